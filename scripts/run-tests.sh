@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: a plain
+# build and an AddressSanitizer + UndefinedBehaviorSanitizer build. Starts a
+# virtual X display when none is set, and stops it afterwards.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+install_packages
+
+xvfb_pid=
+stop_xvfb() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap stop_xvfb EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$repo_root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+status=0
+build_tree "$repo_root/build" && (cd "$repo_root/build" && ctest -j "$(nproc)" --output-on-failure) || status=1
+build_tree "$repo_root/build-sanitize" -DTARVILO_SANITIZE=ON -DTARVILO_BENCH=OFF &&
+    (cd "$repo_root/build-sanitize" && ctest -j "$(nproc)" --output-on-failure) || status=1
+exit $status

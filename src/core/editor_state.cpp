@@ -1,0 +1,62 @@
+// Definitions and initial values of the editor's shared state.
+// The grids live in static storage for the whole run; clear_all_layers
+// fills them with -1 at start-up.
+#include "core/editor_state.h"
+
+const char* const no_tileset_name = "???";
+
+int map_rows = 10;
+int map_cols = 15;
+int tile_height = 60;
+int tile_width = 60;
+int current_page = 1;
+int page_count = 1;
+int active_layer = 1;
+int tile_count = 0;
+
+std::int32_t layer1_cells[grid_cells];
+std::int32_t layer2_cells[grid_cells];
+std::int32_t layer3_cells[grid_cells];
+
+ALLEGRO_BITMAP* tileset_bitmap = nullptr;
+int tileset_cols = 0;
+int tileset_rows = 0;
+int selected_tile = 0;
+int palette_index[50][50];
+float palette_scale = 1.0f;
+
+int view_scroll_x = 0;
+int view_scroll_y = 0;
+int palette_scroll_x = 0;
+int palette_scroll_y = 0;
+
+ALLEGRO_MOUSE_STATE mouse_state;
+ALLEGRO_KEYBOARD_STATE keyboard_state;
+int mouse_x = 0;
+int mouse_y = 0;
+int mouse_buttons = 0;
+int command = 0;
+
+std::string ui_text[ui_text_lines];
+
+ALLEGRO_DISPLAY* display = nullptr;
+ALLEGRO_BITMAP* view_bitmap = nullptr;
+ALLEGRO_BITMAP* panel_bitmap = nullptr;
+ALLEGRO_BITMAP* palette_bitmap = nullptr;
+ALLEGRO_BITMAP* file_list_bitmap = nullptr;
+ALLEGRO_FONT* font_14 = nullptr;
+ALLEGRO_FONT* font_16 = nullptr;
+ALLEGRO_FONT* font_18 = nullptr;
+ALLEGRO_FONT* font_20 = nullptr;
+ALLEGRO_FONT* font_28 = nullptr;
+
+std::int32_t* layer_cells(int layer) {
+    switch (layer) {
+        case 1: return layer1_cells;
+        case 2: return layer2_cells;
+        case 3: return layer3_cells;
+        default: return nullptr;
+    }
+}
+
+bool tileset_chosen() { return ui_text[tileset_name_entry] != no_tileset_name; }

@@ -1,0 +1,240 @@
+// The program's flow: start-up, the outer loop (menu, then editor), the
+// editor's frame in its fixed order, and the one input poll of every screen.
+#include "core/main_loop.h"
+
+#include "core/editor_state.h"
+#include "core/frame_rules.h"
+#include "core/layer_ops.h"
+#include "core/startup.h"
+#include "mapfile/map_files.h"
+#include "platform/platform.h"
+#include "screens/screens.h"
+#include "views/views.h"
+
+#include <allegro5/allegro_font.h>
+
+int view_right_edge = 800;
+int view_bottom_edge = 600;
+int palette_right_edge = 400;
+int palette_bottom_edge = 130;
+int background_fill = -1;
+int blink_counter = 150;
+int blink_phase = 0;
+
+// How the editor's frame loop ended.
+enum class EditorExit { none, menu, escape, quit };
+static EditorExit editor_exit = EditorExit::none;
+
+// The pointer variables take what the previous poll read, so they lag one
+// poll behind the device; the keyboard state is always the latest.
+void poll_input() {
+    command = 0;
+    mouse_x = mouse_state.x;
+    mouse_y = mouse_state.y;
+    mouse_buttons = mouse_state.buttons;
+    read_mouse_device(&mouse_state);
+    read_keyboard_device(&keyboard_state);
+}
+
+static int map_width() { return map_cols * tile_width; }
+static int map_height() { return map_rows * tile_height; }
+
+static void enter_editor() {
+    background_fill = -1;
+    tileset_cols = al_get_bitmap_width(tileset_bitmap) / tile_width;
+    tileset_rows = al_get_bitmap_height(tileset_bitmap) / tile_height;
+    blink_counter = 150;
+    blink_phase = 0;
+    render_map_view();
+    draw_lower_panel();
+    palette_bottom_edge = 130;
+    palette_right_edge = 400;
+    view_bottom_edge = 600;
+    view_right_edge = 800;
+}
+
+static void step_view_x(int step) {
+    view_scroll_x += step;
+    view_right_edge += step;
+}
+
+static void step_view_y(int step) {
+    view_scroll_y += step;
+    view_bottom_edge += step;
+}
+
+// Each test sees the edges as the tests before it left them.
+static void scroll_view_by_edges() {
+    if (in_view_right_zone(mouse_x, mouse_y) && may_scroll_view_right(view_right_edge, map_width())) step_view_x(2);
+    if (in_view_left_zone(mouse_x, mouse_y) && may_scroll_view_left(view_right_edge, map_width())) step_view_x(-2);
+    if (in_view_down_zone(mouse_y) && may_scroll_view_down(view_bottom_edge, map_height())) step_view_y(2);
+    if (in_view_up_zone(mouse_y) && may_scroll_view_up(view_bottom_edge, map_height(), tile_height)) step_view_y(-2);
+    render_map_view();
+}
+
+static void scroll_view_by_keys() {
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_RIGHT) && may_scroll_view_right(view_right_edge, map_width())) {
+        step_view_x(5);
+        render_map_view();
+    }
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_LEFT) && may_scroll_view_left(view_right_edge, map_width())) {
+        step_view_x(-5);
+        render_map_view();
+    }
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_DOWN) && may_scroll_view_down(view_bottom_edge, map_height())) {
+        step_view_y(5);
+        render_map_view();
+    }
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_UP) &&
+        may_scroll_view_up(view_bottom_edge, map_height(), tile_height)) {
+        step_view_y(-5);
+        render_map_view();
+    }
+}
+
+// Left button alone paints the selected tile, right button alone erases;
+// the view is rendered again only when the cell changes.
+static void paint_under_pointer() {
+    int column = (view_scroll_x + mouse_x) / tile_width;
+    int row = (view_scroll_y + mouse_y) / tile_height;
+    if (column < 0 || column >= map_cols || row < 0 || row >= map_rows || mouse_y > 449) return;
+    std::int32_t* cells = layer_cells(active_layer);
+    if (!cells) return;
+    std::int32_t& cell = cells[cell_index(current_page, row, column)];
+    if (mouse_buttons == 1 && cell != selected_tile) {
+        cell = selected_tile;
+        render_map_view();
+    } else if (mouse_buttons == 2 && cell >= 0) {
+        cell = -1;
+        render_map_view();
+    }
+}
+
+static void scroll_palette() {
+    double width = tileset_cols * tile_width / static_cast<double>(palette_scale);
+    double height = tileset_rows * tile_height / static_cast<double>(palette_scale);
+    if (in_palette_right_zone(mouse_x, mouse_y) && may_scroll_palette_right(palette_right_edge, width)) {
+        palette_scroll_x += 2;
+        palette_right_edge += 2;
+    }
+    if (in_palette_left_zone(mouse_x, mouse_y) && may_scroll_palette_left(palette_right_edge, width)) {
+        palette_scroll_x -= 2;
+        palette_right_edge -= 2;
+    }
+    if (in_palette_down_zone(mouse_x, mouse_y) && may_scroll_palette_down(palette_bottom_edge, height)) {
+        palette_scroll_y += 2;
+        palette_bottom_edge += 2;
+    }
+    if (in_palette_up_zone(mouse_x, mouse_y) && may_scroll_palette_up(palette_bottom_edge, height)) {
+        palette_scroll_y -= 2;
+        palette_bottom_edge -= 2;
+    }
+    pause_seconds(palette_scale / 250.0);
+}
+
+static void draw_readouts() {
+    ALLEGRO_COLOR colour = al_map_rgb(222, 222, 22);
+    al_draw_textf(font_16, colour, 8, 240, ALLEGRO_ALIGN_LEFT, "%d",
+                  columns_hidden_left(view_right_edge, tile_width));
+    al_draw_textf(font_16, colour, 792, 240, ALLEGRO_ALIGN_RIGHT, "%d",
+                  columns_hidden_right(view_right_edge, map_width(), tile_width));
+    al_draw_textf(font_16, colour, 400, 4, ALLEGRO_ALIGN_LEFT, "%d",
+                  rows_hidden_above(view_bottom_edge, tile_height));
+    al_draw_textf(font_16, colour, 400, 428, ALLEGRO_ALIGN_LEFT, "%d",
+                  rows_hidden_below(view_bottom_edge, map_height(), tile_height));
+}
+
+// Each test reads command as the handler before it left it: a handler that
+// waits for the button's release polls, and polling resets command to 0.
+static void dispatch_command() {
+    if (command == 1) {
+        editor_exit = EditorExit::menu;
+        return;
+    }
+    if (command == 2) save_map();
+    if (command == 3) {
+        load_map();
+        render_map_view();
+    }
+    if (command == 4) {
+        show_info_screen();
+        render_map_view();
+    }
+    if (command == 5) {
+        clear_layer_page();
+        render_map_view();
+        if (command == 5 && al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) clear_all_layers();
+    }
+    if (command == 6) editor_exit = EditorExit::quit;
+}
+
+// F12 flips the background value between -1 and 0 and writes it into every
+// layer-1 cell of the page's map area that holds 0 or is empty.
+static void toggle_background_fill() {
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_F12)) {
+        background_fill = -1 - background_fill;
+        for (int row = 0; row < map_rows; ++row) {
+            std::int32_t* line = layer1_cells + cell_index(current_page, row, 0);
+            for (int column = 0; column < map_cols; ++column)
+                if (line[column] <= 0) line[column] = background_fill;
+        }
+        pause_seconds(0.1);
+        render_map_view();
+    }
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) && al_key_down(&keyboard_state, ALLEGRO_KEY_F12))
+        fill_layer1_page();
+}
+
+static void run_editor_frame() {
+    poll_input();
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) scroll_view_by_edges();
+    scroll_view_by_keys();
+    paint_under_pointer();
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) || mouse_buttons == 2) scroll_palette();
+
+    al_draw_bitmap(view_bitmap, 0, 0, 0);
+    al_draw_bitmap(panel_bitmap, 0, 450, 0);
+    al_draw_bitmap(palette_bitmap, 10, 460, 0);
+    update_tile_palette(&blink_counter, &blink_phase);
+    update_control_panel();
+    draw_readouts();
+
+    if (mouse_buttons == 1) {
+        dispatch_command();
+        if (editor_exit != EditorExit::none) return;
+    }
+    if (tileset_chosen() && active_layer == 1) toggle_background_fill();
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_S) && tileset_chosen()) {
+        cycle_palette_scale();
+        palette_bottom_edge = 130;
+        palette_right_edge = 400;
+    }
+    show_frame();
+    pause_seconds(0.001);
+}
+
+static EditorExit run_editor() {
+    editor_exit = EditorExit::none;
+    while (editor_exit == EditorExit::none) {
+        if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) return EditorExit::escape;
+        run_editor_frame();
+    }
+    return editor_exit;
+}
+
+int run_program() {
+    load_ui_text();
+    // Nothing is loaded yet, so no image is chosen whatever line 30 of the
+    // text table says (or when the table is missing or short).
+    ui_text[tileset_name_entry] = no_tileset_name;
+    init_resources();
+    clear_all_layers();
+    for (;;) {
+        if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) break;
+        run_menu_screen();
+        enter_editor();
+        if (run_editor() == EditorExit::quit) break;
+    }
+    teardown();
+    return 0;
+}

@@ -1,0 +1,83 @@
+// Creating the window, the off-screen bitmaps and the fonts, and destroying them
+// at the end. A resource that cannot be made ends the program with a message on
+// standard error instead of leaving a null handle for the drawing code to meet.
+#include "core/editor_state.h"
+#include "core/startup.h"
+
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+const char* const window_title = "Tarvilo  v.2.2  (2018)";
+
+static void fail_startup(const char* what) {
+    std::fprintf(stderr, "tarvilo: %s\n", what);
+    teardown();
+    std::exit(1);
+}
+
+static ALLEGRO_FONT* load_font(int size) {
+    ALLEGRO_FONT* font = al_load_ttf_font("arialbd.ttf", size, 0);
+    if (!font) fail_startup("cannot load the font \"arialbd.ttf\" from the working directory");
+    return font;
+}
+
+static ALLEGRO_BITMAP* create_bitmap(int width, int height) {
+    ALLEGRO_BITMAP* bitmap = al_create_bitmap(width, height);
+    if (!bitmap) fail_startup("cannot create an off-screen bitmap");
+    return bitmap;
+}
+
+void init_resources() {
+    if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) fail_startup("cannot start Allegro");
+    if (!al_install_keyboard()) fail_startup("cannot install the keyboard");
+    if (!al_install_mouse()) fail_startup("cannot install the mouse");
+    if (!al_init_image_addon()) fail_startup("cannot start Allegro's image addon");
+    if (!al_init_font_addon()) fail_startup("cannot start Allegro's font addon");
+    if (!al_init_ttf_addon()) fail_startup("cannot start Allegro's TTF addon");
+    if (!al_init_primitives_addon()) fail_startup("cannot start Allegro's primitives addon");
+
+    display = al_create_display(800, 600);
+    if (!display) fail_startup("cannot open the 800 x 600 window (is an X display available?)");
+    al_set_window_title(display, window_title);
+
+    view_bitmap = create_bitmap(800, 600);
+    palette_bitmap = create_bitmap(400, 130);
+    panel_bitmap = create_bitmap(800, 150);
+
+    font_14 = load_font(14);
+    font_16 = load_font(16);
+    font_18 = load_font(18);
+    font_20 = load_font(20);
+    font_28 = load_font(28);
+}
+
+static void destroy_bitmap(ALLEGRO_BITMAP*& bitmap) {
+    if (bitmap) al_destroy_bitmap(bitmap);
+    bitmap = nullptr;
+}
+
+static void destroy_font(ALLEGRO_FONT*& font) {
+    if (font) al_destroy_font(font);
+    font = nullptr;
+}
+
+// The display goes first, then the bitmaps, then the fonts. Handles that were
+// never created are null and skipped.
+void teardown() {
+    if (display) al_destroy_display(display);
+    display = nullptr;
+    destroy_bitmap(tileset_bitmap);
+    destroy_bitmap(view_bitmap);
+    destroy_bitmap(palette_bitmap);
+    destroy_bitmap(panel_bitmap);
+    destroy_bitmap(file_list_bitmap);
+    destroy_font(font_14);
+    destroy_font(font_16);
+    destroy_font(font_18);
+    destroy_font(font_20);
+    destroy_font(font_28);
+}

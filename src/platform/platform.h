@@ -1,0 +1,16 @@
+// The one door between the editor and its devices: input, pauses, showing a
+// frame and listing the working directory. The program links the Allegro door;
+// the frame tests link a scripted door with the same functions.
+#pragma once
+
+#include <allegro5/allegro.h>
+
+#include <string>
+#include <vector>
+
+void read_mouse_device(ALLEGRO_MOUSE_STATE* state);
+void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* state);
+void pause_seconds(double seconds);
+void show_frame();
+// Bare names of the working directory's entries, in the order the system gives them.
+std::vector<std::string> list_working_directory();

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The real editor opens its titled window and ends with status 0 when ESC is held.
+source "$(dirname "$0")/e2e_lib.sh"
+
+prepare_workdir
+start_editor
+window=$(wait_for_window)
+name=$(xdotool getwindowname "$window")
+[ "$name" = "$title" ] || fail "window title is '$name', expected '$title'"
+
+# Keyboard focus follows the pointer on a bare X server: point into the window.
+xdotool mousemove --window "$window" 400 300
+sleep 0.3
+hold_key Escape
+wait_for_exit 10
+[ "$exit_status" = 0 ] || fail "exit status $exit_status, expected 0"
+echo "ok"

@@ -1,0 +1,121 @@
+// The scripted device door used by the tests: input comes from a script poll
+// by poll, pauses are recorded without sleeping, and every frame shown is read
+// back from the display before the flip so that tests can look at it.
+#include "harness.h"
+#include "platform/directory.h"
+#include "platform/platform.h"
+
+#include <allegro5/allegro.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <optional>
+
+namespace harness {
+namespace {
+
+struct State {
+    std::deque<Input> script;
+    int remaining = 0;  // polls left of script.front()
+    int polls = 0;
+    std::vector<double> pauses;
+    std::vector<Frame> frames;
+    std::size_t keep = 64;
+    std::size_t shown = 0;
+    std::multimap<int, std::function<void()>> poll_hooks;
+    std::function<void(const Frame&)> frame_hook;
+    std::optional<std::vector<std::string>> listing;
+    Input current;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// The input for the next poll; the last snapshot's pointer with ESC once the script ends.
+const Input& next_input() {
+    State& s = state();
+    while (!s.script.empty() && s.remaining <= 0) {
+        s.script.pop_front();
+        if (!s.script.empty()) s.remaining = s.script.front().polls;
+    }
+    if (s.script.empty()) {
+        s.current.buttons = 0;
+        s.current.keys = {ALLEGRO_KEY_ESCAPE};
+        return s.current;
+    }
+    s.current = s.script.front();
+    --s.remaining;
+    return s.current;
+}
+
+}  // namespace
+
+void set_script(std::vector<Input> script) {
+    State& s = state();
+    s.script.assign(script.begin(), script.end());
+    s.remaining = s.script.empty() ? 0 : s.script.front().polls;
+}
+
+void add_input(const Input& input) {
+    State& s = state();
+    s.script.push_back(input);
+    if (s.script.size() == 1) s.remaining = input.polls;
+}
+
+void at_poll(int poll, std::function<void()> fn) { state().poll_hooks.emplace(poll, std::move(fn)); }
+void on_frame(std::function<void(const Frame&)> fn) { state().frame_hook = std::move(fn); }
+void set_directory_listing(std::vector<std::string> names) { state().listing = std::move(names); }
+int polls() { return state().polls; }
+const std::vector<double>& pauses() { return state().pauses; }
+const std::vector<Frame>& frames() { return state().frames; }
+void keep_frames(std::size_t count) { state().keep = count; }
+std::size_t frames_shown() { return state().shown; }
+
+// Each device read of the mouse counts as one poll; poll_input reads the mouse first.
+static const Input& poll_device() {
+    State& s = state();
+    ++s.polls;
+    auto range = s.poll_hooks.equal_range(s.polls);
+    for (auto it = range.first; it != range.second; ++it) it->second();
+    return next_input();
+}
+
+}  // namespace harness
+
+void read_mouse_device(ALLEGRO_MOUSE_STATE* mouse) {
+    const harness::Input& in = harness::poll_device();
+    std::memset(mouse, 0, sizeof *mouse);
+    mouse->x = in.x;
+    mouse->y = in.y;
+    mouse->buttons = in.buttons;
+}
+
+void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* keyboard) {
+    std::memset(keyboard, 0, sizeof *keyboard);
+    for (int key : harness::state().current.keys)
+        keyboard->__key_down__internal__[key / 32] |= 1u << (key % 32);
+}
+
+void pause_seconds(double seconds) { harness::state().pauses.push_back(seconds); }
+
+void show_frame() {
+    harness::State& s = harness::state();
+    ALLEGRO_DISPLAY* current = al_get_current_display();
+    harness::Frame frame = harness::capture_bitmap(al_get_backbuffer(current));
+    frame.poll = s.polls;
+    ++s.shown;
+    if (s.frame_hook) s.frame_hook(frame);
+    if (s.keep > 0) {
+        if (s.frames.size() >= s.keep) s.frames.erase(s.frames.begin());
+        s.frames.push_back(std::move(frame));
+    }
+    al_flip_display();
+}
+
+std::vector<std::string> list_working_directory() {
+    if (harness::state().listing) return *harness::state().listing;
+    return read_directory_names(".");
+}
