@@ -10,11 +10,27 @@ title='Tarvilo  v.2.2  (2018)'
 
 work=$(mktemp -d /tmp/tarvilo-e2e-XXXXXX)
 pid=
+xvfb_pid=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Each test has an X server of its own, so that no other window (the frame
+# tests open theirs) takes the pointer or the keyboard.
+start_display() {
+    local n=200
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "cannot start Xvfb on :$n" >&2
+    return 1
+}
+start_display
 
 prepare_workdir() {
     cp "$assets/txt88.txt" "$work/txt88.txt"
@@ -26,12 +42,20 @@ start_editor() {
     pid=$!
 }
 
-# Prints the id of the editor's window once it is mapped.
+# Prints the id of the editor's window once it is mapped, and gives it the
+# keyboard focus (a bare X server has no window manager to do that).
 wait_for_window() {
     local id
     for _ in $(seq 100); do
         id=$(xdotool search --name "Tarvilo" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
+        if [ -n "$id" ]; then
+            sleep 0.3
+            xdotool windowfocus --sync "$id" >/dev/null 2>&1 || xdotool windowfocus "$id"
+            # the editor is still starting up when its window appears
+            sleep 1.5
+            echo "$id"
+            return 0
+        fi
         sleep 0.1
     done
     echo "the editor's window did not appear" >&2
@@ -65,6 +89,16 @@ wait_for_exit() {
 pixel_at() {
     import -silent -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
         sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# Holds ESC until the editor ends (a press during start-up can go unseen); sets exit_status.
+quit_with_escape() {
+    for _ in $(seq 5); do
+        hold_key Escape
+        wait_for_exit 2 2>/dev/null && return 0
+    done
+    echo "the editor did not end on ESC" >&2
+    return 1
 }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }

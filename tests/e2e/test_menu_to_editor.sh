@@ -14,7 +14,6 @@ xdotool mouseup 1
 xdotool mousemove --window "$window" 300 300
 sleep 0.5
 [ "$(pixel_at 5 595)" = "80,120,120" ] || fail "the editor's panel is not showing: $(pixel_at 5 595)"
-hold_key Escape
-wait_for_exit 10
+quit_with_escape
 [ "$exit_status" = 0 ] || fail "exit status $exit_status, expected 0"
 echo "ok"

@@ -8,10 +8,6 @@ window=$(wait_for_window)
 name=$(xdotool getwindowname "$window")
 [ "$name" = "$title" ] || fail "window title is '$name', expected '$title'"
 
-# Keyboard focus follows the pointer on a bare X server: point into the window.
-xdotool mousemove --window "$window" 400 300
-sleep 0.3
-hold_key Escape
-wait_for_exit 10
+quit_with_escape
 [ "$exit_status" = 0 ] || fail "exit status $exit_status, expected 0"
 echo "ok"
