@@ -247,3 +247,18 @@ TEST_F(ControlPanel, ClearWithSpaceEmptiesEveryLayerAndGoesBackToPageOneOfLayerO
     EXPECT_TRUE(harness::text_shown(frame, 20, 746, 459, ALLEGRO_ALIGN_CENTRE, "1", grey));
     EXPECT_TRUE(harness::text_shown(frame, 16, 568, 542, ALLEGRO_ALIGN_RIGHT, "0", yellow));
 }
+
+// Six button pauses and one at the panel's end, then the frame's own pause.
+TEST_F(ControlPanel, PacesTheFrameWithAPauseAfterEachButtonAndOneAtItsEnd) {
+    std::map<int, std::size_t> pauses_before;  // poll -> pauses recorded before it
+    EditorScript s;
+    int top = s.idle(636, 534, 3);
+    for (int poll = top; poll <= top + 4; poll += 2)
+        harness::at_poll(poll, [&pauses_before, poll] { pauses_before[poll] = harness::pauses().size(); });
+    run(s);
+    for (int poll = top; poll < top + 4; poll += 2) {
+        std::vector<double> frame(harness::pauses().begin() + pauses_before[poll],
+                                  harness::pauses().begin() + pauses_before[poll + 2]);
+        EXPECT_EQ(frame, std::vector<double>(8, 0.001)) << "frame from poll " << poll;
+    }
+}
