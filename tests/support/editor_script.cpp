@@ -16,20 +16,21 @@ void EditorScript::add(Input input) {
     inputs_.push_back(std::move(input));
 }
 
-// The next poll must be the top of a frame (even), so the polls so far are odd.
-static void require_frame_top(int polls) {
-    if (polls % 2 != 1) throw std::logic_error("editor script out of step with the frame's polls");
+void EditorScript::require_frame_top() const {
+    if ((polls_ + 1) % 2 != top_parity_) throw std::logic_error("editor script out of step with the frame's polls");
 }
 
+void EditorScript::resume_editor() { top_parity_ = (polls_ + 1) % 2; }
+
 int EditorScript::idle(int x, int y, int frames, std::vector<int> keys) {
-    require_frame_top(polls_);
+    require_frame_top();
     int top = polls_ + 1;
     add(hold(x, y, 0, 2 * frames, std::move(keys)));
     return top;
 }
 
 int EditorScript::click(int x, int y, std::vector<int> keys, int frames) {
-    require_frame_top(polls_);
+    require_frame_top();
     int top = polls_ + 1;
     for (int i = 0; i < frames; ++i) {
         add(hold(x, y, 1, 1, keys));  // read at the top: the control panel's poll copies it
@@ -39,7 +40,7 @@ int EditorScript::click(int x, int y, std::vector<int> keys, int frames) {
 }
 
 int EditorScript::paint(int x, int y, int buttons) {
-    require_frame_top(polls_);
+    require_frame_top();
     add(hold(x, y, 0, 1));
     add(hold(x, y, buttons, 1));
     int top = polls_ + 1;

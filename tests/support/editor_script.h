@@ -1,6 +1,7 @@
 // Scripts for the editor's frames, kept in step with its two polls a frame:
 // the top of each editor frame polls at an even poll number and the control
-// panel at the odd one after it (the menu's exit takes polls 1 to 3).
+// panel at the odd one after it (the menu's exit takes polls 1 to 3), until a
+// handler that polls on its own shifts them (see resume_editor).
 #pragma once
 
 #include "harness.h"
@@ -25,6 +26,9 @@ public:
     int paint(int x, int y, int buttons = 1);
     // Any input, for the frames of handlers that poll on their own.
     void raw(const Input& input);
+    // Declares that the next poll is the top of an editor frame again, after the
+    // polls of a handler (a screen, a release wait) that poll on their own.
+    void resume_editor();
 
     int polls() const { return polls_; }
     const std::vector<Input>& inputs() const { return inputs_; }
@@ -33,8 +37,10 @@ public:
 
 private:
     void add(Input input);
+    void require_frame_top() const;
     std::vector<Input> inputs_;
     int polls_ = 0;
+    int top_parity_ = 0;  // parity of the polls at the top of editor frames
 };
 
 // The shown frame taken right after poll `poll` (an editor frame with top poll P
