@@ -1,4 +1,68 @@
-// The info screen: a page of help text over the editor.
+// The info screen: a page of help text from the text table over the editor,
+// with a close button, until the user closes it or presses ESC.
+#include "core/editor_state.h"
+#include "core/main_loop.h"
+#include "core/startup.h"
+#include "platform/platform.h"
+#include "screens/info_rules.h"
 #include "screens/screens.h"
 
-void show_info_screen() {}
+#include <allegro5/allegro_primitives.h>
+
+// Reading the text table again puts back every entry, the tile-set name (entry
+// 29) included: it reads "???" again while the chosen image stays in use.
+static void draw_help_text() {
+    load_ui_text();
+    al_draw_text(font_16, al_map_rgb(0, 66, 66), 40, 90, ALLEGRO_ALIGN_LEFT, ui_text[info_heading_entry].c_str());
+    for (int k = 0; k < info_help_lines; ++k)
+        al_draw_text(font_16, al_map_rgb(20, 120, 120), 40, info_help_line_y(k), ALLEGRO_ALIGN_LEFT,
+                     ui_text[info_first_help_entry + k].c_str());
+    al_draw_text(font_16, al_map_rgb(130, 150, 150), 40, 535, ALLEGRO_ALIGN_LEFT, info_credit_line);
+}
+
+// The page is drawn once, over the map view as last rendered.
+static void draw_info_page() {
+    al_set_target_bitmap(view_bitmap);
+    al_draw_filled_rectangle(20, 70, 780, 570, al_map_rgb(200, 200, 200));
+    al_draw_rectangle(20, 70, 780, 570, al_map_rgb(0, 0, 0), 2);
+    al_draw_rectangle(25, 75, 775, 565, al_map_rgb(0, 0, 0), 2);
+    draw_help_text();
+    al_set_target_backbuffer(display);
+}
+
+static void draw_close_button(bool pointed) {
+    ALLEGRO_COLOR fill = pointed ? al_map_rgb(230, 240, 240) : al_map_rgb(220, 220, 220);
+    al_draw_filled_rectangle(650, 530, 752, 550, fill);
+    al_draw_rectangle(650, 530, 752, 550, al_map_rgb(0, 40, 0), 1);
+    al_draw_text(font_14, al_map_rgb(0, 40, 0), 701, 531, ALLEGRO_ALIGN_CENTRE,
+                 ui_text[info_close_label_entry].c_str());
+}
+
+static void poll_and_pause() {
+    poll_input();
+    pause_seconds(0.001);
+}
+
+void show_info_screen() {
+    draw_info_page();
+    for (;;) {
+        // ESC returns without a poll of its own, so the main loop sees the same key and quits.
+        if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) {
+            while (mouse_buttons != 0) poll_and_pause();
+            return;
+        }
+        poll_input();
+        bool pointed = in_info_close_button(mouse_x, mouse_y);
+        if (pointed) command = info_close_command;
+        // The whole page every frame, so it stays on displays that lose the back buffer at a flip.
+        al_draw_bitmap(view_bitmap, 0, 0, 0);
+        draw_close_button(pointed);
+        if (pointed && mouse_buttons == 1) {
+            do poll_and_pause();
+            while (mouse_buttons != 0);
+            return;
+        }
+        show_frame();
+        pause_seconds(0.001);
+    }
+}

@@ -1,0 +1,69 @@
+// Scripts for the editor's frames in step with its polls, and a chosen tile-set.
+#include "editor_script.h"
+
+#include "core/editor_state.h"
+
+#include <stdexcept>
+
+namespace harness {
+
+EditorScript::EditorScript() {
+    for (const Input& input : leave_menu()) add(input);
+}
+
+void EditorScript::add(Input input) {
+    polls_ += input.polls;
+    inputs_.push_back(std::move(input));
+}
+
+void EditorScript::require_frame_top() const {
+    if ((polls_ + 1) % 2 != top_parity_) throw std::logic_error("editor script out of step with the frame's polls");
+}
+
+void EditorScript::resume_editor() { top_parity_ = (polls_ + 1) % 2; }
+
+int EditorScript::idle(int x, int y, int frames, std::vector<int> keys) {
+    require_frame_top();
+    int top = polls_ + 1;
+    add(hold(x, y, 0, 2 * frames, std::move(keys)));
+    return top;
+}
+
+int EditorScript::click(int x, int y, std::vector<int> keys, int frames) {
+    require_frame_top();
+    int top = polls_ + 1;
+    for (int i = 0; i < frames; ++i) {
+        add(hold(x, y, 1, 1, keys));  // read at the top: the control panel's poll copies it
+        add(hold(x, y, 0, 1, keys));  // read in the panel: the next top copies it
+    }
+    return top;
+}
+
+int EditorScript::paint(int x, int y, int buttons) {
+    require_frame_top();
+    add(hold(x, y, 0, 1));
+    add(hold(x, y, buttons, 1));
+    int top = polls_ + 1;
+    add(hold(x, y, 0, 2));
+    return top;
+}
+
+void EditorScript::raw(const Input& input) { add(input); }
+
+void EditorScript::install() const { set_script(inputs_); }
+
+const Frame* frame_after_poll(int poll) {
+    for (const Frame& frame : frames())
+        if (frame.poll == poll) return &frame;
+    return nullptr;
+}
+
+void use_tileset(const std::string& name, int tile_w, int tile_h, int cols, int rows) {
+    write_tileset(name, tile_w, tile_h, cols, rows);
+    at_poll(1, [name] {
+        tileset_bitmap = al_load_bitmap(name.c_str());
+        ui_text[tileset_name_entry] = name;
+    });
+}
+
+}  // namespace harness

@@ -1,0 +1,54 @@
+// Scripts for the editor's frames, kept in step with its two polls a frame:
+// the top of each editor frame polls at an even poll number and the control
+// panel at the odd one after it (the menu's exit takes polls 1 to 3), until a
+// handler that polls on its own shifts them (see resume_editor).
+#pragma once
+
+#include "harness.h"
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+class EditorScript {
+public:
+    EditorScript();  // leaves the menu by its exit button
+
+    // Frames with the pointer at (x, y) and no button down; returns the top poll of the first.
+    int idle(int x, int y, int frames, std::vector<int> keys = {});
+    // The control panel sees the left button down over (x, y) in `frames` frames in a
+    // row, and painting never does; returns the top poll of the first of those frames.
+    int click(int x, int y, std::vector<int> keys = {}, int frames = 1);
+    // The top of a frame sees `buttons` down over the map cell at (x, y) once, so the
+    // cell is painted (1) or erased (2) once; two frames. Returns the top poll of the
+    // frame that paints.
+    int paint(int x, int y, int buttons = 1);
+    // Any input, for the frames of handlers that poll on their own.
+    void raw(const Input& input);
+    // Declares that the next poll is the top of an editor frame again, after the
+    // polls of a handler (a screen, a release wait) that poll on their own.
+    void resume_editor();
+
+    int polls() const { return polls_; }
+    const std::vector<Input>& inputs() const { return inputs_; }
+    // Hands the script to the scripted door.
+    void install() const;
+
+private:
+    void add(Input input);
+    void require_frame_top() const;
+    std::vector<Input> inputs_;
+    int polls_ = 0;
+    int top_parity_ = 0;  // parity of the polls at the top of editor frames
+};
+
+// The shown frame taken right after poll `poll` (an editor frame with top poll P
+// is shown after poll P + 1), or null when it is not among the kept frames.
+const Frame* frame_after_poll(int poll);
+
+// Writes a tile-set image into the working directory and makes it the chosen one
+// before the menu's first poll, as the graphics file chooser would.
+void use_tileset(const std::string& name, int tile_w, int tile_h, int cols, int rows);
+
+}  // namespace harness
