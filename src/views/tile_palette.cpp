@@ -21,7 +21,7 @@ static void fill_palette_index() {
     }
 }
 
-// Each tile is drawn from its (tile_width - 1) x (tile_height - 1) corner, so the
+// Each tile is drawn from the upper-left (tile_width - 1) x (tile_height - 1) of it, so the
 // last pixel column and row of every tile never show. Only the cells that can
 // reach into the bitmap are drawn; the others would be cut off anyway.
 static void draw_palette_tiles(PaletteCell cell) {
