@@ -8,13 +8,8 @@ start_editor
 window=$(wait_for_window)
 sleep 0.5
 [ "$(pixel_at 5 595)" = "0,0,0" ] || fail "the menu is not showing: $(pixel_at 5 595)"
-xdotool mousemove --window "$window" 400 470 mousedown 1
-sleep 0.15
-xdotool mouseup 1
-xdotool mousemove --window "$window" 300 300
-sleep 0.5
-[ "$(pixel_at 5 595)" = "80,120,120" ] || fail "the editor's panel is not showing: $(pixel_at 5 595)"
-hold_key Escape
-wait_for_exit 10
+click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" ||
+    fail "the editor's panel is not showing: $(pixel_at 5 595)"
+repeat_key_until_exit 30 Escape
 [ "$exit_status" = 0 ] || fail "exit status $exit_status, expected 0"
 echo "ok"

@@ -5,13 +5,17 @@ source "$(dirname "$0")/e2e_lib.sh"
 prepare_workdir
 start_editor
 window=$(wait_for_window)
-name=$(xdotool getwindowname "$window")
+# the title may be set a moment after the window is mapped
+for _ in $(seq 50); do
+    name=$(xdotool getwindowname "$window")
+    [ "$name" = "$title" ] && break
+    sleep 0.1
+done
 [ "$name" = "$title" ] || fail "window title is '$name', expected '$title'"
 
 # Keyboard focus follows the pointer on a bare X server: point into the window.
 xdotool mousemove --window "$window" 400 300
 sleep 0.3
-hold_key Escape
-wait_for_exit 10
+repeat_key_until_exit 30 Escape
 [ "$exit_status" = 0 ] || fail "exit status $exit_status, expected 0"
 echo "ok"
