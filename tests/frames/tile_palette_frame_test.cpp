@@ -295,8 +295,7 @@ TEST_F(TilePalette, LargeTileSetIsFullyOfferedAfterScrolling) {
 }
 
 TEST_F(TilePalette, ScrollingZonesStepTwoPixelsAndPauseByTheScale) {
-    // 8 x 4 tiles of 60 pixels at scale 2: the scaled tile-set is 240 x 120, smaller than the
-    // bitmap, so nothing scrolls; at scale 0.75 it is 640 x 320.
+    // 8 x 4 tiles of 60 pixels at scale 0.75: the scaled tile-set is 640 x 320.
     harness::write_tileset("tiles.png", 60, 60, 8, 4);
     use_tileset("tiles.png");
     harness::at_poll(2, [] { palette_scale = 0.75f; });
@@ -321,7 +320,7 @@ TEST_F(TilePalette, ScrollingZonesStepTwoPixelsAndPauseByTheScale) {
         ADD_FAILURE() << "no frame at poll " << poll;
         return Seen{};
     };
-    // the right button: 2 pixels a frame and a pause of 0.75 / 250 s per frame
+    // the right button: 2 pixels a frame (a frame is 2 polls) and a pause of 0.75 / 250 s per frame
     Seen a = at(8), b = at(18);
     EXPECT_EQ(b.scroll_x - a.scroll_x, b.poll - a.poll);
     EXPECT_EQ(b.right_edge - a.right_edge, b.poll - a.poll);
