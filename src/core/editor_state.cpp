@@ -22,7 +22,7 @@ ALLEGRO_BITMAP* tileset_bitmap = nullptr;
 int tileset_cols = 0;
 int tileset_rows = 0;
 int selected_tile = 0;
-int palette_index[50][50];
+std::vector<std::vector<int>> palette_index;
 float palette_scale = 1.0f;
 
 int view_scroll_x = 0;

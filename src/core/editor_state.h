@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Grid geometry: 100 page slots (page 0 unused), 200 rows of 1000 cells each.
 constexpr int grid_pages = 100;
@@ -44,7 +45,7 @@ extern ALLEGRO_BITMAP* tileset_bitmap;
 extern int tileset_cols;
 extern int tileset_rows;
 extern int selected_tile;
-extern int palette_index[50][50];
+extern std::vector<std::vector<int>> palette_index;  // [row][column], sized to the tile-set
 extern float palette_scale;
 
 // View and palette scrolling

@@ -46,7 +46,7 @@ start_editor() {
 # keyboard focus (a bare X server has no window manager to do that).
 wait_for_window() {
     local id
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         id=$(xdotool search --name "Tarvilo" 2>/dev/null | head -n1 || true)
         if [ -n "$id" ]; then
             sleep 0.3
@@ -91,14 +91,34 @@ pixel_at() {
         sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 
-# Holds ESC until the editor ends (a press during start-up can go unseen); sets exit_status.
-quit_with_escape() {
-    for _ in $(seq 5); do
-        hold_key Escape
-        wait_for_exit 2 2>/dev/null && return 0
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The editor reads its devices only once start-up is done (the window shows
+# earlier), and on a busy machine that takes seconds: the helpers below repeat
+# a gesture until its effect shows, for up to $1 seconds.
+
+# repeat_key_until_exit SECONDS KEY: holds KEY again and again until the editor ends.
+repeat_key_until_exit() {
+    local deadline=$(( SECONDS + $1 ))
+    while [ $SECONDS -lt "$deadline" ]; do
+        hold_key "$2"
+        wait_for_exit 1 2>/dev/null && return 0
     done
-    echo "the editor did not end on ESC" >&2
+    echo "the editor did not end" >&2
     return 1
 }
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# click_until_pixel SECONDS WINDOW X Y PX PY COLOUR: clicks (X, Y) of the window
+# until the screen pixel (PX, PY) reads COLOUR ("r,g,b").
+click_until_pixel() {
+    local deadline=$(( SECONDS + $1 ))
+    while [ $SECONDS -lt "$deadline" ]; do
+        xdotool mousemove --window "$2" "$3" "$4" mousedown 1
+        sleep 0.15
+        xdotool mouseup 1
+        xdotool mousemove --window "$2" 300 300
+        sleep 0.5
+        [ "$(pixel_at "$5" "$6")" = "$7" ] && return 0
+    done
+    return 1
+}

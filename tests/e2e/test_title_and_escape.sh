@@ -5,9 +5,14 @@ source "$(dirname "$0")/e2e_lib.sh"
 prepare_workdir
 start_editor
 window=$(wait_for_window)
-name=$(xdotool getwindowname "$window")
+# the title may be set a moment after the window is mapped
+for _ in $(seq 50); do
+    name=$(xdotool getwindowname "$window")
+    [ "$name" = "$title" ] && break
+    sleep 0.1
+done
 [ "$name" = "$title" ] || fail "window title is '$name', expected '$title'"
 
-quit_with_escape
+repeat_key_until_exit 30 Escape
 [ "$exit_status" = 0 ] || fail "exit status $exit_status, expected 0"
 echo "ok"
