@@ -301,13 +301,14 @@ TEST_F(TilePalette, ScrollingZonesStepTwoPixelsAndPauseByTheScale) {
     harness::at_poll(2, [] { palette_scale = 0.75f; });
     struct Seen {
         int poll, scroll_x, scroll_y, right_edge, bottom_edge;
-        std::size_t pauses;
+        std::size_t pauses;  // palette pauses so far
     };
     std::vector<Seen> seen;
     harness::on_frame([&](const Frame& f) {
         if (f.poll > 3)
             seen.push_back({f.poll, palette_scroll_x, palette_scroll_y, palette_right_edge, palette_bottom_edge,
-                            harness::pauses().size()});
+                            static_cast<std::size_t>(std::count(harness::pauses().begin(), harness::pauses().end(),
+                                                                0.75f / 250.0))});
     });
     // right button alone in the right zone, then both buttons, then the left button
     // alone (neither scrolls without SPACE), then SPACE in the up-left corner to the limits
@@ -331,7 +332,7 @@ TEST_F(TilePalette, ScrollingZonesStepTwoPixelsAndPauseByTheScale) {
     Seen c = at(28), d = at(60);
     EXPECT_EQ(c.scroll_x, d.scroll_x);
     EXPECT_EQ(c.scroll_y, d.scroll_y);
-    EXPECT_EQ(d.pauses - c.pauses, static_cast<std::size_t>(d.poll - c.poll) / 2);  // only the frames' own pauses
+    EXPECT_EQ(d.pauses, c.pauses);  // no palette pause while neither scrolls
     // SPACE in the lower right: to the limits, first even edges at or past 640 + 5 and 320 + 5
     Seen e = at(360);
     EXPECT_EQ(e.right_edge, 646);
