@@ -13,6 +13,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TARVILO_AVX2_FIELDS 1
+#endif
+
 bool map_size_holdable(const MapSize& size) {
     if (size.pages < 0 || size.pages > max_page) return false;
     if (size.map_cols < 1 || size.map_cols > max_map_cols) return false;
@@ -31,17 +39,15 @@ bool map_region_addressable(const MapSize& size) {
 
 namespace {
 
-// The four-byte fields of -1 and 0..999, the values nearly every cell holds.
-struct ShortFields {
-    std::array<char, 4> empty;
-    std::array<std::array<char, 4>, 1000> tiles;
-};
+// The four-byte fields of -1 (at index 0) and 0..999 (at v + 1), the values
+// nearly every cell holds, so that the common case takes no branch on the value.
+using ShortFields = std::array<std::array<char, 4>, 1001>;
 
 ShortFields make_short_fields() {
     ShortFields f{};
-    f.empty = {' ', '-', '1', ' '};
+    f[0] = {' ', '-', '1', ' '};
     for (int v = 0; v < 1000; ++v) {
-        std::array<char, 4>& field = f.tiles[v];
+        std::array<char, 4>& field = f[v + 1];
         field = {' ', ' ', ' ', ' '};
         field[2] = static_cast<char>('0' + v % 10);
         if (v >= 10) field[1] = static_cast<char>('0' + v / 10 % 10);
@@ -92,17 +98,116 @@ char* reserve(OutFile& out, std::size_t count) {
 }  // namespace
 
 char* put_cell_field(char* out, std::int32_t v) {
-    if (v >= 0 && v < 1000) {
-        std::memcpy(out, short_fields.tiles[v].data(), 4);
-        return out + 4;
-    }
-    if (v == -1) {
-        std::memcpy(out, short_fields.empty.data(), 4);
+    const std::uint32_t slot = static_cast<std::uint32_t>(v) + 1u;
+    if (slot < short_fields.size()) [[likely]] {
+        std::memcpy(out, short_fields[slot].data(), 4);
         return out + 4;
     }
     if (v <= 99) *out++ = ' ';  // every negative value
     out = put_decimal(out, v);
     *out++ = ' ';
+    return out;
+}
+
+#ifdef __SSE2__
+// Eight cells at once when all hold -1 or 0..999 (four-byte fields); false
+// otherwise, with nothing written. Digits come from multiply-high by
+// reciprocals, exact over 0..999: v / 10 = (v * 6554) >> 16, v / 100 = (v * 656) >> 16.
+static bool put_eight_short_fields(char* out, const std::int32_t* values) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 4));
+    const __m128i v16 = _mm_packs_epi32(low, high);  // out-of-range values saturate out of range
+    const __m128i out_of_range =
+        _mm_or_si128(_mm_cmplt_epi16(v16, _mm_set1_epi16(-1)), _mm_cmpgt_epi16(v16, _mm_set1_epi16(999)));
+    if (_mm_movemask_epi8(out_of_range) != 0) return false;
+    const __m128i empty = _mm_cmpeq_epi16(v16, _mm_set1_epi16(-1));
+    const __m128i v = _mm_max_epi16(v16, _mm_setzero_si128());
+    const __m128i hundreds = _mm_mulhi_epu16(v, _mm_set1_epi16(656));
+    const __m128i tens_all = _mm_mulhi_epu16(v, _mm_set1_epi16(6554));
+    const __m128i ten = _mm_set1_epi16(10);
+    const __m128i tens = _mm_sub_epi16(tens_all, _mm_mullo_epi16(hundreds, ten));
+    const __m128i ones = _mm_sub_epi16(v, _mm_mullo_epi16(tens_all, ten));
+    const __m128i zero = _mm_set1_epi16('0'), space = _mm_set1_epi16(' ');
+    auto pick = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    const __m128i b0 = pick(_mm_cmpgt_epi16(v, _mm_set1_epi16(99)), _mm_add_epi16(hundreds, zero), space);
+    __m128i b1 = pick(_mm_cmpgt_epi16(v, _mm_set1_epi16(9)), _mm_add_epi16(tens, zero), space);
+    __m128i b2 = _mm_add_epi16(ones, zero);
+    b1 = pick(empty, _mm_set1_epi16('-'), b1);
+    b2 = pick(empty, _mm_set1_epi16('1'), b2);
+    const __m128i first_half = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
+    const __m128i second_half = _mm_or_si128(b2, _mm_slli_epi16(space, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(first_half, second_half));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(first_half, second_half));
+    return true;
+}
+#endif
+
+#ifdef TARVILO_AVX2_FIELDS
+// The same as put_eight_short_fields for sixteen cells, on processors with AVX2.
+__attribute__((target("avx2"))) static bool put_sixteen_short_fields(char* out, const std::int32_t* values) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 8));
+    // packing works within 128-bit halves: put cells 0..15 back in order
+    const __m256i v16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);
+    const __m256i out_of_range = _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(-1), v16),
+                                                 _mm256_cmpgt_epi16(v16, _mm256_set1_epi16(999)));
+    if (!_mm256_testz_si256(out_of_range, out_of_range)) return false;
+    const __m256i empty = _mm256_cmpeq_epi16(v16, _mm256_set1_epi16(-1));
+    const __m256i v = _mm256_max_epi16(v16, _mm256_setzero_si256());
+    const __m256i hundreds = _mm256_mulhi_epu16(v, _mm256_set1_epi16(656));
+    const __m256i tens_all = _mm256_mulhi_epu16(v, _mm256_set1_epi16(6554));
+    const __m256i ten = _mm256_set1_epi16(10);
+    const __m256i tens = _mm256_sub_epi16(tens_all, _mm256_mullo_epi16(hundreds, ten));
+    const __m256i ones = _mm256_sub_epi16(v, _mm256_mullo_epi16(tens_all, ten));
+    const __m256i zero = _mm256_set1_epi16('0'), space = _mm256_set1_epi16(' ');
+    const __m256i b0 = _mm256_blendv_epi8(space, _mm256_add_epi16(hundreds, zero),
+                                          _mm256_cmpgt_epi16(v, _mm256_set1_epi16(99)));
+    __m256i b1 = _mm256_blendv_epi8(space, _mm256_add_epi16(tens, zero), _mm256_cmpgt_epi16(v, _mm256_set1_epi16(9)));
+    __m256i b2 = _mm256_add_epi16(ones, zero);
+    b1 = _mm256_blendv_epi8(b1, _mm256_set1_epi16('-'), empty);
+    b2 = _mm256_blendv_epi8(b2, _mm256_set1_epi16('1'), empty);
+    const __m256i first_half = _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8));
+    const __m256i second_half = _mm256_or_si256(b2, _mm256_slli_epi16(space, 8));
+    const __m256i cells_0_3_8_11 = _mm256_unpacklo_epi16(first_half, second_half);
+    const __m256i cells_4_7_12_15 = _mm256_unpackhi_epi16(first_half, second_half);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(cells_0_3_8_11, cells_4_7_12_15, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                        _mm256_permute2x128_si256(cells_0_3_8_11, cells_4_7_12_15, 0x31));
+    return true;
+}
+
+__attribute__((target("avx2"))) static int put_fields_by_sixteen(char*& out, const std::int32_t* values, int count) {
+    int column = 0;
+    for (; column + 16 <= count; column += 16) {
+        if (put_sixteen_short_fields(out, values + column)) {
+            out += 64;
+            continue;
+        }
+        for (int i = 0; i < 16; ++i) out = put_cell_field(out, values[column + i]);
+    }
+    return column;
+}
+
+static const bool has_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+char* put_row_fields(char* out, const std::int32_t* values, int count) {
+    int column = 0;
+#ifdef TARVILO_AVX2_FIELDS
+    if (has_avx2) column = put_fields_by_sixteen(out, values, count);
+#endif
+#ifdef __SSE2__
+    for (; column + 8 <= count; column += 8) {
+        if (put_eight_short_fields(out, values + column)) {
+            out += 32;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i) out = put_cell_field(out, values[column + i]);
+    }
+#endif
+    for (; column < count; ++column) out = put_cell_field(out, values[column]);
     return out;
 }
 
@@ -179,7 +284,7 @@ void write_page_blocks(OutFile& out, const std::int32_t* cells, const MapSize& s
             const std::int32_t* values = cells + first;
             char* start = reserve(out, row_bytes);
             char* at = start;
-            for (int column = 0; column < size.map_cols; ++column) at = put_cell_field(at, values[column]);
+            at = put_row_fields(at, values, size.map_cols);
             *at++ = '\r';
             *at++ = '\n';
             out.used += static_cast<std::size_t>(at - start);

@@ -27,6 +27,16 @@ static bool write_layer_file(OutFile& out, int layer, const MapSize& size, const
     return finish_out_file(out, sync);
 }
 
+// Puts a finished temporary in place of `name`. An existing file is swapped
+// with it atomically, so the name always holds a whole file, and the old one
+// (now under the temporary's name) is removed. The swap also spares the disk
+// the forced write-out that some file systems start when a rename replaces a
+// file: the save syncs its files itself when asked to.
+static bool put_in_place(const char* temporary, const char* name) {
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, name, RENAME_EXCHANGE) == 0) return ::unlink(temporary) == 0;
+    return std::rename(temporary, name) == 0;  // no old file, or a file system that cannot swap
+}
+
 static void remove_temporaries() {
     for (const char* name : map_temporary_names) ::unlink(name);
 }
@@ -54,7 +64,7 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const st
     // map1.txt goes in last, so that until then the old map1.txt still has its old layer files.
     for (int layer : {1, 2, 0}) {
         if (!layer_written[layer]) continue;
-        if (std::rename(map_temporary_names[layer], map_file_names[layer]) != 0) {
+        if (!put_in_place(map_temporary_names[layer], map_file_names[layer])) {
             remove_temporaries();
             return false;
         }
