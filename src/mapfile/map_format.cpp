@@ -234,7 +234,7 @@ bool create_out_file(OutFile& out, const char* name) {
     out.fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     out.used = 0;
     out.failed = out.fd < 0;
-    if (!out.buffer) out.buffer = std::make_unique<char[]>(out_buffer_size);
+    if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size);
     return !out.failed;
 }
 
@@ -300,7 +300,7 @@ void write_page_blocks(OutFile& out, const std::int32_t* cells, const MapSize& s
 bool open_number_source(NumberSource& source, const char* name) {
     source.fd = ::open(name, O_RDONLY | O_CLOEXEC);
     if (source.fd < 0) return false;
-    if (!source.buffer) source.buffer = std::make_unique<char[]>(in_buffer_size);
+    if (!source.buffer) source.buffer = std::make_unique_for_overwrite<char[]>(in_buffer_size);
     source.pos = source.end = source.buffer.get();
     source.stopped = false;
     return true;
