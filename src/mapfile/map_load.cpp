@@ -63,7 +63,7 @@ static ALLEGRO_BITMAP* load_tileset(const MapSetReader& reader) {
         return nullptr;
     }
     ALLEGRO_BITMAP* image = al_load_bitmap(name.c_str());
-    if (!image) refuse_image(box_text(38, ui_text[59].c_str()), name);
+    if (!image) refuse_image(box_text(38, image_unreadable_fallback), name);
     return image;
 }
 
