@@ -1,0 +1,437 @@
+// The text format of the map set: cell fields, the size line, page blocks
+// through a checked buffered file, and the integer reader with its rules.
+// Nothing here touches the display or the editor's shared state.
+#include "mapfile/map_format.h"
+
+#include "core/editor_state.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TARVILO_AVX2_FIELDS 1
+#endif
+
+bool map_size_holdable(const MapSize& size) {
+    if (size.pages < 0 || size.pages > max_page) return false;
+    if (size.map_cols < 1 || size.map_cols > max_map_cols) return false;
+    if (size.map_rows < 1 || size.map_rows > max_map_rows) return false;
+    if (size.map_rows > grid_rows && size.map_cols > tall_map_cols) return false;
+    return size.tile_width >= 1 && size.tile_width <= max_tile_size && size.tile_height >= 1 &&
+           size.tile_height <= max_tile_size;
+}
+
+bool map_region_addressable(const MapSize& size) {
+    if (size.pages < 0 || size.pages > max_page || size.map_rows < 0 || size.map_cols < 0) return false;
+    return size.map_rows == 0 || size.map_cols == 0 || cell_addressable(size.map_rows - 1, size.map_cols - 1);
+}
+
+// ---- writing ----
+
+namespace {
+
+// The four-byte fields of -1 (at index 0) and 0..999 (at v + 1), the values
+// nearly every cell holds, so that the common case takes no branch on the value.
+using ShortFields = std::array<std::array<char, 4>, 1001>;
+
+ShortFields make_short_fields() {
+    ShortFields f{};
+    f[0] = {' ', '-', '1', ' '};
+    for (int v = 0; v < 1000; ++v) {
+        std::array<char, 4>& field = f[v + 1];
+        field = {' ', ' ', ' ', ' '};
+        field[2] = static_cast<char>('0' + v % 10);
+        if (v >= 10) field[1] = static_cast<char>('0' + v / 10 % 10);
+        if (v >= 100) field[0] = static_cast<char>('0' + v / 100);
+    }
+    return f;
+}
+
+const ShortFields short_fields = make_short_fields();
+
+char* put_decimal(char* out, std::int64_t v) {
+    if (v < 0) {
+        *out++ = '-';
+        v = -v;
+    }
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
+bool write_all(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void flush_out_file(OutFile& out) {
+    if (!out.failed && out.used > 0 && !write_all(out.fd, out.buffer.get(), out.used)) out.failed = true;
+    out.used = 0;
+}
+
+// Room for `count` more bytes in the buffer (count is at most a row line).
+char* reserve(OutFile& out, std::size_t count) {
+    if (out.used + count > out_buffer_size) flush_out_file(out);
+    return out.buffer.get() + out.used;
+}
+
+}  // namespace
+
+char* put_cell_field(char* out, std::int32_t v) {
+    const std::uint32_t slot = static_cast<std::uint32_t>(v) + 1u;
+    if (slot < short_fields.size()) [[likely]] {
+        std::memcpy(out, short_fields[slot].data(), 4);
+        return out + 4;
+    }
+    if (v <= 99) *out++ = ' ';  // every negative value
+    out = put_decimal(out, v);
+    *out++ = ' ';
+    return out;
+}
+
+#ifdef __SSE2__
+// Eight cells at once when all hold -1 or 0..999 (four-byte fields); false
+// otherwise, with nothing written. Digits come from multiply-high by
+// reciprocals, exact over 0..999: v / 10 = (v * 6554) >> 16, v / 100 = (v * 656) >> 16.
+static bool put_eight_short_fields(char* out, const std::int32_t* values) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 4));
+    const __m128i v16 = _mm_packs_epi32(low, high);  // out-of-range values saturate out of range
+    const __m128i out_of_range =
+        _mm_or_si128(_mm_cmplt_epi16(v16, _mm_set1_epi16(-1)), _mm_cmpgt_epi16(v16, _mm_set1_epi16(999)));
+    if (_mm_movemask_epi8(out_of_range) != 0) return false;
+    const __m128i empty = _mm_cmpeq_epi16(v16, _mm_set1_epi16(-1));
+    const __m128i v = _mm_max_epi16(v16, _mm_setzero_si128());
+    const __m128i hundreds = _mm_mulhi_epu16(v, _mm_set1_epi16(656));
+    const __m128i tens_all = _mm_mulhi_epu16(v, _mm_set1_epi16(6554));
+    const __m128i ten = _mm_set1_epi16(10);
+    const __m128i tens = _mm_sub_epi16(tens_all, _mm_mullo_epi16(hundreds, ten));
+    const __m128i ones = _mm_sub_epi16(v, _mm_mullo_epi16(tens_all, ten));
+    const __m128i zero = _mm_set1_epi16('0'), space = _mm_set1_epi16(' ');
+    auto pick = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    const __m128i b0 = pick(_mm_cmpgt_epi16(v, _mm_set1_epi16(99)), _mm_add_epi16(hundreds, zero), space);
+    __m128i b1 = pick(_mm_cmpgt_epi16(v, _mm_set1_epi16(9)), _mm_add_epi16(tens, zero), space);
+    __m128i b2 = _mm_add_epi16(ones, zero);
+    b1 = pick(empty, _mm_set1_epi16('-'), b1);
+    b2 = pick(empty, _mm_set1_epi16('1'), b2);
+    const __m128i first_half = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
+    const __m128i second_half = _mm_or_si128(b2, _mm_slli_epi16(space, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(first_half, second_half));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(first_half, second_half));
+    return true;
+}
+#endif
+
+#ifdef TARVILO_AVX2_FIELDS
+// The same as put_eight_short_fields for sixteen cells, on processors with AVX2.
+__attribute__((target("avx2"))) static bool put_sixteen_short_fields(char* out, const std::int32_t* values) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 8));
+    // packing works within 128-bit halves: put cells 0..15 back in order
+    const __m256i v16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);
+    const __m256i out_of_range = _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(-1), v16),
+                                                 _mm256_cmpgt_epi16(v16, _mm256_set1_epi16(999)));
+    if (!_mm256_testz_si256(out_of_range, out_of_range)) return false;
+    const __m256i empty = _mm256_cmpeq_epi16(v16, _mm256_set1_epi16(-1));
+    const __m256i v = _mm256_max_epi16(v16, _mm256_setzero_si256());
+    const __m256i hundreds = _mm256_mulhi_epu16(v, _mm256_set1_epi16(656));
+    const __m256i tens_all = _mm256_mulhi_epu16(v, _mm256_set1_epi16(6554));
+    const __m256i ten = _mm256_set1_epi16(10);
+    const __m256i tens = _mm256_sub_epi16(tens_all, _mm256_mullo_epi16(hundreds, ten));
+    const __m256i ones = _mm256_sub_epi16(v, _mm256_mullo_epi16(tens_all, ten));
+    const __m256i zero = _mm256_set1_epi16('0'), space = _mm256_set1_epi16(' ');
+    const __m256i b0 = _mm256_blendv_epi8(space, _mm256_add_epi16(hundreds, zero),
+                                          _mm256_cmpgt_epi16(v, _mm256_set1_epi16(99)));
+    __m256i b1 = _mm256_blendv_epi8(space, _mm256_add_epi16(tens, zero), _mm256_cmpgt_epi16(v, _mm256_set1_epi16(9)));
+    __m256i b2 = _mm256_add_epi16(ones, zero);
+    b1 = _mm256_blendv_epi8(b1, _mm256_set1_epi16('-'), empty);
+    b2 = _mm256_blendv_epi8(b2, _mm256_set1_epi16('1'), empty);
+    const __m256i first_half = _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8));
+    const __m256i second_half = _mm256_or_si256(b2, _mm256_slli_epi16(space, 8));
+    const __m256i cells_0_3_8_11 = _mm256_unpacklo_epi16(first_half, second_half);
+    const __m256i cells_4_7_12_15 = _mm256_unpackhi_epi16(first_half, second_half);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(cells_0_3_8_11, cells_4_7_12_15, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                        _mm256_permute2x128_si256(cells_0_3_8_11, cells_4_7_12_15, 0x31));
+    return true;
+}
+
+__attribute__((target("avx2"))) static int put_fields_by_sixteen(char*& out, const std::int32_t* values, int count) {
+    int column = 0;
+    for (; column + 16 <= count; column += 16) {
+        if (put_sixteen_short_fields(out, values + column)) {
+            out += 64;
+            continue;
+        }
+        for (int i = 0; i < 16; ++i) out = put_cell_field(out, values[column + i]);
+    }
+    return column;
+}
+
+static const bool has_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+char* put_row_fields(char* out, const std::int32_t* values, int count) {
+    int column = 0;
+#ifdef TARVILO_AVX2_FIELDS
+    if (has_avx2) column = put_fields_by_sixteen(out, values, count);
+#endif
+#ifdef __SSE2__
+    for (; column + 8 <= count; column += 8) {
+        if (put_eight_short_fields(out, values + column)) {
+            out += 32;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i) out = put_cell_field(out, values[column + i]);
+    }
+#endif
+    for (; column < count; ++column) out = put_cell_field(out, values[column]);
+    return out;
+}
+
+std::string cell_field(std::int32_t v) {
+    char field[cell_field_max];
+    return std::string(field, put_cell_field(field, v));
+}
+
+std::string size_line(const MapSize& size) {
+    char line[5 * 12 + 2];
+    char* out = line;
+    const int values[5] = {size.tile_width, size.tile_height, size.map_cols, size.map_rows, size.pages};
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0) *out++ = ' ';
+        out = put_decimal(out, values[i]);
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    return std::string(line, out);
+}
+
+bool create_out_file(OutFile& out, const char* name) {
+    ::unlink(name);
+    out.fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    out.used = 0;
+    out.failed = out.fd < 0;
+    if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size);
+    return !out.failed;
+}
+
+void put_bytes(OutFile& out, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        std::size_t part = count < out_buffer_size ? count : out_buffer_size;
+        std::memcpy(reserve(out, part), bytes, part);
+        out.used += part;
+        bytes += part;
+        count -= part;
+    }
+}
+
+bool finish_out_file(OutFile& out, bool sync) {
+    if (out.fd < 0) return false;
+    flush_out_file(out);
+    if (sync && !out.failed && ::fsync(out.fd) != 0) out.failed = true;
+    if (::close(out.fd) != 0) out.failed = true;
+    out.fd = -1;
+    return !out.failed;
+}
+
+void abandon_out_file(OutFile& out) {
+    if (out.fd >= 0) ::close(out.fd);
+    out.fd = -1;
+    out.failed = true;
+}
+
+static bool any_above_zero(const std::int32_t* cells, int count) {
+    for (int i = 0; i < count; ++i)
+        if (cells[i] > 0) return true;
+    return false;
+}
+
+void write_page_blocks(OutFile& out, const std::int32_t* cells, const MapSize& size, const std::int32_t* layer2,
+                       const std::int32_t* layer3, LayerTallies* tallies) {
+    if (!map_region_addressable(size)) return;  // never a cell outside the grid
+    const std::size_t row_bytes = static_cast<std::size_t>(size.map_cols) * cell_field_max + 2;
+    for (int page = 1; page <= size.pages; ++page) {
+        char* line = reserve(out, 16);
+        char* end = put_decimal(line, page);
+        *end++ = '\r';
+        *end++ = '\n';
+        out.used += static_cast<std::size_t>(end - line);
+        for (int row = 0; row < size.map_rows; ++row) {
+            const std::size_t first = static_cast<std::size_t>(cell_index(page, row, 0));
+            const std::int32_t* values = cells + first;
+            char* start = reserve(out, row_bytes);
+            char* at = start;
+            at = put_row_fields(at, values, size.map_cols);
+            *at++ = '\r';
+            *at++ = '\n';
+            out.used += static_cast<std::size_t>(at - start);
+            // A tally only decides whether a file is written, so it stops counting once it has one tile.
+            if (tallies && layer2 && !tallies->layer2) tallies->layer2 = any_above_zero(layer2 + first, size.map_cols);
+            if (tallies && layer3 && !tallies->layer3) tallies->layer3 = any_above_zero(layer3 + first, size.map_cols);
+        }
+    }
+}
+
+// ---- reading ----
+
+bool open_number_source(NumberSource& source, const char* name) {
+    source.fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0) return false;
+    if (!source.buffer) source.buffer = std::make_unique_for_overwrite<char[]>(in_buffer_size);
+    source.pos = source.end = source.buffer.get();
+    source.stopped = false;
+    return true;
+}
+
+void use_memory_source(NumberSource& source, const char* bytes, std::size_t count) {
+    source.fd = -1;
+    source.pos = bytes;
+    source.end = bytes + count;
+    source.stopped = false;
+}
+
+void close_number_source(NumberSource& source) {
+    if (source.fd >= 0) ::close(source.fd);
+    source.fd = -1;
+    source.pos = source.end = nullptr;
+}
+
+// Next chunk of the file; false at its end. A read error counts as the end.
+static bool refill(NumberSource& source) {
+    if (source.fd < 0) return false;
+    for (;;) {
+        ssize_t n = ::read(source.fd, source.buffer.get(), in_buffer_size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        source.pos = source.buffer.get();
+        source.end = source.pos + n;
+        return true;
+    }
+}
+
+// The next byte without taking it, or -1 at the end of the file.
+static inline int peek(NumberSource& source) {
+    if (source.pos == source.end && !refill(source)) return -1;
+    return static_cast<unsigned char>(*source.pos);
+}
+
+std::string read_line(NumberSource& source) {
+    std::string line;
+    for (;;) {
+        if (source.pos == source.end && !refill(source)) break;
+        const char* lf = static_cast<const char*>(std::memchr(source.pos, '\n', source.end - source.pos));
+        if (!lf) {
+            line.append(source.pos, source.end);
+            source.pos = source.end;
+            continue;
+        }
+        line.append(source.pos, lf);
+        source.pos = lf + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        break;
+    }
+    return line;
+}
+
+static inline bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+static inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+void read_number(NumberSource& source, std::int32_t& target) {
+    if (source.stopped) return;
+    int c = peek(source);
+    while (c != -1 && is_space(c)) {
+        ++source.pos;
+        c = peek(source);
+    }
+    if (c == -1) {
+        source.stopped = true;
+        return;
+    }
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        ++source.pos;
+        c = peek(source);
+    }
+    if (c == -1 || !is_digit(c)) {
+        target = 0;
+        source.stopped = true;
+        return;
+    }
+    std::int64_t value = 0;
+    bool too_big = false;
+    while (c != -1 && is_digit(c)) {
+        if (!too_big) {
+            value = value * 10 + (c - '0');
+            too_big = value > std::int64_t{INT_MAX} + 1;
+        }
+        ++source.pos;
+        c = peek(source);
+    }
+    if (negative) value = -value;
+    if (too_big || value > INT_MAX || value < INT_MIN) {
+        target = negative ? INT_MIN : INT_MAX;
+        source.stopped = true;
+        return;
+    }
+    target = static_cast<std::int32_t>(value);
+}
+
+void read_size_line(NumberSource& source, MapSize& size) {
+    int* fields[5] = {&size.tile_width, &size.tile_height, &size.map_cols, &size.map_rows, &size.pages};
+    for (int* field : fields) {
+        std::int32_t value = *field;
+        read_number(source, value);
+        *field = value;
+    }
+}
+
+static void read_page_block(NumberSource* source, std::int32_t* cells, int page, const MapSize& size) {
+    if (!source) {
+        for (int row = 0; row < size.map_rows; ++row) {
+            std::int32_t* values = cells + cell_index(page, row, 0);
+            for (int column = 0; column < size.map_cols; ++column) values[column] = -1;
+        }
+        return;
+    }
+    std::int32_t page_line = 0;
+    read_number(*source, page_line);  // the page number is not used
+    for (int row = 0; row < size.map_rows && !source->stopped; ++row) {
+        std::int32_t* values = cells + cell_index(page, row, 0);
+        for (int column = 0; column < size.map_cols && !source->stopped; ++column) read_number(*source, values[column]);
+    }
+}
+
+void read_page_blocks(NumberSource* source, std::int32_t* cells, const MapSize& size) {
+    if (!map_size_holdable(size)) return;  // never a cell outside the grid
+    for (int page = 1; page <= size.pages; ++page) read_page_block(source, cells, page, size);
+}
+
+void read_layer_pages(NumberSource* sources[3], std::int32_t* grids[3], const MapSize& size) {
+    if (!map_size_holdable(size)) return;  // never a cell outside the grid
+    for (int page = 1; page <= size.pages; ++page)
+        for (int layer = 0; layer < 3; ++layer) read_page_block(sources[layer], grids[layer], page, size);
+}

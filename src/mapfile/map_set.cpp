@@ -1,0 +1,103 @@
+// The map set on disk: saving through temporaries replaced by rename, so a
+// failed save never costs the previous map set, and reading the three files.
+#include "mapfile/map_set.h"
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+const char* const map_file_names[3] = {"map1.txt", "map2.txt", "map3.txt"};
+const char* const map_temporary_names[3] = {"map1.txt.saving", "map2.txt.saving", "map3.txt.saving"};
+
+static bool write_map1(OutFile& out, const std::string& tileset_name, const MapSize& size,
+                       const std::int32_t* const grids[3], LayerTallies& tallies, bool sync) {
+    if (!create_out_file(out, map_temporary_names[0])) return false;
+    put_bytes(out, tileset_name.data(), tileset_name.size());
+    put_bytes(out, "\r\n", 2);
+    std::string sizes = size_line(size);
+    put_bytes(out, sizes.data(), sizes.size());
+    write_page_blocks(out, grids[0], size, grids[1], grids[2], &tallies);
+    return finish_out_file(out, sync);
+}
+
+static bool write_layer_file(OutFile& out, int layer, const MapSize& size, const std::int32_t* cells, bool sync) {
+    if (!create_out_file(out, map_temporary_names[layer])) return false;
+    write_page_blocks(out, cells, size);
+    return finish_out_file(out, sync);
+}
+
+// Puts a finished temporary in place of `name`. An existing file is swapped
+// with it atomically, so the name always holds a whole file, and the old one
+// (now under the temporary's name) is removed. The swap also spares the disk
+// the forced write-out that some file systems start when a rename replaces a
+// file: the save syncs its files itself when asked to.
+static bool put_in_place(const char* temporary, const char* name) {
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, name, RENAME_EXCHANGE) == 0) return ::unlink(temporary) == 0;
+    return std::rename(temporary, name) == 0;  // no old file, or a file system that cannot swap
+}
+
+static void remove_temporaries() {
+    for (const char* name : map_temporary_names) ::unlink(name);
+}
+
+static void sync_working_directory() {
+    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool save_map_set(const std::string& tileset_name, const MapSize& size, const std::int32_t* const grids[3],
+                  bool sync) {
+    OutFile out;
+    LayerTallies tallies;
+    bool written = write_map1(out, tileset_name, size, grids, tallies, sync);
+    const bool layer_written[3] = {true, tallies.layer2, tallies.layer3};
+    for (int layer = 1; layer < 3 && written; ++layer)
+        if (layer_written[layer]) written = write_layer_file(out, layer, size, grids[layer], sync);
+    if (!written) {
+        abandon_out_file(out);
+        remove_temporaries();
+        return false;
+    }
+    // map1.txt goes in last, so that until then the old map1.txt still has its old layer files.
+    for (int layer : {1, 2, 0}) {
+        if (!layer_written[layer]) continue;
+        if (!put_in_place(map_temporary_names[layer], map_file_names[layer])) {
+            remove_temporaries();
+            return false;
+        }
+    }
+    // Only now that the new map1.txt is in place may the old layer files go.
+    for (int layer = 1; layer < 3; ++layer)
+        if (!layer_written[layer]) std::remove(map_file_names[layer]);
+    if (sync) sync_working_directory();
+    return true;
+}
+
+bool open_map_set(MapSetReader& reader, const MapSize& current) {
+    reader.size = current;
+    reader.open[0] = open_number_source(reader.files[0], map_file_names[0]);
+    if (!reader.open[0]) return false;
+    reader.tileset_name = read_line(reader.files[0]);
+    read_size_line(reader.files[0], reader.size);
+    return true;
+}
+
+void read_map_set_cells(MapSetReader& reader, std::int32_t* const grids[3]) {
+    for (int layer = 1; layer < 3; ++layer)
+        reader.open[layer] = open_number_source(reader.files[layer], map_file_names[layer]);
+    NumberSource* sources[3];
+    for (int layer = 0; layer < 3; ++layer) sources[layer] = reader.open[layer] ? &reader.files[layer] : nullptr;
+    std::int32_t* targets[3] = {grids[0], grids[1], grids[2]};
+    if (map_size_holdable(reader.size)) read_layer_pages(sources, targets, reader.size);
+    close_map_set(reader);
+}
+
+void close_map_set(MapSetReader& reader) {
+    for (int layer = 0; layer < 3; ++layer) {
+        if (reader.open[layer]) close_number_source(reader.files[layer]);
+        reader.open[layer] = false;
+    }
+}

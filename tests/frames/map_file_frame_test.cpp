@@ -1,0 +1,297 @@
+// Saving and loading inside the editor's frame: the boxes and their colours,
+// the flip and half-second pause of the confirmations, the wait for the
+// button's release, the red boxes that change nothing, and the loaded state.
+#include "core/editor_state.h"
+#include "core/main_loop.h"
+#include "harness.h"
+#include "mapfile/map_set.h"
+#include "text_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include <unistd.h>
+
+using harness::hold;
+using harness::Input;
+using harness::Rgb;
+
+namespace {
+
+constexpr int save_x = 738, save_y = 534;  // command button 2
+constexpr int load_x = 630, load_y = 558;  // command button 3
+// Frames poll twice: polls 4 and 5 make the first editor frame, 6 and 7 the
+// second. Pressing from poll 6 on, the control-panel poll 7 is the first
+// that sees the left button down (one poll late), so the command runs there.
+constexpr int command_poll = 7;
+
+class MapFileFrame : public testing::Test {
+protected:
+    // Holds the left button on a command button for `pressed` polls from poll 6,
+    // then lets go for `released` polls. Until the control panel sets the command
+    // from the pointer itself, the hook sets it at the panel poll that acts.
+    void press(int x, int y, int code, int pressed, int released = 6) {
+        std::vector<Input> script = harness::leave_menu();
+        script.push_back(hold(x, y, 0, 2));
+        script.push_back(hold(x, y, 1, pressed));
+        script.push_back(hold(x, y, 0, released));
+        harness::set_script(script);
+        harness::at_poll(command_poll, [code] { command = code; });
+    }
+    // Runs fn before the command acts (after start-up and the menu).
+    static void before_command(std::function<void()> fn) { harness::at_poll(command_poll, std::move(fn)); }
+
+    static const harness::Frame* frame_at_poll(int poll) {
+        for (const harness::Frame& frame : harness::frames())
+            if (frame.poll == poll) return &frame;
+        return nullptr;
+    }
+    static int count_pauses(double seconds) {
+        const std::vector<double>& p = harness::pauses();
+        return static_cast<int>(std::count(p.begin(), p.end(), seconds));
+    }
+
+    harness::WorkDir dir;
+};
+
+const Rgb red_fill{150, 20, 20};
+const Rgb red_box_grey{180, 180, 180};
+
+void expect_red_box(const harness::Frame& frame, int bottom, const std::string& text) {
+    EXPECT_EQ(frame.at(260, bottom - 6), red_fill);
+    EXPECT_EQ(frame.at(540, 240), red_fill);
+    EXPECT_EQ(frame.at(250, 250), red_box_grey);
+    EXPECT_EQ(frame.at(400, bottom), red_box_grey);
+    EXPECT_EQ(frame.at(400, bottom + 3), (Rgb{0, 0, 0})) << "the box ends at y = " << bottom;
+    EXPECT_TRUE(harness::text_shown(frame, 20, 400, bottom == 270 ? 238 : 236, ALLEGRO_ALIGN_CENTRE, text, red_box_grey))
+        << text;
+}
+
+}  // namespace
+
+// One save per click however long the button is held; the box stays up until the release.
+class SaveHeld : public MapFileFrame, public testing::WithParamInterface<int> {};
+
+TEST_P(SaveHeld, SaveWritesTheMapShowsTheBoxAndWaitsForTheRelease) {
+    const int pressed = GetParam();
+    press(save_x, save_y, 2, pressed);
+    std::vector<int> frame_polls;
+    harness::on_frame([&](const harness::Frame& frame) { frame_polls.push_back(frame.poll); });
+    before_command([] {
+        page_count = 2;
+        map_cols = 3;
+        map_rows = 2;
+        layer1_cells[cell_index(1, 0, 1)] = 12;
+        layer3_cells[cell_index(1, 1, 2)] = 4;
+    });
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(dir.read("map1.txt"), "???\r\n60 60 3 2 1\r\n1\r\n -1  12  -1 \r\n -1  -1  -1 \r\n");
+    EXPECT_FALSE(dir.exists("map2.txt"));
+    EXPECT_EQ(dir.read("map3.txt"), "1\r\n -1  -1  -1 \r\n -1  -1   4 \r\n");
+
+    const harness::Frame* box = frame_at_poll(command_poll);
+    ASSERT_NE(box, nullptr) << "the confirmation is flipped at once";
+    if (std::getenv("TARVILO_KEEP_TMP")) harness::write_png(*box, dir.path() / "saved.png");
+    EXPECT_EQ(box->at(480, 250), (Rgb{200, 200, 200}));
+    EXPECT_EQ(box->at(300, 250), (Rgb{20, 20, 20}));
+    EXPECT_EQ(box->at(305, 250), (Rgb{90, 90, 90}));
+    EXPECT_EQ(box->at(400, 273), (Rgb{0, 0, 0}));
+    EXPECT_TRUE(harness::text_shown(*box, 20, 404, 238, ALLEGRO_ALIGN_CENTRE, ui_text[56], Rgb{60, 60, 60}));
+    EXPECT_EQ(count_pauses(0.5), 1) << "one save per click";
+    // The wait polls until a poll copies the first released snapshot (poll 7 + pressed);
+    // the frame that called the save then ends and is shown.
+    auto at_box = std::find(frame_polls.begin(), frame_polls.end(), command_poll);
+    ASSERT_NE(at_box, frame_polls.end());
+    ASSERT_NE(at_box + 1, frame_polls.end());
+    EXPECT_EQ(*(at_box + 1), command_poll + pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Polls, SaveHeld, testing::Values(2, 5, 12));
+
+// A save that cannot create its files keeps the old map set and says so in red,
+// with the same flip, pause and release wait as the confirmation.
+TEST_F(MapFileFrame, AFailedSaveShowsTheRedBoxAndKeepsTheOldMapSet) {
+    const std::string old1 = "old.png\r\n60 60 1 1 1\r\n1\r\n  5 \r\n", old2 = "1\r\n  6 \r\n";
+    dir.write("map1.txt", old1);
+    dir.write("map2.txt", old2);
+    const std::string path = dir.path().string();
+    const bool root = geteuid() == 0;
+    press(save_x, save_y, 2, 3);
+    before_command([&] {
+        layer1_cells[cell_index(1, 0, 0)] = 9;
+        if (root)
+            ASSERT_EQ(std::system(("chattr +i '" + path + "'").c_str()), 0);
+        else
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    });
+    ASSERT_EQ(run_program(), 0);
+    if (root)
+        std::system(("chattr -i '" + path + "'").c_str());
+    else
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    EXPECT_EQ(dir.read("map1.txt"), old1);
+    EXPECT_EQ(dir.read("map2.txt"), old2);
+    const harness::Frame* box = frame_at_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 270, ui_text[26]);
+    EXPECT_FALSE(ui_text[26].empty()) << "our text table words it";
+    EXPECT_EQ(count_pauses(0.5), 1);
+}
+
+TEST_F(MapFileFrame, LoadingAMapWithoutImageMakesThePlaceholderAndShowsThePageCount) {
+    dir.write("map1.txt", "???\r\n32 24 3 2 3\r\n1\r\n  1   2   3 \r\n  4   5   6 \r\n2\r\n 7 8 9 10 11 12\r\n3\r\n 13 14 15 16 17 -1\r\n");
+    press(load_x, load_y, 3, 4);
+    before_command([] {
+        current_page = 2;
+        active_layer = 2;
+        palette_scale = 0.5f;
+        layer2_cells[cell_index(3, 1, 2)] = 77;  // no map2.txt: emptied
+        layer2_cells[cell_index(4, 0, 0)] = 78;  // past the loaded pages: kept
+    });
+    struct Seen {
+        int cols, rows, width, height, page, layer;
+        float scale;
+        harness::Rgb colour;
+    } seen{};
+    harness::at_poll(command_poll + 5, [&] {
+        harness::Frame tileset = harness::capture_bitmap(tileset_bitmap);
+        seen = {tileset_cols, tileset_rows, tileset.width, tileset.height, current_page, active_layer, palette_scale,
+                tileset.at(5, 5)};
+    });
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(tile_width, 32);
+    EXPECT_EQ(tile_height, 24);
+    EXPECT_EQ(map_cols, 3);
+    EXPECT_EQ(map_rows, 2);
+    EXPECT_EQ(page_count, 4);
+    EXPECT_EQ(ui_text[29], "???");
+    EXPECT_EQ(ui_text[0], "???");
+    EXPECT_EQ(layer1_cells[cell_index(1, 1, 2)], 6);
+    EXPECT_EQ(layer1_cells[cell_index(3, 1, 2)], -1);
+    EXPECT_EQ(layer1_cells[cell_index(2, 0, 0)], 7);
+    EXPECT_EQ(layer2_cells[cell_index(3, 1, 2)], -1);
+    EXPECT_EQ(layer2_cells[cell_index(4, 0, 0)], 78);
+    EXPECT_EQ(seen.cols, 1);
+    EXPECT_EQ(seen.rows, 1);
+    EXPECT_EQ(seen.width, 32);
+    EXPECT_EQ(seen.height, 24);
+    EXPECT_EQ(seen.colour, (Rgb{58, 88, 88}));
+    EXPECT_EQ(seen.scale, 1.0f);
+    EXPECT_EQ(seen.page, 1);
+    EXPECT_EQ(seen.layer, 1);
+
+    const harness::Frame* box = frame_at_poll(command_poll);
+    ASSERT_NE(box, nullptr) << "the confirmation is flipped at once";
+    if (std::getenv("TARVILO_KEEP_TMP")) harness::write_png(*box, dir.path() / "loaded.png");
+    EXPECT_EQ(box->at(270, 250), (Rgb{160, 200, 200}));
+    EXPECT_EQ(box->at(250, 250), (Rgb{20, 20, 20}));
+    EXPECT_EQ(box->at(255, 250), (Rgb{90, 90, 90}));
+    EXPECT_TRUE(harness::text_shown(*box, 20, 400, 238, ALLEGRO_ALIGN_CENTRE, ui_text[57] + "  3 ", Rgb{60, 60, 60}));
+    EXPECT_EQ(count_pauses(0.5), 1);
+}
+
+TEST_F(MapFileFrame, LoadingAMapWithItsImageMasksMagentaAndKeepsThePaletteScale) {
+    dir.write("map1.txt", "tiles 1.png\r\n20 25 2 1 1\r\n1\r\n  4  11 \r\n");
+    dir.write("map3.txt", "1\r\n  2   x \r\n");
+    harness::at_poll(2, [] { harness::write_tileset("tiles 1.png", 20, 25, 4, 3, true); });
+    press(load_x, load_y, 3, 3);
+    before_command([] {
+        palette_scale = 0.5f;
+        layer3_cells[cell_index(1, 0, 1)] = 55;
+    });
+    int cols = 0, rows = 0, masked_alpha = -1, tile_alpha = -1;
+    harness::at_poll(command_poll + 5, [&] {
+        cols = tileset_cols;
+        rows = tileset_rows;
+        harness::Frame tileset = harness::capture_bitmap(tileset_bitmap);
+        masked_alpha = tileset.alpha(1, 1);
+        tile_alpha = tileset.alpha(15, 20);
+    });
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(ui_text[29], "tiles 1.png");
+    EXPECT_EQ(cols, 4);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(masked_alpha, 0);
+    EXPECT_EQ(tile_alpha, 255);
+    EXPECT_EQ(palette_scale, 0.5f);
+    EXPECT_EQ(layer1_cells[cell_index(1, 0, 1)], 11);
+    EXPECT_EQ(layer3_cells[cell_index(1, 0, 0)], 2);
+    EXPECT_EQ(layer3_cells[cell_index(1, 0, 1)], 0) << "not a number reads as 0";
+    EXPECT_EQ(layer2_cells[cell_index(1, 0, 1)], -1);
+}
+
+// The red boxes are not flipped by loading: they show with the frame's own
+// flip and are gone with the first frame after the release.
+TEST_F(MapFileFrame, NoMap1ShowsTheRedBoxAndChangesNothing) {
+    press(load_x, load_y, 3, 4);
+    before_command([] { layer1_cells[cell_index(1, 0, 0)] = 5; });
+    ASSERT_EQ(run_program(), 0);
+    const harness::Frame* box = frame_at_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 270, ui_text[58]);
+    EXPECT_EQ(harness::frames().back().at(260, 260), (Rgb{0, 0, 0}));
+    EXPECT_EQ(count_pauses(0.5), 0);
+    EXPECT_EQ(map_cols, 15);
+    EXPECT_EQ(page_count, 1);
+    EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 5);
+}
+
+TEST_F(MapFileFrame, AMissingImageShowsItsNameAndOnlyDropsTheTilesetName) {
+    dir.write("map1.txt", "gone 100%.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
+    press(load_x, load_y, 3, 4);
+    before_command([] { layer1_cells[cell_index(1, 0, 0)] = 5; });
+    ASSERT_EQ(run_program(), 0);
+    const harness::Frame* box = frame_at_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 290, ui_text[59]);
+    EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, "gone 100%.png", Rgb{220, 220, 20}));
+    EXPECT_EQ(harness::frames().back().at(260, 280), (Rgb{0, 0, 0}));
+    EXPECT_EQ(ui_text[29], "???");
+    EXPECT_EQ(tile_width, 60);
+    EXPECT_EQ(map_cols, 15);
+    EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 5);
+}
+
+// An image that opens but cannot be decoded ends like a missing one, and the
+// tile-set the editor draws from stays a valid bitmap.
+TEST_F(MapFileFrame, AnUndecodableImageKeepsTheTileset) {
+    dir.write("map1.txt", "broken.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
+    dir.write("broken.png", "\x89PNG\r\n\x1a\n but nothing after");
+    press(load_x, load_y, 3, 4);
+    ALLEGRO_BITMAP* before = nullptr;
+    int width_after = 0;
+    before_command([&] { before = tileset_bitmap; });
+    harness::at_poll(command_poll + 3, [&] { width_after = al_get_bitmap_width(tileset_bitmap); });
+    ASSERT_EQ(run_program(), 0);
+    const harness::Frame* box = frame_at_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 290, ui_text[38]);
+    EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, "broken.png", Rgb{220, 220, 20}));
+    EXPECT_NE(before, nullptr);
+    EXPECT_EQ(width_after, 60) << "the menu's placeholder is still the tile-set";
+    EXPECT_EQ(ui_text[29], "???");
+    EXPECT_EQ(tile_width, 60);
+}
+
+// Sizes the grids cannot hold are refused before anything changes, even the name.
+TEST_F(MapFileFrame, ImpossibleSizesAreRefusedWithARedBox) {
+    dir.write("map1.txt", "???\r\n32 32 300 300 1\r\n1\r\n 1 2 3 4\r\n");
+    press(load_x, load_y, 3, 4);
+    before_command([] {
+        ui_text[29] = "kept.png";
+        layer1_cells[cell_index(1, 0, 0)] = 5;
+    });
+    ASSERT_EQ(run_program(), 0);
+    const harness::Frame* box = frame_at_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 270, ui_text[35]);
+    EXPECT_EQ(ui_text[29], "kept.png");
+    EXPECT_EQ(tile_width, 60);
+    EXPECT_EQ(map_cols, 15);
+    EXPECT_EQ(map_rows, 10);
+    EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 5);
+}
