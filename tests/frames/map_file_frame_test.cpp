@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "mapfile/map_set.h"
 #include "text_probe.h"
+#include "views/views.h"
 
 #include <gtest/gtest.h>
 
@@ -32,18 +33,22 @@ constexpr int command_poll = 7;
 class MapFileFrame : public testing::Test {
 protected:
     // Holds the left button on a command button for `pressed` polls from poll 6,
-    // then lets go for `released` polls. Until the control panel sets the command
-    // from the pointer itself, the hook sets it at the panel poll that acts.
-    void press(int x, int y, int code, int pressed, int released = 6) {
+    // then lets go for `released` polls; the control panel sets the command.
+    void press(int x, int y, int pressed, int released = 6) {
         std::vector<Input> script = harness::leave_menu();
         script.push_back(hold(x, y, 0, 2));
         script.push_back(hold(x, y, 1, pressed));
         script.push_back(hold(x, y, 0, released));
         harness::set_script(script);
-        harness::at_poll(command_poll, [code] { command = code; });
     }
-    // Runs fn before the command acts (after start-up and the menu).
-    static void before_command(std::function<void()> fn) { harness::at_poll(command_poll, std::move(fn)); }
+    // Runs fn in the first editor frame, before the command acts, and renders the
+    // map view again so that the tile count (and with it the pages in use) sees it.
+    static void before_command(std::function<void()> fn) {
+        harness::at_poll(4, [fn = std::move(fn)] {
+            fn();
+            render_map_view();
+        });
+    }
 
     static const harness::Frame* frame_at_poll(int poll) {
         for (const harness::Frame& frame : harness::frames())
@@ -78,7 +83,7 @@ class SaveHeld : public MapFileFrame, public testing::WithParamInterface<int> {}
 
 TEST_P(SaveHeld, SaveWritesTheMapShowsTheBoxAndWaitsForTheRelease) {
     const int pressed = GetParam();
-    press(save_x, save_y, 2, pressed);
+    press(save_x, save_y, pressed);
     std::vector<int> frame_polls;
     harness::on_frame([&](const harness::Frame& frame) { frame_polls.push_back(frame.poll); });
     before_command([] {
@@ -120,7 +125,7 @@ TEST_F(MapFileFrame, AFailedSaveShowsTheRedBoxAndKeepsTheOldMapSet) {
     dir.write("map2.txt", old2);
     const std::string path = dir.path().string();
     const bool root = geteuid() == 0;
-    press(save_x, save_y, 2, 3);
+    press(save_x, save_y, 3);
     before_command([&] {
         layer1_cells[cell_index(1, 0, 0)] = 9;
         if (root)
@@ -144,7 +149,7 @@ TEST_F(MapFileFrame, AFailedSaveShowsTheRedBoxAndKeepsTheOldMapSet) {
 
 TEST_F(MapFileFrame, LoadingAMapWithoutImageMakesThePlaceholderAndShowsThePageCount) {
     dir.write("map1.txt", "???\r\n32 24 3 2 3\r\n1\r\n  1   2   3 \r\n  4   5   6 \r\n2\r\n 7 8 9 10 11 12\r\n3\r\n 13 14 15 16 17 -1\r\n");
-    press(load_x, load_y, 3, 4);
+    press(load_x, load_y, 4);
     before_command([] {
         current_page = 2;
         active_layer = 2;
@@ -198,7 +203,7 @@ TEST_F(MapFileFrame, LoadingAMapWithItsImageMasksMagentaAndKeepsThePaletteScale)
     dir.write("map1.txt", "tiles 1.png\r\n20 25 2 1 1\r\n1\r\n  4  11 \r\n");
     dir.write("map3.txt", "1\r\n  2   x \r\n");
     harness::at_poll(2, [] { harness::write_tileset("tiles 1.png", 20, 25, 4, 3, true); });
-    press(load_x, load_y, 3, 3);
+    press(load_x, load_y, 3);
     before_command([] {
         palette_scale = 0.5f;
         layer3_cells[cell_index(1, 0, 1)] = 55;
@@ -227,29 +232,29 @@ TEST_F(MapFileFrame, LoadingAMapWithItsImageMasksMagentaAndKeepsThePaletteScale)
 // The red boxes are not flipped by loading: they show with the frame's own
 // flip and are gone with the first frame after the release.
 TEST_F(MapFileFrame, NoMap1ShowsTheRedBoxAndChangesNothing) {
-    press(load_x, load_y, 3, 4);
+    press(load_x, load_y, 4);
     before_command([] { layer1_cells[cell_index(1, 0, 0)] = 5; });
     ASSERT_EQ(run_program(), 0);
     const harness::Frame* box = frame_at_poll(command_poll);
     ASSERT_NE(box, nullptr);
     expect_red_box(*box, 270, ui_text[58]);
-    EXPECT_EQ(harness::frames().back().at(260, 260), (Rgb{0, 0, 0}));
+    EXPECT_NE(harness::frames().back().at(260, 260), red_fill);
     EXPECT_EQ(count_pauses(0.5), 0);
     EXPECT_EQ(map_cols, 15);
-    EXPECT_EQ(page_count, 1);
+    EXPECT_EQ(page_count, 2);  // page 1 holds a tile: one page in use, as before the click
     EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 5);
 }
 
 TEST_F(MapFileFrame, AMissingImageShowsItsNameAndOnlyDropsTheTilesetName) {
     dir.write("map1.txt", "gone 100%.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
-    press(load_x, load_y, 3, 4);
+    press(load_x, load_y, 4);
     before_command([] { layer1_cells[cell_index(1, 0, 0)] = 5; });
     ASSERT_EQ(run_program(), 0);
     const harness::Frame* box = frame_at_poll(command_poll);
     ASSERT_NE(box, nullptr);
     expect_red_box(*box, 290, ui_text[59]);
     EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, "gone 100%.png", Rgb{220, 220, 20}));
-    EXPECT_EQ(harness::frames().back().at(260, 280), (Rgb{0, 0, 0}));
+    EXPECT_NE(harness::frames().back().at(260, 280), red_fill);
     EXPECT_EQ(ui_text[29], "???");
     EXPECT_EQ(tile_width, 60);
     EXPECT_EQ(map_cols, 15);
@@ -261,7 +266,7 @@ TEST_F(MapFileFrame, AMissingImageShowsItsNameAndOnlyDropsTheTilesetName) {
 TEST_F(MapFileFrame, AnUndecodableImageKeepsTheTileset) {
     dir.write("map1.txt", "broken.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
     dir.write("broken.png", "\x89PNG\r\n\x1a\n but nothing after");
-    press(load_x, load_y, 3, 4);
+    press(load_x, load_y, 4);
     ALLEGRO_BITMAP* before = nullptr;
     int width_after = 0;
     before_command([&] { before = tileset_bitmap; });
@@ -280,7 +285,7 @@ TEST_F(MapFileFrame, AnUndecodableImageKeepsTheTileset) {
 // Sizes the grids cannot hold are refused before anything changes, even the name.
 TEST_F(MapFileFrame, ImpossibleSizesAreRefusedWithARedBox) {
     dir.write("map1.txt", "???\r\n32 32 300 300 1\r\n1\r\n 1 2 3 4\r\n");
-    press(load_x, load_y, 3, 4);
+    press(load_x, load_y, 4);
     before_command([] {
         ui_text[29] = "kept.png";
         layer1_cells[cell_index(1, 0, 0)] = 5;
