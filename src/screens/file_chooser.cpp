@@ -89,17 +89,25 @@ static void choose_row(int row) {
     chooser_done = true;
 }
 
+// The dimmed menu with the list over it, on the back buffer.
+static void draw_chooser_screen() {
+    al_set_target_backbuffer(display);
+    if (dimmed_menu) al_draw_bitmap(dimmed_menu, 0, 0, 0);
+    if (file_list_bitmap) al_draw_bitmap(file_list_bitmap, 200, list_top, 0);
+}
+
 static void run_chooser_frame() {
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) {
+        // The menu draws the rest of its frame over the last list shown, also
+        // where the flip that showed it lost the back buffer.
+        draw_chooser_screen();
         if (selection != 0) choose_row(selection);
         chooser_done = true;
         return;
     }
     poll_input();
     if (file_list_bitmap) draw_file_list();
-    al_set_target_backbuffer(display);
-    if (dimmed_menu) al_draw_bitmap(dimmed_menu, 0, 0, 0);
-    if (file_list_bitmap) al_draw_bitmap(file_list_bitmap, 200, list_top, 0);
+    draw_chooser_screen();
     if (mouse_buttons == 1) {  // this frame is not shown
         if (selection != 0) choose_row(selection);
         chooser_done = true;
