@@ -10,7 +10,8 @@ name=$(xdotool getwindowname "$window")
 
 # Keyboard focus follows the pointer on a bare X server: point into the window.
 xdotool mousemove --window "$window" 400 300
-sleep 0.3
+# ESC must come once the menu polls: wait for its first frame (its file row frame).
+for _ in $(seq 200); do [ "$(pixel_at 400 159)" = "22,66,66" ] && break; sleep 0.1; done
 hold_key Escape
 wait_for_exit 10
 [ "$exit_status" = 0 ] || fail "exit status $exit_status, expected 0"
