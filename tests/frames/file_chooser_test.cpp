@@ -4,6 +4,7 @@
 // menu kept under the list.
 #include "core/editor_state.h"
 #include "core/main_loop.h"
+#include "allegro_allocations.h"
 #include "harness.h"
 #include "screens/chooser_rules.h"
 #include "text_probe.h"
@@ -335,4 +336,27 @@ TEST_F(FileChooser, TheDimmedMenuIsDrawnUnderTheListInEveryFrame) {
         }
     }
     EXPECT_EQ(chooser_frames, 7);  // the dimming, five list frames and the menu frame around them
+}
+
+// Each visit replaces the tile-set, the list bitmap and the dimmed copy of the
+// menu; the ones replaced are destroyed, so repeated visits hold no more bitmaps.
+TEST_F(FileChooser, RepeatedVisitsLeaveNoBitmapsBehind) {
+    harness::count_allegro_allocations();
+    harness::write_tileset("a.png", 20, 20, 2, 1);
+    std::vector<std::size_t> bitmaps;
+    std::vector<Input> script;
+    const int visits = 6, polls_per_visit = 10;
+    for (int v = 0; v < visits; ++v) {
+        append(script, open_chooser());
+        append(script, click_at(400, row_y(1, 1)));
+        script.push_back(hold(300, 300, 0, 2));
+        harness::at_poll(polls_per_visit * (v + 1), [&] { bitmaps.push_back(harness::live_allegro_allocations("bitmap")); });
+    }
+    harness::set_script(script);
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(ui_text[tileset_name_entry], "a.png");
+    ASSERT_EQ(bitmaps.size(), static_cast<std::size_t>(visits));
+    EXPECT_GT(bitmaps[1], 0u);
+    EXPECT_EQ(bitmaps[visits - 1], bitmaps[1]) << "bitmap allocations after visit 2: " << bitmaps[1]
+                                               << ", after visit " << visits << ": " << bitmaps[visits - 1];
 }
