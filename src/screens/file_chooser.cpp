@@ -18,6 +18,7 @@ static int list_top = 0;
 static int selection = 0;                      // the row under the pointer, 0 for none
 static ALLEGRO_BITMAP* dimmed_menu = nullptr;  // what surrounds the list, every frame
 static bool chooser_done = false;
+static bool list_drawn = false;                // file_list_bitmap holds this visit's list
 
 static int listed_count() { return static_cast<int>(listed_names.size()); }
 
@@ -74,6 +75,7 @@ static void draw_file_list() {
         }
         pause_seconds(0.001);
     }
+    list_drawn = true;
 }
 
 // A name that cannot be read as an image changes nothing: entry 29 keeps
@@ -93,7 +95,7 @@ static void choose_row(int row) {
 static void draw_chooser_screen() {
     al_set_target_backbuffer(display);
     if (dimmed_menu) al_draw_bitmap(dimmed_menu, 0, 0, 0);
-    if (file_list_bitmap) al_draw_bitmap(file_list_bitmap, 200, list_top, 0);
+    if (file_list_bitmap && list_drawn) al_draw_bitmap(file_list_bitmap, 200, list_top, 0);
 }
 
 static void run_chooser_frame() {
@@ -134,6 +136,7 @@ void choose_tileset_file() {
     make_file_list_bitmap();
     selection = 0;
     chooser_done = false;
+    list_drawn = false;
     while (!chooser_done) run_chooser_frame();
     finish_chooser();
 }

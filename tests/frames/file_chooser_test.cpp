@@ -360,3 +360,22 @@ TEST_F(FileChooser, RepeatedVisitsLeaveNoBitmapsBehind) {
     EXPECT_EQ(bitmaps[visits - 1], bitmaps[1]) << "bitmap allocations after visit 2: " << bitmaps[1]
                                                << ", after visit " << visits << ": " << bitmaps[visits - 1];
 }
+
+// ESC already down when the chooser starts: it returns before drawing any list,
+// and the menu's frame shows the dimmed menu with nothing over it.
+TEST_F(FileChooser, EscapeBeforeTheFirstListShowsNoList) {
+    harness::write_tileset("a.png", 20, 20, 2, 1);
+    keep_all_frames();
+    std::vector<Input> script = open_chooser();
+    script.back().keys = {ALLEGRO_KEY_ESCAPE};
+    script.push_back(hold(575, 175, 0, 1, {ALLEGRO_KEY_ESCAPE}));
+    harness::set_script(script);
+    ASSERT_EQ(run_program(), 0);
+    ASSERT_EQ(harness::polls(), 4);
+    std::vector<const harness::Frame*> last;
+    for (const harness::Frame& f : shown)
+        if (f.poll == 4) last.push_back(&f);
+    ASSERT_EQ(last.size(), 2u);  // the dimming, then the rest of the menu's frame
+    for (int y = 200; y < 600; y += 3)
+        for (int x = 0; x < 800; x += 3) ASSERT_EQ(last[1]->at(x, y), last[0]->at(x, y)) << x << ", " << y;
+}
