@@ -1,34 +1,170 @@
-// The menu screen: tile size, map size and the tile-set image.
+// The menu screen: the tile size and map size steppers, the tile-set image's
+// name and size, the button that opens the file chooser and the one that
+// leaves for the editor. Static parts are drawn once into view_bitmap.
 #include "core/editor_state.h"
 #include "core/main_loop.h"
 #include "platform/platform.h"
+#include "screens/menu_rules.h"
 #include "screens/screens.h"
 
-static bool pointer_on_exit_button() { return mouse_x >= 359 && mouse_x <= 439 && mouse_y >= 461 && mouse_y <= 481; }
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_primitives.h>
 
-// Leaving: scroll offsets back to 0 and, while no image is chosen, a one-tile
-// tile-set of the tile size in (58, 88, 88).
+static ALLEGRO_COLOR background_colour() { return al_map_rgb(0, 0, 0); }
+static ALLEGRO_COLOR label_colour() { return al_map_rgb(33, 133, 111); }
+static ALLEGRO_COLOR value_colour() { return al_map_rgb(140, 170, 90); }
+static ALLEGRO_COLOR frame_colour() { return al_map_rgb(22, 66, 66); }
+static ALLEGRO_COLOR highlight_colour() { return al_map_rgb(20, 166, 166); }
+
+static int repeat_flag = 0;
+static bool menu_left = false;
+static int image_width = 0;   // tileset_bitmap's size, read once per frame after the poll
+static int image_height = 0;
+
+// Replaces the tile-set bitmap by a new one of the given size; the old one has
+// no other user, so it goes.
+static void replace_tileset_bitmap(int width, int height) {
+    if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
+    tileset_bitmap = al_create_bitmap(width, height);
+}
+
+static void draw_left_arrow(int k, ALLEGRO_COLOR colour) {
+    int dy = stepper_row_offset(k);
+    al_draw_filled_triangle(536, 215 + dy, 550, 207 + dy, 550, 223 + dy, colour);
+}
+
+static void draw_right_arrow(int k, ALLEGRO_COLOR colour) {
+    int dy = stepper_row_offset(k);
+    al_draw_filled_triangle(597, 207 + dy, 597, 223 + dy, 611, 215 + dy, colour);
+}
+
+static void draw_stepper_row(int k) {
+    int dy = stepper_row_offset(k);
+    al_draw_rectangle(180, 200 + dy, 620, 230 + dy, frame_colour(), 2);
+    al_draw_text(font_20, label_colour(), 190, 203 + dy, ALLEGRO_ALIGN_LEFT, ui_text[30 + k].c_str());
+    draw_left_arrow(k, frame_colour());
+    draw_right_arrow(k, frame_colour());
+}
+
+// The part of the menu that does not change while it runs, drawn once per visit.
+static void draw_static_menu() {
+    al_set_target_bitmap(view_bitmap);
+    al_clear_to_color(background_colour());
+    al_draw_text(font_20, label_colour(), 400, 60, ALLEGRO_ALIGN_CENTRE, ui_text[25].c_str());
+    al_draw_text(font_28, highlight_colour(), 400, 125, ALLEGRO_ALIGN_CENTRE, " M E N U ");
+    al_draw_text(font_20, label_colour(), 400, 80, ALLEGRO_ALIGN_CENTRE, "v 2.2");
+    al_draw_rectangle(180, 160, 620, 190, frame_colour(), 2);
+    al_draw_text(font_20, label_colour(), 190, 163, ALLEGRO_ALIGN_LEFT, ui_text[34].c_str());
+    al_draw_text(font_16, label_colour(), 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[27].c_str());
+    for (int k = 0; k < 4; ++k) draw_stepper_row(k);
+    al_draw_text(font_16, label_colour(), 400, 370, ALLEGRO_ALIGN_CENTRE, ui_text[36].c_str());
+    al_draw_text(font_16, label_colour(), 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[28].c_str());
+    al_draw_rectangle(358, 460, 440, 482, frame_colour(), 4);
+    al_draw_rectangle(359, 461, 440, 482, label_colour(), 1);
+}
+
+static MenuSizes current_sizes() { return {tile_width, tile_height, map_cols, map_rows}; }
+
+static void store_sizes(const MenuSizes& sizes) {
+    tile_width = sizes.tile_width;
+    tile_height = sizes.tile_height;
+    map_cols = sizes.map_cols;
+    map_rows = sizes.map_rows;
+}
+
+// Steps and tile-size limits while the left button alone is down now, with the
+// pause that paces a held arrow; the map-size limits in every frame.
+static void update_sizes() {
+    int buttons_now = mouse_state.buttons;
+    store_sizes(menu_frame_sizes(current_sizes(), command, buttons_now, image_width, image_height));
+    if (buttons_now == 1) pause_seconds(step_pause(repeat_flag));
+}
+
+static void draw_values_and_hovered_arrow() {
+    const int values[4] = {tile_width, tile_height, map_cols, map_rows};
+    for (int k = 0; k < 4; ++k)
+        al_draw_textf(font_20, value_colour(), 574, 204 + stepper_row_offset(k), ALLEGRO_ALIGN_CENTRE, "%d", values[k]);
+    if (command == 0) return;
+    int k = (command - 1) / 2;
+    if (command % 2 == 1)
+        draw_left_arrow(k, label_colour());
+    else
+        draw_right_arrow(k, label_colour());
+}
+
+// The click that ends the chooser still counts for the rest of this frame.
+static void run_chooser_button() {
+    if (!on_chooser_button(mouse_x, mouse_y)) return;
+    al_draw_text(font_16, highlight_colour(), 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[27].c_str());
+    if (mouse_buttons == 1) choose_tileset_file();
+}
+
+// The image's name, or "- - -" while none is chosen, and the image's size as read
+// at the top of the frame (so a newly chosen image's size shows from the next frame).
+static void draw_file_line() {
+    int name_x = 200 + al_get_text_width(font_20, ui_text[34].c_str());
+    if (!tileset_chosen()) {
+        al_draw_text(font_16, value_colour(), name_x, 166, ALLEGRO_ALIGN_LEFT, "- - -");
+        return;
+    }
+    al_draw_text(font_16, value_colour(), name_x, 167, ALLEGRO_ALIGN_LEFT, ui_text[tileset_name_entry].c_str());
+    al_draw_text(font_16, label_colour(), 360, 400, ALLEGRO_ALIGN_CENTRE, ui_text[37].c_str());
+    int size_x = 360 + al_get_text_width(font_16, ui_text[37].c_str()) / 2;
+    al_draw_textf(font_16, highlight_colour(), size_x, 400, ALLEGRO_ALIGN_LEFT, " %d X %d", image_width, image_height);
+}
+
+static void run_exit_button() {
+    if (!on_exit_button(mouse_x, mouse_y)) return;
+    al_draw_text(font_16, highlight_colour(), 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[28].c_str());
+    if (mouse_buttons == 1) menu_left = true;
+}
+
+static void run_menu_frame() {
+    poll_input();
+    image_width = al_get_bitmap_width(tileset_bitmap);
+    image_height = al_get_bitmap_height(tileset_bitmap);
+    command = hovered_menu_item(mouse_x, mouse_y);
+    update_sizes();
+
+    al_draw_bitmap(view_bitmap, 0, 0, 0);
+    draw_values_and_hovered_arrow();
+    run_chooser_button();
+    draw_file_line();
+    run_exit_button();
+    if (menu_left) return;  // this frame is not shown
+    show_frame();
+
+    int buttons_now = mouse_state.buttons;
+    if (buttons_now == 0) pause_seconds(0.001);
+    repeat_flag = next_repeat_flag(repeat_flag, buttons_now);
+}
+
+// Scroll offsets back to 0; the tile-size limits once more, for an image chosen
+// in the very frame that left the menu; and, while no image is chosen, a
+// one-tile tile-set of the tile size in (58, 88, 88).
 static void leave_menu() {
     palette_scroll_x = palette_scroll_y = view_scroll_x = view_scroll_y = 0;
+    store_sizes(limit_tile_sizes(current_sizes(), al_get_bitmap_width(tileset_bitmap),
+                                 al_get_bitmap_height(tileset_bitmap)));
     if (!tileset_chosen()) {
-        if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
-        tileset_bitmap = al_create_bitmap(tile_width, tile_height);
+        replace_tileset_bitmap(tile_width, tile_height);
         al_set_target_bitmap(tileset_bitmap);
         al_clear_to_color(al_map_rgb(58, 88, 88));
     }
+    al_set_target_backbuffer(display);
 }
 
 void run_menu_screen() {
-    for (;;) {
+    // While no image is chosen, only the placeholder's size is used: the tile
+    // size steps within 20..100.
+    if (!tileset_chosen() || !tileset_bitmap) replace_tileset_bitmap(100, 100);
+    draw_static_menu();
+    al_set_target_backbuffer(display);
+    repeat_flag = 0;
+    menu_left = false;
+    while (!menu_left) {
         if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) break;
-        poll_input();
-        al_set_target_backbuffer(display);
-        al_clear_to_color(al_map_rgb(0, 0, 0));
-        if (pointer_on_exit_button() && mouse_buttons == 1) break;
-        show_frame();
-        pause_seconds(0.001);
+        run_menu_frame();
     }
     leave_menu();
 }
-
-void choose_tileset_file() {}

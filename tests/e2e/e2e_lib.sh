@@ -108,6 +108,15 @@ repeat_key_until_exit() {
     return 1
 }
 
+# wait_for_menu: waits up to 30 seconds for the menu's first frame (its file row frame).
+wait_for_menu() {
+    for _ in $(seq 300); do
+        [ "$(pixel_at 400 159)" = "22,66,66" ] && return 0
+        sleep 0.1
+    done
+    fail "the menu did not show: $(pixel_at 400 159)"
+}
+
 # click_until_pixel SECONDS WINDOW X Y PX PY COLOUR: clicks (X, Y) of the window
 # until the screen pixel (PX, PY) reads COLOUR ("r,g,b").
 click_until_pixel() {

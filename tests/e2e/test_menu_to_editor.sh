@@ -6,6 +6,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 prepare_workdir
 start_editor
 window=$(wait_for_window)
+wait_for_menu
 [ "$(pixel_at 5 595)" = "0,0,0" ] || fail "the menu is not showing: $(pixel_at 5 595)"
 click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" ||
     fail "the editor's panel is not showing: $(pixel_at 5 595)"

@@ -6,7 +6,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 prepare_workdir
 start_editor
 window=$(wait_for_window)
-sleep 0.5
+wait_for_menu
 click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" ||
     fail "the editor's panel is not showing: $(pixel_at 5 595)"
 [ "$(pixel_at 43 493)" = "58,88,88" ] || fail "no placeholder tile in the palette: $(pixel_at 43 493)"

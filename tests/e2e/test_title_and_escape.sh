@@ -13,6 +13,7 @@ for _ in $(seq 50); do
 done
 [ "$name" = "$title" ] || fail "window title is '$name', expected '$title'"
 
+wait_for_menu
 repeat_key_until_exit 30 Escape
 [ "$exit_status" = 0 ] || fail "exit status $exit_status, expected 0"
 echo "ok"
