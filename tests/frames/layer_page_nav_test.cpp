@@ -37,6 +37,8 @@ class LayerPageNav : public testing::Test {
 protected:
     void run(const EditorScript& script) {
         harness::on_frame([this](const Frame& frame) { page_count_shown[frame.poll] = page_count; });
+        // the menu's own pauses (its exit click pauses 0.2 s) come before the first editor poll
+        harness::at_poll(4, [this] { editor_pauses_from = harness::pauses().size(); });
         script.install();
         ASSERT_EQ(run_program(), 0);
     }
@@ -50,10 +52,13 @@ protected:
     static bool pages_in_use_shown(const Frame& frame, int pages) {
         return harness::text_shown(frame, 16, 568, 542, ALLEGRO_ALIGN_RIGHT, std::to_string(pages), yellow);
     }
-    static long page_steps() { return std::count(harness::pauses().begin(), harness::pauses().end(), 0.2); }
+    long page_steps() const {
+        return std::count(harness::pauses().begin() + editor_pauses_from, harness::pauses().end(), 0.2);
+    }
 
     harness::WorkDir dir;
     std::map<int, int> page_count_shown;  // poll of each shown frame -> page_count
+    std::size_t editor_pauses_from = 0;
 };
 
 // Layer 1 holds a tile at (0, 0) on pages 1 to `pages`, as after loading a map set.

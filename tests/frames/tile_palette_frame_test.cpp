@@ -357,8 +357,15 @@ class TilePaletteNoWholeTile : public TilePalette, public testing::WithParamInte
 TEST_P(TilePaletteNoWholeTile, NothingDrawnOrPickedAndSelectionZero) {
     const NoWholeTile c = GetParam();
     harness::write_tileset(c.name, c.width, c.height, 1, 1);
-    use_tileset(c.name);  // 60-pixel tiles
-    harness::at_poll(2, [] { selected_tile = 3; });
+    use_tileset(c.name);
+    // 60-pixel tiles over a smaller image, as a map file can leave them (the
+    // menu's tile-size limits would not): set in the first editor frame.
+    harness::at_poll(4, [] {
+        tile_width = tile_height = 60;
+        tileset_cols = al_get_bitmap_width(tileset_bitmap) / tile_width;
+        tileset_rows = al_get_bitmap_height(tileset_bitmap) / tile_height;
+        selected_tile = 3;
+    });
     Frame palette;
     capture_palette_after_frame(12, palette);
     start({hold(40, 480, 1, 10), hold(40, 480, 2, 10), hold(350, 560, 0, 10, {ALLEGRO_KEY_SPACE})});

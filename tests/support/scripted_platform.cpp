@@ -78,8 +78,11 @@ std::size_t frames_shown() { return state().shown; }
 static const Input& poll_device() {
     State& s = state();
     ++s.polls;
+    // A hook may draw into a bitmap of its own; the program's drawing target is kept.
+    ALLEGRO_BITMAP* target = al_get_target_bitmap();
     auto range = s.poll_hooks.equal_range(s.polls);
     for (auto it = range.first; it != range.second; ++it) it->second();
+    if (target && al_get_target_bitmap() != target) al_set_target_bitmap(target);
     return next_input();
 }
 
