@@ -10,6 +10,7 @@
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 
+#include <algorithm>
 #include <vector>
 
 int map_view_draw_calls = 0;
@@ -136,7 +137,7 @@ void draw_window_plain(const ViewWindow& w) {
 //   box and "?" as they were drawn (and u 1 of the row keeps the box colour below
 //   the right neighbour of a marked cell);
 // - dimming covers only tile areas, and everything outside them is black while
-//   the layers are drawn, so one dim over the whole view gives the same pixels.
+//   the layers are drawn, so one dim over the whole window gives the same pixels.
 // A marked cell is therefore drawn from one picture of the box, "?" and outline
 // as drawn alone, in up to three pieces: before the tiles, and the gap row last.
 
@@ -254,7 +255,12 @@ void draw_outline_rows(const ViewWindow& w) {
     draw_triangles(batch, nullptr);
 }
 
-void dim_view() { fill_rect(0, 0, 800, 600, dim_colour()); }
+// One dim over the window's tile areas and the black lines between them.
+void dim_window(const ViewWindow& w) {
+    int left = std::max(0, cell_x(w.first_col) + 1), top = std::max(0, cell_y(w.first_row) + 1);
+    int bottom = std::min(600, cell_y(w.last_row) + tile_height);
+    fill_rect(left, top, 800, bottom, dim_colour());
+}
 
 void draw_window_batched(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
     find_markers(w);
@@ -262,7 +268,7 @@ void draw_window_batched(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
     draw_layer_tiles(w, 1);
     draw_outline_rows(w);
     for (int layer = 2; layer <= layers_drawn(); ++layer) {
-        dim_view();
+        dim_window(w);
         draw_layer_tiles(w, layer);
     }
     draw_triangles(last_batch, picture);
