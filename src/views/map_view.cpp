@@ -61,8 +61,10 @@ void draw_triangles(const std::vector<ALLEGRO_VERTEX>& vertices, ALLEGRO_BITMAP*
 }
 
 // Two triangles covering (x1, y1)-(x2, y2), with texture coordinates from (u, v).
+// Quads wholly outside the 800 x 600 view bitmap are left out: they would draw nothing.
 void add_quad(std::vector<ALLEGRO_VERTEX>& out, float x1, float y1, float x2, float y2, ALLEGRO_COLOR colour,
               float u = 0, float v = 0) {
+    if (x1 >= 800 || y1 >= 600 || x2 <= 0 || y2 <= 0) return;
     float u2 = u + (x2 - x1), v2 = v + (y2 - y1);
     ALLEGRO_VERTEX a{x1, y1, 0, u, v, colour}, b{x2, y1, 0, u2, v, colour};
     ALLEGRO_VERTEX c{x2, y2, 0, u2, v2, colour}, d{x1, y2, 0, u, v2, colour};
