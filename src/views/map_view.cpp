@@ -140,8 +140,9 @@ void draw_window_plain(const ViewWindow& w) {
 //   the right neighbour of a marked cell);
 // - dimming covers only tile areas, and everything outside them is black while
 //   the layers are drawn, so one dim over the whole window gives the same pixels.
-// A marked cell is therefore drawn from one picture of the box, "?" and outline
-// as drawn alone, in up to three pieces: before the tiles, and the gap row last.
+// A run of marked cells in a row is therefore drawn from one picture of a row of
+// marked cells drawn alone, in up to three pieces: before the tiles, and the gap
+// row last.
 
 struct MarkerPicture {
     ALLEGRO_BITMAP* bitmap = nullptr;
@@ -161,21 +162,23 @@ bool question_mark_rows(int tw, int th, int* bottom) {
     int left = tw / 2 - al_get_text_width(font_20, "?") / 2 + bx;
     int top = th / 3 - 2 + by;
     *bottom = top + bh - 1;
-    return left >= 1 && left + bw - 1 <= tw - 1 && top >= 2 && *bottom <= 2 * th - 1;
+    return left >= 2 && left + bw - 1 <= tw - 1 && top >= 2 && *bottom <= 2 * th - 1;
 }
 
-// The box, "?" and outline of a marked cell drawn alone on black, over u 0..tw+2
-// and v 0..2 x th - 1, with the next cell's outline column u tw made black.
-ALLEGRO_BITMAP* draw_marker_picture(int tw, int th) {
-    ALLEGRO_BITMAP* bitmap = al_create_bitmap(tw + 3, 2 * th);
+// A row of `count` marked cells, each box, "?" and outline drawn in turn on black,
+// over v 0..2 x th - 1; the outline column u 0 of the cell after the row is black.
+ALLEGRO_BITMAP* draw_marker_picture(int tw, int th, int count) {
+    ALLEGRO_BITMAP* bitmap = al_create_bitmap(count * tw + 3, 2 * th);
     if (!bitmap) return nullptr;
     ALLEGRO_BITMAP* target = al_get_target_bitmap();
     al_set_target_bitmap(bitmap);
     al_clear_to_color(black);
-    al_draw_filled_rectangle(1, 1, tw + 3, th + 1, box_colour());
-    al_draw_text(font_20, glyph_colour(), tw / 2, th / 3 - 2, ALLEGRO_ALIGN_CENTRE, "?");
-    al_draw_rectangle(1, 1, tw + 3, th + 1, black, 1);
-    al_draw_filled_rectangle(tw, 0, tw + 1, th + 1, black);
+    for (int x0 = 0; x0 < count * tw; x0 += tw) {
+        al_draw_filled_rectangle(x0 + 1, 1, x0 + tw + 3, th + 1, box_colour());
+        al_draw_text(font_20, glyph_colour(), x0 + tw / 2, th / 3 - 2, ALLEGRO_ALIGN_CENTRE, "?");
+        al_draw_rectangle(x0 + 1, 1, x0 + tw + 3, th + 1, black, 1);
+    }
+    al_draw_filled_rectangle(count * tw, 0, count * tw + 1, th + 1, black);
     al_set_target_bitmap(target);
     return bitmap;
 }
@@ -188,7 +191,7 @@ ALLEGRO_BITMAP* marker_bitmap() {
     marker = {};
     int tw = tile_width, th = tile_height, bottom = 0;
     if (tw < 3 || th < 3 || !font_20 || !question_mark_rows(tw, th, &bottom)) return nullptr;
-    ALLEGRO_BITMAP* bitmap = draw_marker_picture(tw, th);
+    ALLEGRO_BITMAP* bitmap = draw_marker_picture(tw, th, 800 / tw + 2);  // a whole window row
     if (bitmap) marker = {bitmap, tw, th, bottom >= th + 2, font_20, display};
     return bitmap;
 }
@@ -215,21 +218,27 @@ void add_piece(std::vector<ALLEGRO_VERTEX>& out, int x0, int y0, int u, int v, i
     add_quad(out, x0 + u, y0 + v, x0 + u + width, y0 + v + height, white, u, v);
 }
 
+// The pieces of `count` marked cells in a row from (row, col) on.
+void add_marker_run(const ViewWindow& w, int row, int col, int count) {
+    int tw = tile_width, th = tile_height, x0 = cell_x(col), y0 = cell_y(row);
+    add_piece(batch, x0, y0, 1, 2, count * tw + 1, th - 2);
+    if (marker.overflow) add_piece(row < w.last_row ? batch : last_batch, x0, y0, 1, th + 2, count * tw - 1, th - 2);
+    add_piece(last_batch, x0, y0, 1, th, count * tw - 1, 1);
+    int x_end = x0 + count * tw;  // the first cell after the run
+    add_quad(box_pixels, x_end + 1, y0 + th, x_end + 2, y0 + th + 1, box_colour());
+}
+
 // Row by row, so a "?" reaching into the cell below lies under that cell's own box.
 void draw_markers(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
-    int tw = tile_width, th = tile_height;
     batch.clear();
     last_batch.clear();
     box_pixels.clear();
     for (int row = w.first_row; row <= w.last_row; ++row)
-        for (int col = w.first_col; col <= w.last_col; ++col) {
-            if (!marked_at(w, row, col)) continue;
-            int x0 = cell_x(col), y0 = cell_y(row);
-            add_piece(batch, x0, y0, 1, 2, tw + 1, th - 2);
-            if (marker.overflow) add_piece(row < w.last_row ? batch : last_batch, x0, y0, 1, th + 2, tw - 1, th - 2);
-            add_piece(last_batch, x0, y0, 1, th, tw - 1, 1);
-            if (!marked_at(w, row, col + 1))
-                add_quad(box_pixels, x0 + tw + 1, y0 + th, x0 + tw + 2, y0 + th + 1, box_colour());
+        for (int col = w.first_col; col <= w.last_col;) {
+            int end = col;
+            while (end <= w.last_col && marked_at(w, row, end)) ++end;
+            if (end > col) add_marker_run(w, row, col, end - col);
+            col = std::max(end, col + 1);
         }
     draw_triangles(batch, picture);
 }
