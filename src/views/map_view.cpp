@@ -184,8 +184,9 @@ ALLEGRO_BITMAP* draw_marker_picture(int tw, int th, int count) {
 }
 
 ALLEGRO_BITMAP* marker_bitmap() {
+    // a display closed since the picture was made turned it into a memory bitmap
     if (marker.bitmap && marker.tw == tile_width && marker.th == tile_height && marker.font == font_20 &&
-        marker.owner == display)
+        marker.owner == display && !(al_get_bitmap_flags(marker.bitmap) & ALLEGRO_MEMORY_BITMAP))
         return marker.bitmap;
     if (marker.bitmap) al_destroy_bitmap(marker.bitmap);
     marker = {};
