@@ -1,7 +1,11 @@
 // Time of one render_map_view, with the GPU work finished (glFinish) so the
 // figure includes the rasterisation, and the Allegro drawing calls it makes.
 // The plain cell-by-cell renderer of the tests is timed alongside for scale.
-// Run under an X display: DISPLAY=:NN build/bench/render_map_view_bench
+// Run under an X display, for example:
+//   DISPLAY=:NN build/bench/render_map_view_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// Arguments: tile size, and 1 for an empty layer 1 (every cell with its "?" box).
+// With LP_NUM_THREADS=0 (llvmpipe rasterising in the calling thread) the CPU
+// column shows the whole drawing work of one render.
 #include "core/editor_state.h"
 #include "core/layer_ops.h"
 #include "core/startup.h"
