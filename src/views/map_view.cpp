@@ -1,16 +1,330 @@
-// The map view: the current page's cells drawn into view_bitmap.
+// The map view: the current page's cells around the scroll position drawn into
+// view_bitmap, layer 1 up to the active layer, and the recount of tile_count.
+// Drawn in a few batched passes that give exactly the picture of the cell-by-cell order.
+#include "views/map_view.h"
+
 #include "core/editor_state.h"
+#include "views/map_view_geometry.h"
 #include "views/views.h"
 
-// Not drawn yet: the view stays black; tile_count is counted all the same.
-void render_map_view() {
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_primitives.h>
+
+#include <algorithm>
+#include <vector>
+
+int map_view_draw_calls = 0;
+
+namespace {
+
+const ALLEGRO_COLOR black = {0, 0, 0, 1};
+const ALLEGRO_COLOR white = {1, 1, 1, 1};
+
+ALLEGRO_COLOR box_colour() { return al_map_rgb(22, 55, 55); }
+ALLEGRO_COLOR glyph_colour() { return al_map_rgb(38, 68, 68); }
+// Black at alpha 50: each pixel keeps 205/255 of its colour.
+ALLEGRO_COLOR dim_colour() { return al_map_rgba(0, 0, 0, 50); }
+
+// Every Allegro drawing call of the renderer goes through one of these, so the
+// benchmark can report how many a render makes.
+void count_call() { ++map_view_draw_calls; }
+
+void clear_view() {
+    count_call();
+    al_clear_to_color(black);
+}
+
+void fill_rect(float x1, float y1, float x2, float y2, ALLEGRO_COLOR colour) {
+    count_call();
+    al_draw_filled_rectangle(x1, y1, x2, y2, colour);
+}
+
+void outline_rect(float x1, float y1, float x2, float y2) {
+    count_call();
+    al_draw_rectangle(x1, y1, x2, y2, black, 1);
+}
+
+void blit_region(ALLEGRO_BITMAP* source, const TileSource& s, int x, int y) {
+    count_call();
+    al_draw_bitmap_region(source, s.x, s.y, s.w, s.h, x, y, 0);
+}
+
+void draw_question_mark(int x, int y) {
+    count_call();
+    al_draw_text(font_20, glyph_colour(), x, y, ALLEGRO_ALIGN_CENTRE, "?");
+}
+
+void draw_triangles(const std::vector<ALLEGRO_VERTEX>& vertices, ALLEGRO_BITMAP* texture) {
+    if (vertices.empty()) return;
+    count_call();
+    al_draw_prim(vertices.data(), nullptr, texture, 0, static_cast<int>(vertices.size()), ALLEGRO_PRIM_TRIANGLE_LIST);
+}
+
+// Two triangles covering (x1, y1)-(x2, y2), with texture coordinates from (u, v).
+// Quads wholly outside the 800 x 600 view bitmap are left out: they would draw nothing.
+void add_quad(std::vector<ALLEGRO_VERTEX>& out, float x1, float y1, float x2, float y2, ALLEGRO_COLOR colour,
+              float u = 0, float v = 0) {
+    if (x1 >= 800 || y1 >= 600 || x2 <= 0 || y2 <= 0) return;
+    float u2 = u + (x2 - x1), v2 = v + (y2 - y1);
+    ALLEGRO_VERTEX a{x1, y1, 0, u, v, colour}, b{x2, y1, 0, u2, v, colour};
+    ALLEGRO_VERTEX c{x2, y2, 0, u2, v2, colour}, d{x1, y2, 0, u, v2, colour};
+    out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+int layers_drawn() { return active_layer == 1 ? 1 : active_layer == 2 ? 2 : 3; }
+
+int cell_value(int layer, int row, int col) {
+    return layer_cells(layer)[cell_index(current_page, row, col)];
+}
+
+// A cell of the window beyond the grid holds nothing, like an empty cell.
+int window_cell_value(int layer, int row, int col) {
+    return cell_addressable(row, col) ? cell_value(layer, row, col) : -1;
+}
+
+bool has_marker(int row, int col) {
+    return cell_addressable(row, col) && row < map_rows && col < map_cols && cell_value(1, row, col) < 0;
+}
+
+TileSource source_of(int n) {
+    if (!tileset_bitmap) return {0, 0, 0, 0};
+    return tile_source(n, tileset_cols, tile_width, tile_height, al_get_bitmap_width(tileset_bitmap),
+                       al_get_bitmap_height(tileset_bitmap));
+}
+
+int cell_x(int col) { return col * tile_width - view_scroll_x; }
+int cell_y(int row) { return row * tile_height - view_scroll_y; }
+
+// ---- The plain order, cell by cell ----------------------------------------
+
+void draw_tile_plain(int n, int x0, int y0) {
+    TileSource s = source_of(n);
+    if (!s.empty()) blit_region(tileset_bitmap, s, x0 + 1, y0 + 1);
+}
+
+void dim_plain(int x0, int y0) { fill_rect(x0 + 1, y0 + 1, x0 + tile_width, y0 + tile_height, dim_colour()); }
+
+void draw_cell_plain(int row, int col) {
+    int tw = tile_width, th = tile_height, x0 = cell_x(col), y0 = cell_y(row);
+    draw_tile_plain(window_cell_value(1, row, col), x0, y0);
+    if (has_marker(row, col)) {
+        fill_rect(x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1, box_colour());
+        draw_question_mark(x0 + tw / 2, y0 + th / 3 - 2);
+    }
+    outline_rect(x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1);
+    for (int layer = 2; layer <= layers_drawn(); ++layer) {
+        dim_plain(x0, y0);
+        draw_tile_plain(window_cell_value(layer, row, col), x0, y0);
+    }
+}
+
+void draw_window_plain(const ViewWindow& w) {
+    for (int row = w.first_row; row <= w.last_row; ++row)
+        for (int col = w.first_col; col <= w.last_col; ++col) draw_cell_plain(row, col);
+}
+
+// ---- The batched passes ------------------------------------------------------
+//
+// What the cell-by-cell order leaves on screen, pixel by pixel, with (u, v) the
+// offset from a cell's corner (x0, y0), tw x th the tile size:
+// - a marked cell's box covers u 1..tw+2, v 1..th, reaching into the next cell's
+//   columns u 0..2 and into the gap row v 0 of the cell below; its "?" may reach
+//   down into the cell below as well; its outline then blackens u 0, u tw+2 and
+//   the rows v 1 and v th+1 (so the top row of every tile area ends up black);
+// - the next cell's outline blackens its own u 0 again, so of the box's spill only
+//   the next cell's column u 1 (rows 2..th-1) keeps the box colour, under that
+//   cell's own tiles; the "?" reaching into the tile area below lies under that
+//   cell's tiles too;
+// - nothing drawn later touches the gap row v 0 below a marked cell: it keeps the
+//   box and "?" as they were drawn (and u 1 of the row keeps the box colour below
+//   the right neighbour of a marked cell);
+// - dimming covers only tile areas, and everything outside them is black while
+//   the layers are drawn, so one dim over the whole window gives the same pixels.
+// A run of marked cells in a row is therefore drawn from one picture of a row of
+// marked cells drawn alone, in up to three pieces: before the tiles, and the gap
+// row last.
+
+struct MarkerPicture {
+    ALLEGRO_BITMAP* bitmap = nullptr;
+    int tw = 0, th = 0;
+    bool overflow = false;  // whether the "?" reaches into the tile area below
+    ALLEGRO_FONT* font = nullptr;
+    ALLEGRO_DISPLAY* owner = nullptr;
+};
+MarkerPicture marker;
+
+// Rows of the "?" ink relative to the cell's corner, or false when it does not
+// lie where the picture can stand for it: inside the cell's columns u 1..tw-1 and
+// in rows 2 to 2 x th - 1 (at most into the tile area of the cell below).
+bool question_mark_rows(int tw, int th, int* bottom) {
+    int bx, by, bw, bh;
+    al_get_text_dimensions(font_20, "?", &bx, &by, &bw, &bh);
+    int left = tw / 2 - al_get_text_width(font_20, "?") / 2 + bx;
+    int top = th / 3 - 2 + by;
+    *bottom = top + bh - 1;
+    return left >= 2 && left + bw - 1 <= tw - 1 && top >= 2 && *bottom <= 2 * th - 1;
+}
+
+// A row of `count` marked cells, each box, "?" and outline drawn in turn on black,
+// over v 0..2 x th - 1; the outline column u 0 of the cell after the row is black.
+ALLEGRO_BITMAP* draw_marker_picture(int tw, int th, int count) {
+    ALLEGRO_BITMAP* bitmap = al_create_bitmap(count * tw + 3, 2 * th);
+    if (!bitmap) return nullptr;
+    ALLEGRO_BITMAP* target = al_get_target_bitmap();
+    al_set_target_bitmap(bitmap);
+    al_clear_to_color(black);
+    for (int x0 = 0; x0 < count * tw; x0 += tw) {
+        al_draw_filled_rectangle(x0 + 1, 1, x0 + tw + 3, th + 1, box_colour());
+        al_draw_text(font_20, glyph_colour(), x0 + tw / 2, th / 3 - 2, ALLEGRO_ALIGN_CENTRE, "?");
+        al_draw_rectangle(x0 + 1, 1, x0 + tw + 3, th + 1, black, 1);
+    }
+    al_draw_filled_rectangle(count * tw, 0, count * tw + 1, th + 1, black);
+    al_set_target_bitmap(target);
+    return bitmap;
+}
+
+ALLEGRO_BITMAP* marker_bitmap() {
+    // a display closed since the picture was made turned it into a memory bitmap
+    if (marker.bitmap && marker.tw == tile_width && marker.th == tile_height && marker.font == font_20 &&
+        marker.owner == display && !(al_get_bitmap_flags(marker.bitmap) & ALLEGRO_MEMORY_BITMAP))
+        return marker.bitmap;
+    if (marker.bitmap) al_destroy_bitmap(marker.bitmap);
+    marker = {};
+    int tw = tile_width, th = tile_height, bottom = 0;
+    if (tw < 3 || th < 3 || !font_20 || !question_mark_rows(tw, th, &bottom)) return nullptr;
+    ALLEGRO_BITMAP* bitmap = draw_marker_picture(tw, th, 800 / tw + 2);  // a whole window row
+    if (bitmap) marker = {bitmap, tw, th, bottom >= th + 2, font_20, display};
+    return bitmap;
+}
+
+std::vector<ALLEGRO_VERTEX> batch;
+std::vector<ALLEGRO_VERTEX> last_batch;  // the marker pieces drawn after the layers
+std::vector<ALLEGRO_VERTEX> box_pixels;
+std::vector<char> marked;  // has_marker of every window cell
+
+bool marked_at(const ViewWindow& w, int row, int col) {
+    if (row < w.first_row || row > w.last_row || col < w.first_col || col > w.last_col) return false;
+    int width = w.last_col - w.first_col + 1;
+    return marked[(row - w.first_row) * width + (col - w.first_col)];
+}
+
+void find_markers(const ViewWindow& w) {
+    marked.clear();
+    for (int row = w.first_row; row <= w.last_row; ++row)
+        for (int col = w.first_col; col <= w.last_col; ++col) marked.push_back(has_marker(row, col));
+}
+
+// Copies the picture's (u, v)..(u + width, v + height) to the same offset from the cell's corner.
+void add_piece(std::vector<ALLEGRO_VERTEX>& out, int x0, int y0, int u, int v, int width, int height) {
+    add_quad(out, x0 + u, y0 + v, x0 + u + width, y0 + v + height, white, u, v);
+}
+
+// The pieces of `count` marked cells in a row from (row, col) on.
+void add_marker_run(const ViewWindow& w, int row, int col, int count) {
+    int tw = tile_width, th = tile_height, x0 = cell_x(col), y0 = cell_y(row);
+    add_piece(batch, x0, y0, 1, 2, count * tw + 1, th - 2);
+    if (marker.overflow) add_piece(row < w.last_row ? batch : last_batch, x0, y0, 1, th + 2, count * tw - 1, th - 2);
+    add_piece(last_batch, x0, y0, 1, th, count * tw - 1, 1);
+    int x_end = x0 + count * tw;  // the first cell after the run
+    add_quad(box_pixels, x_end + 1, y0 + th, x_end + 2, y0 + th + 1, box_colour());
+}
+
+// Row by row, so a "?" reaching into the cell below lies under that cell's own box.
+void draw_markers(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
+    batch.clear();
+    last_batch.clear();
+    box_pixels.clear();
+    for (int row = w.first_row; row <= w.last_row; ++row)
+        for (int col = w.first_col; col <= w.last_col;) {
+            int end = col;
+            while (end <= w.last_col && marked_at(w, row, end)) ++end;
+            if (end > col) add_marker_run(w, row, col, end - col);
+            col = std::max(end, col + 1);
+        }
+    draw_triangles(batch, picture);
+}
+
+void draw_layer_tiles(const ViewWindow& w, int layer) {
+    if (!tileset_bitmap || tileset_cols <= 0) return;
+    batch.clear();
+    for (int row = w.first_row; row <= w.last_row; ++row)
+        for (int col = w.first_col; col <= w.last_col; ++col) {
+            TileSource s = source_of(window_cell_value(layer, row, col));
+            if (s.empty()) continue;
+            float x = cell_x(col) + 1, y = cell_y(row) + 1;
+            add_quad(batch, x, y, x + s.w, y + s.h, white, s.x, s.y);
+        }
+    draw_triangles(batch, tileset_bitmap);
+}
+
+// The outlines' top rows: the first row of every tile area turns black.
+void draw_outline_rows(const ViewWindow& w) {
+    batch.clear();
+    for (int row = w.first_row; row <= w.last_row; ++row) {
+        float y = cell_y(row) + 1;
+        add_quad(batch, 0, y, 800, y + 1, black);
+    }
+    draw_triangles(batch, nullptr);
+}
+
+// One dim over the window's tile areas and the black lines between them.
+void dim_window(const ViewWindow& w) {
+    int left = std::max(0, cell_x(w.first_col) + 1), top = std::max(0, cell_y(w.first_row) + 1);
+    int bottom = std::min(600, cell_y(w.last_row) + tile_height);
+    fill_rect(left, top, 800, bottom, dim_colour());
+}
+
+void draw_window_batched(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
+    find_markers(w);
+    draw_markers(w, picture);
+    draw_layer_tiles(w, 1);
+    draw_outline_rows(w);
+    for (int layer = 2; layer <= layers_drawn(); ++layer) {
+        dim_window(w);
+        draw_layer_tiles(w, layer);
+    }
+    draw_triangles(last_batch, picture);
+    draw_triangles(box_pixels, nullptr);
+}
+
+// ---- The rest of the render -------------------------------------------------
+
+void black_out_beyond_small_map() {
+    if (!map_fits_view(map_cols, map_rows, tile_width, tile_height)) return;
+    int w = map_cols * tile_width, h = map_rows * tile_height;
+    fill_rect(w, 0, 800, 450, black);
+    fill_rect(0, h, 800, 450, black);
+}
+
+void draw_view() {
     al_set_target_bitmap(view_bitmap);
-    al_clear_to_color(al_map_rgb(0, 0, 0));
+    clear_view();
+    if (tile_width > 0 && tile_height > 0) {
+        ViewWindow w = map_view_window(view_scroll_x, view_scroll_y, tile_width, tile_height);
+        if (ALLEGRO_BITMAP* picture = marker_bitmap())
+            draw_window_batched(w, picture);
+        else
+            draw_window_plain(w);
+        black_out_beyond_small_map();
+    }
     al_set_target_backbuffer(display);
+}
+
+void count_tiles() {
     const std::int32_t* cells = layer_cells(active_layer);
     int count = 0;
-    for (int row = 0; row < map_rows; ++row)
-        for (int column = 0; column < map_cols; ++column)
-            if (cells[cell_index(current_page, row, column)] >= 0) ++count;
+    if (cells)
+        for (int row = 0; row < map_rows; ++row)
+            for (int col = 0; col < map_cols; ++col)
+                if (cell_addressable(row, col) && cells[cell_index(current_page, row, col)] >= 0) ++count;
     tile_count = count;
+}
+
+}  // namespace
+
+// Before start-up there is no view bitmap; the count is kept up to date all the same.
+void render_map_view() {
+    map_view_draw_calls = 0;
+    if (view_bitmap && display) draw_view();
+    count_tiles();
 }

@@ -1,0 +1,74 @@
+// Time of one render_map_view, with the GPU work finished (glFinish) so the
+// figure includes the rasterisation, and the Allegro drawing calls it makes.
+// The plain cell-by-cell renderer of the tests is timed alongside for scale.
+// Run under an X display, for example:
+//   DISPLAY=:NN build/bench/render_map_view_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// Arguments: tile size, and 1 for an empty layer 1 (every cell with its "?" box).
+// With LP_NUM_THREADS=0 (llvmpipe rasterising in the calling thread) the CPU
+// column shows the whole drawing work of one render.
+#include "core/editor_state.h"
+#include "core/layer_ops.h"
+#include "core/startup.h"
+#include "harness.h"
+#include "map_view_fixture.h"
+#include "reference_map_view.h"
+#include "views/map_view.h"
+#include "views/views.h"
+
+#include <allegro5/allegro_opengl.h>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A 100 x 60 map (larger than the view at both tile sizes) with every cell of the
+// three layers filled from a 10 x 6 tile-set with transparent pixels; layer 3 active.
+// state.range(1) 1 leaves layer 1 empty instead, so every cell carries the "?" box.
+void set_up(int tile_size, bool empty_layer1) {
+    static harness::WorkDir dir;
+    static bool started = false;
+    if (!started) {
+        init_resources();
+        clear_all_layers();
+        started = true;
+    }
+    tile_width = tile_height = tile_size;
+    map_cols = 100;
+    map_rows = 60;
+    view_scroll_x = 7;
+    view_scroll_y = 3;
+    harness::write_pattern_tileset("tiles.png", 10 * tile_size, 6 * tile_size);
+    harness::use_tileset("tiles.png");
+    for (int layer = 1; layer <= 3; ++layer) {
+        harness::fill_whole_page(layer, -1);
+        harness::fill_layer_randomly(layer, map_rows, map_cols, 59, 0, 7u + layer);
+    }
+    if (empty_layer1) harness::fill_whole_page(1, -1);
+    active_layer = 3;
+}
+
+void BM_render_map_view(benchmark::State& state) {
+    set_up(static_cast<int>(state.range(0)), state.range(1) != 0);
+    render_map_view();
+    glFinish();
+    for (auto _ : state) {
+        render_map_view();
+        glFinish();
+    }
+    state.counters["draw_calls"] = map_view_draw_calls;
+    state.counters["tile_count"] = tile_count;
+}
+
+void BM_plain_cell_by_cell(benchmark::State& state) {
+    set_up(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        render_reference_map_view();
+        glFinish();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_render_map_view)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_cell_by_cell)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
