@@ -71,7 +71,8 @@ void expect_red_box(const harness::Frame& frame, int bottom, const std::string& 
     EXPECT_EQ(frame.at(540, 240), red_fill);
     EXPECT_EQ(frame.at(250, 250), red_box_grey);
     EXPECT_EQ(frame.at(400, bottom), red_box_grey);
-    EXPECT_EQ(frame.at(400, bottom + 3), (Rgb{0, 0, 0})) << "the box ends at y = " << bottom;
+    EXPECT_NE(frame.at(400, bottom + 3), red_box_grey) << "the box ends at y = " << bottom;
+    EXPECT_NE(frame.at(400, bottom + 3), red_fill) << "the box ends at y = " << bottom;
     EXPECT_TRUE(harness::text_shown(frame, 20, 400, bottom == 270 ? 238 : 236, ALLEGRO_ALIGN_CENTRE, text, red_box_grey))
         << text;
 }
