@@ -50,6 +50,13 @@ ALLEGRO_FONT* font_18 = nullptr;
 ALLEGRO_FONT* font_20 = nullptr;
 ALLEGRO_FONT* font_28 = nullptr;
 
+int map_row_cells(int row) {
+    if (row < 0) return 0;
+    if (row < grid_rows) return map_cols < grid_cols ? map_cols : grid_cols;
+    if (row < max_map_rows) return map_cols < tall_map_cols ? map_cols : tall_map_cols;
+    return 0;
+}
+
 std::int32_t* layer_cells(int layer) {
     switch (layer) {
         case 1: return layer1_cells;

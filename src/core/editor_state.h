@@ -93,6 +93,11 @@ constexpr bool cell_addressable(int row, int column) {
     return row < max_map_rows && column < tall_map_cols;
 }
 
+// How many cells of map row `row` (from column 0) have a slot of their own: a map
+// can only be more than 200 rows tall while it is at most 200 columns wide, and
+// even a map size that broke that rule must not write into other rows or past the grid.
+int map_row_cells(int row);
+
 // The grid of a layer number (1, 2, 3), or null for any other number.
 std::int32_t* layer_cells(int layer);
 

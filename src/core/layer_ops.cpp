@@ -7,19 +7,11 @@
 
 #include <algorithm>
 
-// Cells of a map row that have a slot of their own: a map can only be more than
-// 200 rows tall while it is at most 200 columns wide, and even a map size that
-// broke that rule must not write into other rows or past the grid.
-static int addressable_columns(int row) {
-    if (row < grid_rows) return std::min(map_cols, grid_cols);
-    return row < max_map_rows ? std::min(map_cols, tall_map_cols) : 0;
-}
-
 // Sets the map area of the current page of a grid to one value, row by row.
 static void fill_map_area(std::int32_t* cells, std::int32_t value) {
     for (int row = 0; row < map_rows; ++row) {
         std::int32_t* first = cells + cell_index(current_page, row, 0);
-        std::fill(first, first + addressable_columns(row), value);
+        std::fill(first, first + map_row_cells(row), value);
     }
 }
 

@@ -175,7 +175,7 @@ static void toggle_background_fill() {
         background_fill = -1 - background_fill;
         for (int row = 0; row < map_rows; ++row) {
             std::int32_t* line = layer1_cells + cell_index(current_page, row, 0);
-            for (int column = 0; column < map_cols; ++column)
+            for (int column = 0; column < map_row_cells(row); ++column)
                 if (line[column] <= 0) line[column] = background_fill;
         }
         pause_seconds(0.1);

@@ -39,3 +39,18 @@ TEST(CellIndex, AddressableCellsAreThePageAndTheTallColumns) {
         EXPECT_EQ(cell_addressable(c.row, c.col), c.addressable) << c.row << "," << c.col;
     }
 }
+
+// Rows of the map area that bulk operations may fill, from column 0.
+TEST(CellIndex, MapRowCellsStayInsideTheirSlots) {
+    struct Case { int rows, cols, row, cells; };
+    const int saved_rows = map_rows, saved_cols = map_cols;
+    for (Case c : {Case{10, 15, 0, 15}, {200, 1000, 199, 1000}, {1000, 200, 999, 200}, {1000, 150, 500, 150},
+                   {300, 300, 250, 200}, {300, 300, 10, 300}, {1200, 10, 1100, 0}}) {
+        map_rows = c.rows;
+        map_cols = c.cols;
+        EXPECT_EQ(map_row_cells(c.row), c.cells) << c.rows << "x" << c.cols << " row " << c.row;
+        if (c.cells > 0) EXPECT_TRUE(cell_addressable(c.row, c.cells - 1));
+    }
+    map_rows = saved_rows;
+    map_cols = saved_cols;
+}
