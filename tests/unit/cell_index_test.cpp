@@ -49,7 +49,9 @@ TEST(CellIndex, MapRowCellsStayInsideTheirSlots) {
         map_rows = c.rows;
         map_cols = c.cols;
         EXPECT_EQ(map_row_cells(c.row), c.cells) << c.rows << "x" << c.cols << " row " << c.row;
-        if (c.cells > 0) EXPECT_TRUE(cell_addressable(c.row, c.cells - 1));
+        if (c.cells > 0) {
+            EXPECT_TRUE(cell_addressable(c.row, c.cells - 1));
+        }
     }
     map_rows = saved_rows;
     map_cols = saved_cols;
