@@ -82,12 +82,10 @@ void write_references() {
         if (!write_reference(i, false)) std::abort();
 }
 
-// Both ways' files removed (outside the timed calls), so that neither frees an old file's pages.
-void remove_written_files() {
-    for (int i = 0; i < 3; ++i) {
-        ::unlink(map_file_names[i]);
-        ::unlink(reference_names[i]);
-    }
+// The files one way wrote last removed (outside the timed calls), so that it
+// frees no old file's pages. Way 0 is the save, way 1 the plain write.
+void remove_written_files(int way) {
+    for (int i = 0; i < 3; ++i) ::unlink(way == 0 ? map_file_names[i] : reference_names[i]);
 }
 
 void BM_SaveMapSet(benchmark::State& state) {
@@ -152,8 +150,8 @@ struct Pair {
 // Both ways taken in turn within each iteration, the one going first taking
 // turns too, so that the load other programs put on the machine and the state
 // of the page cache fall on both alike. Argument 1: each call replaces the
-// files of the previous one (as saving over a map set does); 0: the files are
-// removed between calls, outside the timing. Counters: the ratio of the total
+// files of its previous call (as saving over a map set does); 0: those files
+// are removed before each call, outside the timing. Counters: the ratio of the total
 // wall times, of the fastest wall times, and of the fastest processor times
 // (user + system, all threads), with those times in ms.
 void BM_SaveAgainstWriteInTurn(benchmark::State& state) {
@@ -164,14 +162,13 @@ void BM_SaveAgainstWriteInTurn(benchmark::State& state) {
         for (int way : {turn % 2, 1 - turn % 2}) {
             if (!replacing) {
                 state.PauseTiming();
-                remove_written_files();
+                remove_written_files(way);
                 state.ResumeTiming();
             }
             pair.add(way, seconds_of(way == 0 ? save_full_map : write_references));
         }
         ++turn;
     }
-    remove_written_files();
     pair.report(state, "save", "write");
 }
 

@@ -8,12 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -89,87 +84,15 @@ bool write_all(int fd, const char* bytes, std::size_t count) {
     return true;
 }
 
-}  // namespace
-
-// The writer thread of an out file and what it shares with the caller, under `lock`.
-struct BackgroundWriter {
-    std::mutex lock;
-    std::condition_variable changed;
-    const char* bytes = nullptr;  // a full buffer handed over and not yet written out
-    std::size_t count = 0;
-    bool failed = false;  // a write failed: later buffers are dropped
-    bool done = false;    // no more buffers will come
-    std::thread thread;
-};
-
-namespace {
-
-void run_writer(BackgroundWriter& writer, int fd) {
-    std::unique_lock<std::mutex> hold(writer.lock);
-    for (;;) {
-        writer.changed.wait(hold, [&] { return writer.bytes || writer.done; });
-        if (!writer.bytes) return;
-        const char* bytes = writer.bytes;
-        const std::size_t count = writer.count;
-        const bool write = !writer.failed;
-        hold.unlock();
-        const bool ok = !write || write_all(fd, bytes, count);
-        hold.lock();
-        if (!ok) writer.failed = true;
-        writer.bytes = nullptr;
-        writer.changed.notify_all();
-    }
-}
-
-// Waits until the writer holds no buffer; false when one of its writes failed.
-bool wait_for_writer(BackgroundWriter& writer) {
-    std::unique_lock<std::mutex> hold(writer.lock);
-    writer.changed.wait(hold, [&] { return !writer.bytes; });
-    return !writer.failed;
-}
-
-// Lets the writer finish what it holds, joins it, and takes over its failure.
-void stop_writer(OutFile& out) {
-    BackgroundWriter& writer = *out.writer;
-    if (!writer.thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> hold(writer.lock);
-        writer.done = true;
-    }
-    writer.changed.notify_all();
-    writer.thread.join();
-    if (writer.failed) out.failed = true;
-    writer.bytes = nullptr;
-    writer.failed = writer.done = false;
-}
-
-// Hands the filled buffer to the writer (once it has written the previous one)
-// and goes on in the other buffer. Without a writer thread, writes it here.
 void flush_out_file(OutFile& out) {
-    if (out.used == 0) return;
-    BackgroundWriter& writer = *out.writer;
-    const char* full = out.buffers[out.filling].get();
-    if (!writer.thread.joinable()) {
-        if (!out.failed && !write_all(out.fd, full, out.used)) out.failed = true;
-    } else {
-        if (!wait_for_writer(writer)) out.failed = true;
-        if (!out.failed) {
-            {
-                std::lock_guard<std::mutex> hold(writer.lock);
-                writer.bytes = full;
-                writer.count = out.used;
-            }
-            writer.changed.notify_all();
-            out.filling ^= 1;
-        }
-    }
+    if (!out.failed && out.used > 0 && !write_all(out.fd, out.buffer.get(), out.used)) out.failed = true;
     out.used = 0;
 }
 
 // Room for `count` more bytes in the buffer (count is at most a row line).
 char* reserve(OutFile& out, std::size_t count) {
     if (out.used + count > out_buffer_size) flush_out_file(out);
-    return out.buffers[out.filling].get() + out.used;
+    return out.buffer.get() + out.used;
 }
 
 }  // namespace
@@ -306,25 +229,13 @@ std::string size_line(const MapSize& size) {
     return std::string(line, out);
 }
 
-OutFile::OutFile() : writer(std::make_unique<BackgroundWriter>()) {}
-
-OutFile::~OutFile() { abandon_out_file(*this); }
-
 bool create_out_file(OutFile& out, const char* name) {
-    abandon_out_file(out);  // a file left unfinished is closed first
     ::unlink(name);
     out.fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     out.used = 0;
     out.failed = out.fd < 0;
-    if (out.failed) return false;
-    for (std::unique_ptr<char[]>& buffer : out.buffers)
-        if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size);
-    try {
-        out.writer->thread = std::thread(run_writer, std::ref(*out.writer), out.fd);
-    } catch (const std::system_error&) {
-        // no thread to be had: flush_out_file writes in the calling thread
-    }
-    return true;
+    if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size);
+    return !out.failed;
 }
 
 void put_bytes(OutFile& out, const char* bytes, std::size_t count) {
@@ -340,7 +251,6 @@ void put_bytes(OutFile& out, const char* bytes, std::size_t count) {
 bool finish_out_file(OutFile& out, bool sync) {
     if (out.fd < 0) return false;
     flush_out_file(out);
-    stop_writer(out);
     if (sync && !out.failed && ::fsync(out.fd) != 0) out.failed = true;
     if (::close(out.fd) != 0) out.failed = true;
     out.fd = -1;
@@ -348,7 +258,6 @@ bool finish_out_file(OutFile& out, bool sync) {
 }
 
 void abandon_out_file(OutFile& out) {
-    stop_writer(out);
     if (out.fd >= 0) ::close(out.fd);
     out.fd = -1;
     out.failed = true;

@@ -36,25 +36,15 @@ char* put_row_fields(char* out, const std::int32_t* values, int count);
 // Line 2 of map1.txt with its CR LF: "60 60 3 2 1\r\n".
 std::string size_line(const MapSize& size);
 
-// A file written through two buffers in turn: while the caller fills one, a
-// writer thread of the file's own writes the other out, so formatting and
-// writing overlap. The thread lives from create_out_file to finish_out_file
-// (or abandon_out_file) and is always joined there. The first failing write or
-// close is remembered in `failed`; later writes are dropped.
-struct BackgroundWriter;
+// A file written through one fixed buffer. The first failing write or close is
+// remembered in `failed`; later writes are dropped.
 struct OutFile {
     int fd = -1;
-    std::unique_ptr<char[]> buffers[2];
-    int filling = 0;  // the buffer the caller fills; the other may be with the writer
+    std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
     bool failed = false;
-    std::unique_ptr<BackgroundWriter> writer;
-    OutFile();
-    ~OutFile();  // joins the writer if a file was left unfinished
-    OutFile(const OutFile&) = delete;
-    OutFile& operator=(const OutFile&) = delete;
 };
-constexpr std::size_t out_buffer_size = 1 << 22;  // two of them: 8 MB
+constexpr std::size_t out_buffer_size = 1 << 21;
 
 // Creates `name` afresh (an old file of that name is removed first).
 bool create_out_file(OutFile& out, const char* name);
