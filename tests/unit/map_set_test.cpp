@@ -147,7 +147,7 @@ TEST_F(MapSet, SavingTwiceGivesTheSameFilesAndALaterSaveDropsAnOldMap3) {
 TEST_F(MapSet, RoundTripsRestoreSizesAndEverySavedCell) {
     const std::vector<MapSize> shapes = {
         {60, 60, 3, 2, 1}, {20, 24, 1000, 200, 3}, {32, 32, 150, 1000, 2}, {40, 20, 200, 999, 1}, {25, 25, 1, 1, 99},
-        {32, 32, 1000, 200, 12},  // files of several write buffers each, handed to the writer in turn
+        {32, 32, 1000, 200, 12},  // files of several write buffers each
     };
     std::mt19937 random(7);
     std::uniform_int_distribution<int> value(-1, 1200);
