@@ -48,10 +48,16 @@ std::string file_bytes(const char* name) {
 
 std::string reference_bytes[3];
 const char* const reference_names[3] = {"ref1.txt", "ref2.txt", "ref3.txt"};
+const char* const reference_temporary_names[3] = {"ref1.txt.saving", "ref2.txt.saving", "ref3.txt.saving"};
 
+// The same file-system work as a save does for each file: a fresh temporary,
+// one write() of all its bytes, close, then swapped with the old file (or
+// renamed when there is none) and the old file removed. Only the formatting
+// and the buffering differ.
 bool write_reference(int i, bool sync) {
-    ::unlink(reference_names[i]);
-    int fd = ::open(reference_names[i], O_WRONLY | O_CREAT | O_EXCL, 0666);
+    const char* temporary = reference_temporary_names[i];
+    ::unlink(temporary);
+    int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     const std::string& bytes = reference_bytes[i];
     std::size_t done = 0;
@@ -61,7 +67,25 @@ bool write_reference(int i, bool sync) {
         done += static_cast<std::size_t>(n);
     }
     bool ok = done == bytes.size() && (!sync || ::fsync(fd) == 0);
-    return ::close(fd) == 0 && ok;
+    if (::close(fd) != 0 || !ok) return false;
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, reference_names[i], RENAME_EXCHANGE) == 0)
+        return ::unlink(temporary) == 0;
+    return std::rename(temporary, reference_names[i]) == 0;
+}
+
+void save_full_map() {
+    if (!save_map_set("tiles.png", full_size, saved_grids, false)) std::abort();
+}
+
+void write_references() {
+    for (int i = 0; i < 3; ++i)
+        if (!write_reference(i, false)) std::abort();
+}
+
+// The files one way wrote last removed (outside the timed calls), so that it
+// frees no old file's pages. Way 0 is the save, way 1 the plain write.
+void remove_written_files(int way) {
+    for (int i = 0; i < 3; ++i) ::unlink(way == 0 ? map_file_names[i] : reference_names[i]);
 }
 
 void BM_SaveMapSet(benchmark::State& state) {
@@ -123,24 +147,27 @@ struct Pair {
     }
 };
 
-void save_full_map() {
-    if (!save_map_set("tiles.png", full_size, saved_grids, false)) std::abort();
-}
-
-void write_references() {
-    for (int i = 0; i < 3; ++i)
-        if (!write_reference(i, false)) std::abort();
-}
-
-// Both ways taken in turn within each iteration, so that the load that other
-// programs put on the machine falls on both alike. Counters: the ratio of the
-// total wall times, of the fastest wall times, and of the fastest processor
-// times (user + system), with those times in ms.
+// Both ways taken in turn within each iteration, the one going first taking
+// turns too, so that the load other programs put on the machine and the state
+// of the page cache fall on both alike. Argument 1: each call replaces the
+// files of its previous call (as saving over a map set does); 0: those files
+// are removed before each call, outside the timing. Counters: the ratio of the total
+// wall times, of the fastest wall times, and of the fastest processor times
+// (user + system, all threads), with those times in ms.
 void BM_SaveAgainstWriteInTurn(benchmark::State& state) {
+    const bool replacing = state.range(0) == 1;
     Pair pair;
+    int turn = 0;
     for (auto _ : state) {
-        pair.add(1, seconds_of(write_references));
-        pair.add(0, seconds_of(save_full_map));
+        for (int way : {turn % 2, 1 - turn % 2}) {
+            if (!replacing) {
+                state.PauseTiming();
+                remove_written_files(way);
+                state.ResumeTiming();
+            }
+            pair.add(way, seconds_of(way == 0 ? save_full_map : write_references));
+        }
+        ++turn;
     }
     pair.report(state, "save", "write");
 }
@@ -218,7 +245,7 @@ public:
 
 }  // namespace
 
-BENCHMARK(BM_SaveAgainstWriteInTurn)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SaveAgainstWriteInTurn)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(1)->Arg(0);
 BENCHMARK(BM_LoadAgainstIostreamInTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveMapSet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_WriteFromOneBuffer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);

@@ -147,6 +147,7 @@ TEST_F(MapSet, SavingTwiceGivesTheSameFilesAndALaterSaveDropsAnOldMap3) {
 TEST_F(MapSet, RoundTripsRestoreSizesAndEverySavedCell) {
     const std::vector<MapSize> shapes = {
         {60, 60, 3, 2, 1}, {20, 24, 1000, 200, 3}, {32, 32, 150, 1000, 2}, {40, 20, 200, 999, 1}, {25, 25, 1, 1, 99},
+        {32, 32, 1000, 200, 12},  // files of several write buffers each
     };
     std::mt19937 random(7);
     std::uniform_int_distribution<int> value(-1, 1200);
@@ -284,11 +285,12 @@ TEST_F(MapSet, AFailedWriteLeavesThePreviousMapSet) {
     const std::string old[3] = {dir.read("map1.txt"), dir.read("map2.txt"), dir.read("map3.txt")};
 
     fill_grids(5);  // a big map of all tiles; layer 3 would now be written too
-    const MapSize big{60, 60, 1000, 200, 3};
+    const MapSize big{60, 60, 1000, 200, 12};  // map1.txt alone fills several write buffers
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit before{};
     getrlimit(RLIMIT_FSIZE, &before);
-    for (rlim_t limit : {rlim_t{100}, rlim_t{1 << 20}}) {  // fails at the first flush, and later
+    // fails at the first write, within the first buffer, and with buffers already written
+    for (rlim_t limit : {rlim_t{100}, rlim_t{1 << 20}, rlim_t{9 << 20}}) {
         rlimit small = before;
         small.rlim_cur = limit;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
