@@ -9,6 +9,7 @@
 #include "views/views.h"
 
 #include <allegro5/allegro_font.h>
+#include <allegro5/allegro_opengl.h>
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ ALLEGRO_COLOR dim_colour() { return al_map_rgba(0, 0, 0, 50); }
 // pixels, the dim goes through a table taken from the display itself), and the
 // picture goes up in one upload instead of five blended passes over the view.
 
+const int memory_format = ALLEGRO_PIXEL_FORMAT_ARGB_8888;
 const PixelTarget* memory_target = nullptr;
 PixelSource tile_pixels;    // the part of tileset_bitmap this render uses, read afresh every render
 PixelSource marker_pixels;  // the marker picture, read once when it is drawn
@@ -198,7 +200,7 @@ void draw_window_plain(const ViewWindow& w) {
 bool read_pixels(ALLEGRO_BITMAP* bitmap, int x, int y, int w, int h, PixelSource& out) {
     ++map_view_read_backs;
     ALLEGRO_LOCKED_REGION* lock =
-        al_lock_bitmap_region(bitmap, x, y, w, h, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_READONLY);
+        al_lock_bitmap_region(bitmap, x, y, w, h, memory_format, ALLEGRO_LOCK_READONLY);
     if (!lock) return false;
     out.pixels.resize(static_cast<std::size_t>(w) * h);
     out.x = x;
@@ -403,7 +405,7 @@ bool measure_dim(DimTable& table) {
     ALLEGRO_BITMAP* probe = create_probe();
     if (!probe) return false;
     bool measured = false;
-    if (ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(probe, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY)) {
+    if (ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(probe, memory_format, ALLEGRO_LOCK_WRITEONLY)) {
         auto* levels = static_cast<std::uint32_t*>(lock->data);
         for (int i = 0; i < 256; ++i) levels[i] = pack_rgba(i, i, i, 255);
         al_unlock_bitmap(probe);
@@ -461,21 +463,71 @@ bool can_compose_in_memory(const ViewWindow& w) {
            default_blending() && dim_measured() && read_used_tiles(w);
 }
 
-// The batched passes painted into the locked view_bitmap, which one upload
-// then puts on the display; false when the view must be drawn instead.
-bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
-    if (!can_compose_in_memory(w)) return false;
-    ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(view_bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
-    if (!lock) return false;
-    PixelTarget target{static_cast<unsigned char*>(lock->data), lock->pitch, al_get_bitmap_width(view_bitmap),
-                       al_get_bitmap_height(view_bitmap)};
+void paint_view(const PixelTarget& target, const ViewWindow& w, ALLEGRO_BITMAP* picture) {
     memory_target = &target;
     clear_view();
     draw_window_batched(w, picture);
     black_out_beyond_small_map();
     memory_target = nullptr;
-    count_call();  // the upload
+}
+
+// The OpenGL calls that put a picture into a texture, found at run time.
+struct TextureUpload {
+    ALLEGRO_DISPLAY* owner = nullptr;
+    void(APIENTRY* get_integer)(GLenum, GLint*) = nullptr;
+    void(APIENTRY* bind)(GLenum, GLuint) = nullptr;
+    void(APIENTRY* sub_image)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) = nullptr;
+    bool found() const { return get_integer && bind && sub_image; }
+};
+TextureUpload gl;
+std::vector<std::uint32_t> view_pixels;  // kept between renders: no fresh memory per render
+
+bool texture_upload_found() {
+    if (gl.owner != display) {
+        gl = {display};
+        if (al_get_display_flags(display) & ALLEGRO_OPENGL) {
+            gl.get_integer = reinterpret_cast<decltype(gl.get_integer)>(al_get_opengl_proc_address("glGetIntegerv"));
+            gl.bind = reinterpret_cast<decltype(gl.bind)>(al_get_opengl_proc_address("glBindTexture"));
+            gl.sub_image = reinterpret_cast<decltype(gl.sub_image)>(al_get_opengl_proc_address("glTexSubImage2D"));
+        }
+    }
+    return gl.found();
+}
+
+// Straight into view_bitmap's texture, in the layout Allegro keeps ARGB_8888
+// bitmaps in (bottom row first); the texture bound before is bound again.
+bool compose_into_texture(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
+    GLuint texture = al_get_opengl_texture(view_bitmap);
+    if (!texture_upload_found() || !texture || al_get_bitmap_format(view_bitmap) != memory_format) return false;
+    int width = al_get_bitmap_width(view_bitmap), height = al_get_bitmap_height(view_bitmap);
+    view_pixels.resize(static_cast<std::size_t>(width) * height);
+    auto* bytes = reinterpret_cast<unsigned char*>(view_pixels.data());
+    paint_view({bytes + static_cast<std::size_t>(height - 1) * width * 4, -width * 4, width, height}, w, picture);
+    GLint bound = 0;
+    gl.get_integer(GL_TEXTURE_BINDING_2D, &bound);
+    gl.bind(GL_TEXTURE_2D, texture);
+    gl.sub_image(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bytes);
+    gl.bind(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return true;
+}
+
+// Through Allegro's lock, for displays that are not OpenGL.
+bool compose_into_lock(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
+    ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(view_bitmap, memory_format, ALLEGRO_LOCK_WRITEONLY);
+    if (!lock) return false;
+    paint_view({static_cast<unsigned char*>(lock->data), lock->pitch, al_get_bitmap_width(view_bitmap),
+                al_get_bitmap_height(view_bitmap)},
+               w, picture);
     al_unlock_bitmap(view_bitmap);
+    return true;
+}
+
+// The batched passes painted in memory, which one upload then puts on the
+// display; false when the view must be drawn instead.
+bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
+    if (!can_compose_in_memory(w)) return false;
+    if (!compose_into_texture(w, picture) && !compose_into_lock(w, picture)) return false;
+    count_call();  // the upload
     return true;
 }
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-// Pixels are 32 bits with red in the lowest byte and alpha in the highest
-// (ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE read as a little-endian word).
+// Pixels are 32-bit words with alpha, red, green and blue from the highest
+// byte to the lowest (ALLEGRO_PIXEL_FORMAT_ARGB_8888, the display's own layout).
 constexpr std::uint32_t pack_rgba(int r, int g, int b, int a) {
-    return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b) << 16 |
+    return static_cast<std::uint32_t>(b) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(r) << 16 |
            static_cast<std::uint32_t>(a) << 24;
 }
 constexpr int alpha_of(std::uint32_t p) { return static_cast<int>(p >> 24); }
@@ -31,7 +31,7 @@ struct PixelSource {
     const std::uint32_t* at(int u, int v) const { return pixels.data() + static_cast<long>(v - y) * width + (u - x); }
 };
 
-// What one dim does to each colour level of red, green and blue.
+// What one dim does to each colour level, for the word's three low bytes.
 struct DimTable {
     std::uint8_t level[3][256];
 };
