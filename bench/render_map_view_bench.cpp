@@ -1,5 +1,7 @@
 // Time of one render_map_view, with the GPU work finished (glFinish) so the
-// figure includes the rasterisation, and the Allegro drawing calls it makes.
+// figure includes the rasterisation, the Allegro drawing calls it makes (the
+// upload of a view composed in memory counts as one) and the bitmaps it reads
+// back (the part of the tile-set its tiles come from).
 // The same renderer with every pass drawn on the display (no composing in
 // memory) and the plain cell-by-cell renderer of the tests are timed
 // alongside, in the same run, for scale.

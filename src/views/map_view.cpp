@@ -1,6 +1,7 @@
 // The map view: the current page's cells around the scroll position drawn into
 // view_bitmap, layer 1 up to the active layer, and the recount of tile_count.
-// Drawn in a few batched passes that give exactly the picture of the cell-by-cell order.
+// Drawn in a few batched passes that give exactly the picture of the cell-by-cell
+// order; those passes are normally painted in memory and uploaded at once.
 #include "views/map_view.h"
 
 #include "core/editor_state.h"
@@ -511,22 +512,12 @@ bool compose_into_texture(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
     return true;
 }
 
-// Through Allegro's lock, for displays that are not OpenGL.
-bool compose_into_lock(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
-    ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(view_bitmap, memory_format, ALLEGRO_LOCK_WRITEONLY);
-    if (!lock) return false;
-    paint_view({static_cast<unsigned char*>(lock->data), lock->pitch, al_get_bitmap_width(view_bitmap),
-                al_get_bitmap_height(view_bitmap)},
-               w, picture);
-    al_unlock_bitmap(view_bitmap);
-    return true;
-}
-
 // The batched passes painted in memory, which one upload then puts on the
-// display; false when the view must be drawn instead.
+// display; false when the view must be drawn instead (also on displays that
+// are not OpenGL).
 bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
     if (!can_compose_in_memory(w)) return false;
-    if (!compose_into_texture(w, picture) && !compose_into_lock(w, picture)) return false;
+    if (!compose_into_texture(w, picture)) return false;
     count_call();  // the upload
     return true;
 }
