@@ -1,6 +1,10 @@
 // Time of one render_map_view, with the GPU work finished (glFinish) so the
-// figure includes the rasterisation, and the Allegro drawing calls it makes.
-// The plain cell-by-cell renderer of the tests is timed alongside for scale.
+// figure includes the rasterisation, the Allegro drawing calls it makes (the
+// upload of a view composed in memory counts as one) and the bitmaps it reads
+// back (the part of the tile-set its tiles come from).
+// The same renderer with every pass drawn on the display (no composing in
+// memory) and the plain cell-by-cell renderer of the tests are timed
+// alongside, in the same run, for scale.
 // Run under an X display, for example:
 //   DISPLAY=:NN build/bench/render_map_view_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 // Arguments: tile size, and 1 for an empty layer 1 (every cell with its "?" box).
@@ -46,17 +50,24 @@ void set_up(int tile_size, bool empty_layer1) {
     active_layer = 3;
 }
 
-void BM_render_map_view(benchmark::State& state) {
+void time_renders(benchmark::State& state, bool in_memory) {
     set_up(static_cast<int>(state.range(0)), state.range(1) != 0);
+    map_view_compose_in_memory = in_memory;
     render_map_view();
     glFinish();
     for (auto _ : state) {
         render_map_view();
         glFinish();
     }
+    map_view_compose_in_memory = true;
     state.counters["draw_calls"] = map_view_draw_calls;
+    state.counters["read_backs"] = map_view_read_backs;
     state.counters["tile_count"] = tile_count;
 }
+
+void BM_render_map_view(benchmark::State& state) { time_renders(state, true); }
+
+void BM_drawn_passes(benchmark::State& state) { time_renders(state, false); }
 
 void BM_plain_cell_by_cell(benchmark::State& state) {
     set_up(static_cast<int>(state.range(0)), state.range(1) != 0);
@@ -69,6 +80,7 @@ void BM_plain_cell_by_cell(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_render_map_view)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_drawn_passes)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_cell_by_cell)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

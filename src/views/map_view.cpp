@@ -1,19 +1,25 @@
 // The map view: the current page's cells around the scroll position drawn into
 // view_bitmap, layer 1 up to the active layer, and the recount of tile_count.
-// Drawn in a few batched passes that give exactly the picture of the cell-by-cell order.
+// Drawn in a few batched passes that give exactly the picture of the cell-by-cell
+// order; those passes are normally painted in memory and uploaded at once.
 #include "views/map_view.h"
 
 #include "core/editor_state.h"
 #include "views/map_view_geometry.h"
+#include "views/map_view_pixels.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_font.h>
+#include <allegro5/allegro_opengl.h>
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 int map_view_draw_calls = 0;
+int map_view_read_backs = 0;
+bool map_view_compose_in_memory = true;
 
 namespace {
 
@@ -25,16 +31,48 @@ ALLEGRO_COLOR glyph_colour() { return al_map_rgb(38, 68, 68); }
 // Black at alpha 50: each pixel keeps 205/255 of its colour.
 ALLEGRO_COLOR dim_colour() { return al_map_rgba(0, 0, 0, 50); }
 
+// ---- The picture in memory ---------------------------------------------------
+//
+// While a render composes in memory, the passes below paint into the locked
+// view_bitmap instead of drawing: each pass does to every pixel what the
+// display's blending does (tiles and pictures are copies of their opaque
+// pixels, the dim goes through a table taken from the display itself), and the
+// picture goes up in one upload instead of five blended passes over the view.
+
+const int memory_format = ALLEGRO_PIXEL_FORMAT_ARGB_8888;
+const PixelTarget* memory_target = nullptr;
+PixelSource tile_pixels;    // the part of tileset_bitmap this render uses, read afresh every render
+PixelSource marker_pixels;  // the marker picture, read once when it is drawn
+struct {
+    ALLEGRO_DISPLAY* owner = nullptr;
+    bool valid = false;
+    DimTable table;
+} dim_levels;
+
+std::uint32_t packed(ALLEGRO_COLOR c) {
+    unsigned char r, g, b, a;
+    al_unmap_rgba(c, &r, &g, &b, &a);
+    return pack_rgba(r, g, b, a);
+}
+
+PixelRect rect_of(float x1, float y1, float x2, float y2) {
+    return {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2)};
+}
+
 // Every Allegro drawing call of the renderer goes through one of these, so the
 // benchmark can report how many a render makes.
 void count_call() { ++map_view_draw_calls; }
 
 void clear_view() {
+    if (memory_target) return fill_pixels(*memory_target, {0, 0, memory_target->width, memory_target->height}, packed(black));
     count_call();
     al_clear_to_color(black);
 }
 
+// Opaque fills, or the dim (the only colour drawn with alpha below 1).
 void fill_rect(float x1, float y1, float x2, float y2, ALLEGRO_COLOR colour) {
+    if (memory_target && colour.a < 1) return dim_pixels(*memory_target, rect_of(x1, y1, x2, y2), dim_levels.table);
+    if (memory_target) return fill_pixels(*memory_target, rect_of(x1, y1, x2, y2), packed(colour));
     count_call();
     al_draw_filled_rectangle(x1, y1, x2, y2, colour);
 }
@@ -54,8 +92,23 @@ void draw_question_mark(int x, int y) {
     al_draw_text(font_20, glyph_colour(), x, y, ALLEGRO_ALIGN_CENTRE, "?");
 }
 
+// The quads of a list in memory: six vertices each, corners in the first and third.
+void paint_quads(const std::vector<ALLEGRO_VERTEX>& vertices, ALLEGRO_BITMAP* texture) {
+    for (std::size_t i = 0; i + 5 < vertices.size(); i += 6) {
+        const ALLEGRO_VERTEX &a = vertices[i], &c = vertices[i + 2];
+        PixelRect r = rect_of(a.x, a.y, c.x, c.y);
+        if (!texture)
+            fill_pixels(*memory_target, r, packed(a.color));
+        else if (texture == tileset_bitmap)
+            copy_pixels(*memory_target, r, tile_pixels, static_cast<int>(a.u), static_cast<int>(a.v), true);
+        else
+            copy_pixels(*memory_target, r, marker_pixels, static_cast<int>(a.u), static_cast<int>(a.v), false);
+    }
+}
+
 void draw_triangles(const std::vector<ALLEGRO_VERTEX>& vertices, ALLEGRO_BITMAP* texture) {
     if (vertices.empty()) return;
+    if (memory_target) return paint_quads(vertices, texture);
     count_call();
     al_draw_prim(vertices.data(), nullptr, texture, 0, static_cast<int>(vertices.size()), ALLEGRO_PRIM_TRIANGLE_LIST);
 }
@@ -144,6 +197,27 @@ void draw_window_plain(const ViewWindow& w) {
 // marked cells drawn alone, in up to three pieces: before the tiles, and the gap
 // row last.
 
+// Reads the part (x, y, w, h) of a video bitmap as it is stored; false when it cannot be locked.
+bool read_pixels(ALLEGRO_BITMAP* bitmap, int x, int y, int w, int h, PixelSource& out) {
+    ++map_view_read_backs;
+    ALLEGRO_LOCKED_REGION* lock =
+        al_lock_bitmap_region(bitmap, x, y, w, h, memory_format, ALLEGRO_LOCK_READONLY);
+    if (!lock) return false;
+    out.pixels.resize(static_cast<std::size_t>(w) * h);
+    out.x = x;
+    out.y = y;
+    out.width = w;
+    out.height = h;
+    for (int row = 0; row < h; ++row) {
+        auto* from = static_cast<const unsigned char*>(lock->data) + static_cast<long>(row) * lock->pitch;
+        std::memcpy(out.pixels.data() + static_cast<std::size_t>(row) * w, from, static_cast<std::size_t>(w) * 4);
+    }
+    al_unlock_bitmap(bitmap);
+    return true;
+}
+
+bool is_video_bitmap(ALLEGRO_BITMAP* bitmap) { return !(al_get_bitmap_flags(bitmap) & ALLEGRO_MEMORY_BITMAP); }
+
 struct MarkerPicture {
     ALLEGRO_BITMAP* bitmap = nullptr;
     int tw = 0, th = 0;
@@ -190,10 +264,18 @@ ALLEGRO_BITMAP* marker_bitmap() {
         return marker.bitmap;
     if (marker.bitmap) al_destroy_bitmap(marker.bitmap);
     marker = {};
+    marker_pixels = {};
     int tw = tile_width, th = tile_height, bottom = 0;
     if (tw < 3 || th < 3 || !font_20 || !question_mark_rows(tw, th, &bottom)) return nullptr;
     ALLEGRO_BITMAP* bitmap = draw_marker_picture(tw, th, 800 / tw + 2);  // a whole window row
-    if (bitmap) marker = {bitmap, tw, th, bottom >= th + 2, font_20, display};
+    if (!bitmap) return nullptr;
+    marker = {bitmap, tw, th, bottom >= th + 2, font_20, display};
+    // composing in memory copies it, which is what drawing it does only where it is opaque
+    int w = al_get_bitmap_width(bitmap), h = al_get_bitmap_height(bitmap);
+    if (!read_pixels(bitmap, 0, 0, w, h, marker_pixels) ||
+        !std::all_of(marker_pixels.pixels.begin(), marker_pixels.pixels.end(),
+                     [](std::uint32_t p) { return alpha_of(p) == 255; }))
+        marker_pixels = {};
     return bitmap;
 }
 
@@ -296,16 +378,165 @@ void black_out_beyond_small_map() {
     fill_rect(0, h, 800, 450, black);
 }
 
+// ---- Composing in memory -------------------------------------------------------
+
+// Tiles blend as copies of their opaque pixels and the dim as the table only
+// with the premultiplied alpha blending every bitmap is drawn with by default.
+bool default_blending() {
+    int op, src, dst, alpha_op, alpha_src, alpha_dst;
+    al_get_separate_blender(&op, &src, &dst, &alpha_op, &alpha_src, &alpha_dst);
+    return op == ALLEGRO_ADD && src == ALLEGRO_ONE && dst == ALLEGRO_INVERSE_ALPHA && alpha_op == ALLEGRO_ADD &&
+           alpha_src == ALLEGRO_ONE && alpha_dst == ALLEGRO_INVERSE_ALPHA;
+}
+
+// A 256 x 1 video bitmap in view_bitmap's format, or null.
+ALLEGRO_BITMAP* create_probe() {
+    int flags = al_get_new_bitmap_flags(), format = al_get_new_bitmap_format();
+    al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP);
+    al_set_new_bitmap_format(al_get_bitmap_format(view_bitmap));
+    ALLEGRO_BITMAP* probe = al_create_bitmap(256, 1);
+    al_set_new_bitmap_flags(flags);
+    al_set_new_bitmap_format(format);
+    return probe;
+}
+
+// What one dim does to every colour level, as this display blends it: the 256
+// grey levels dimmed on the display and read back.
+bool measure_dim(DimTable& table) {
+    ALLEGRO_BITMAP* probe = create_probe();
+    if (!probe) return false;
+    bool measured = false;
+    if (ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(probe, memory_format, ALLEGRO_LOCK_WRITEONLY)) {
+        auto* levels = static_cast<std::uint32_t*>(lock->data);
+        for (int i = 0; i < 256; ++i) levels[i] = pack_rgba(i, i, i, 255);
+        al_unlock_bitmap(probe);
+        al_set_target_bitmap(probe);
+        al_draw_filled_rectangle(0, 0, 256, 1, dim_colour());
+        al_set_target_bitmap(view_bitmap);
+        PixelSource dimmed;
+        measured = read_pixels(probe, 0, 0, 256, 1, dimmed);
+        for (int i = 0; measured && i < 256; ++i) {
+            std::uint32_t p = dimmed.pixels[i];
+            measured = alpha_of(p) == 255;
+            for (int channel = 0; channel < 3; ++channel) table.level[channel][i] = (p >> (8 * channel)) & 0xff;
+        }
+    }
+    al_destroy_bitmap(probe);
+    return measured;
+}
+
+bool dim_measured() {
+    if (dim_levels.owner != display) {
+        dim_levels.owner = display;
+        dim_levels.valid = measure_dim(dim_levels.table);
+    }
+    return dim_levels.valid;
+}
+
+// The rectangle of the tile-set that the window's tiles of the drawn layers come from.
+PixelRect used_tile_area(const ViewWindow& w) {
+    PixelRect area{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    for (int layer = 1; layer <= layers_drawn(); ++layer)
+        for (int row = w.first_row; row <= w.last_row; ++row)
+            for (int col = w.first_col; col <= w.last_col; ++col) {
+                TileSource s = source_of(window_cell_value(layer, row, col));
+                if (s.empty()) continue;
+                area = {std::min(area.x1, s.x), std::min(area.y1, s.y), std::max(area.x2, s.x + s.w),
+                        std::max(area.y2, s.y + s.h)};
+            }
+    return area;
+}
+
+// The tile-set is read every render: it can be replaced by another image at
+// the same address, or changed in place, without the view being told.
+bool read_used_tiles(const ViewWindow& w) {
+    tile_pixels = {};
+    if (!tileset_bitmap || tileset_cols <= 0) return true;
+    if (!is_video_bitmap(tileset_bitmap)) return false;
+    PixelRect area = used_tile_area(w);
+    if (area.x1 >= area.x2 || area.y1 >= area.y2) return true;
+    return read_pixels(tileset_bitmap, area.x1, area.y1, area.x2 - area.x1, area.y2 - area.y1, tile_pixels) &&
+           copy_or_nothing_pixels(tile_pixels.pixels);
+}
+
+bool can_compose_in_memory(const ViewWindow& w) {
+    return map_view_compose_in_memory && is_video_bitmap(view_bitmap) && !marker_pixels.pixels.empty() &&
+           default_blending() && dim_measured() && read_used_tiles(w);
+}
+
+void paint_view(const PixelTarget& target, const ViewWindow& w, ALLEGRO_BITMAP* picture) {
+    memory_target = &target;
+    clear_view();
+    draw_window_batched(w, picture);
+    black_out_beyond_small_map();
+    memory_target = nullptr;
+}
+
+// The OpenGL calls that put a picture into a texture, found at run time.
+struct TextureUpload {
+    ALLEGRO_DISPLAY* owner = nullptr;
+    void(APIENTRY* get_integer)(GLenum, GLint*) = nullptr;
+    void(APIENTRY* bind)(GLenum, GLuint) = nullptr;
+    void(APIENTRY* sub_image)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) = nullptr;
+    bool found() const { return get_integer && bind && sub_image; }
+};
+TextureUpload gl;
+std::vector<std::uint32_t> view_pixels;  // kept between renders: no fresh memory per render
+
+bool texture_upload_found() {
+    if (gl.owner != display) {
+        gl = {display};
+        if (al_get_display_flags(display) & ALLEGRO_OPENGL) {
+            gl.get_integer = reinterpret_cast<decltype(gl.get_integer)>(al_get_opengl_proc_address("glGetIntegerv"));
+            gl.bind = reinterpret_cast<decltype(gl.bind)>(al_get_opengl_proc_address("glBindTexture"));
+            gl.sub_image = reinterpret_cast<decltype(gl.sub_image)>(al_get_opengl_proc_address("glTexSubImage2D"));
+        }
+    }
+    return gl.found();
+}
+
+// Straight into view_bitmap's texture, in the layout Allegro keeps ARGB_8888
+// bitmaps in (bottom row first); the texture bound before is bound again.
+bool compose_into_texture(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
+    GLuint texture = al_get_opengl_texture(view_bitmap);
+    if (!texture_upload_found() || !texture || al_get_bitmap_format(view_bitmap) != memory_format) return false;
+    int width = al_get_bitmap_width(view_bitmap), height = al_get_bitmap_height(view_bitmap);
+    view_pixels.resize(static_cast<std::size_t>(width) * height);
+    auto* bytes = reinterpret_cast<unsigned char*>(view_pixels.data());
+    paint_view({bytes + static_cast<std::size_t>(height - 1) * width * 4, -width * 4, width, height}, w, picture);
+    GLint bound = 0;
+    gl.get_integer(GL_TEXTURE_BINDING_2D, &bound);
+    gl.bind(GL_TEXTURE_2D, texture);
+    gl.sub_image(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bytes);
+    gl.bind(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return true;
+}
+
+// The batched passes painted in memory, which one upload then puts on the
+// display; false when the view must be drawn instead (also on displays that
+// are not OpenGL).
+bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
+    if (!can_compose_in_memory(w)) return false;
+    if (!compose_into_texture(w, picture)) return false;
+    count_call();  // the upload
+    return true;
+}
+
 void draw_view() {
     al_set_target_bitmap(view_bitmap);
-    clear_view();
-    if (tile_width > 0 && tile_height > 0) {
-        ViewWindow w = map_view_window(view_scroll_x, view_scroll_y, tile_width, tile_height);
-        if (ALLEGRO_BITMAP* picture = marker_bitmap())
-            draw_window_batched(w, picture);
-        else
-            draw_window_plain(w);
-        black_out_beyond_small_map();
+    ViewWindow w{};
+    bool cells = tile_width > 0 && tile_height > 0;
+    if (cells) w = map_view_window(view_scroll_x, view_scroll_y, tile_width, tile_height);
+    ALLEGRO_BITMAP* picture = cells ? marker_bitmap() : nullptr;
+    if (!picture || !compose_in_memory(w, picture)) {
+        clear_view();
+        if (cells) {
+            if (picture)
+                draw_window_batched(w, picture);
+            else
+                draw_window_plain(w);
+            black_out_beyond_small_map();
+        }
     }
     al_set_target_backbuffer(display);
 }
@@ -325,6 +556,7 @@ void count_tiles() {
 // Before start-up there is no view bitmap; the count is kept up to date all the same.
 void render_map_view() {
     map_view_draw_calls = 0;
+    map_view_read_backs = 0;
     if (view_bitmap && display) draw_view();
     count_tiles();
 }

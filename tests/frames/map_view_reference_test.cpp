@@ -10,6 +10,7 @@
 #include "views/map_view.h"
 #include "views/views.h"
 
+#include <allegro5/allegro_primitives.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,10 +42,18 @@ protected:
         init_resources();
         clear_all_layers();
     }
-    void TearDown() override { teardown(); }
+    void TearDown() override {
+        map_view_compose_in_memory = true;
+        teardown();
+    }
 
     // Renders c with both renderers; returns the number of differing pixels.
     int differences(const Case& c, unsigned seed) {
+        set_up(c, seed);
+        return differences_now();
+    }
+
+    void set_up(const Case& c, unsigned seed) {
         tile_width = c.tw;
         tile_height = c.th;
         map_cols = c.cols;
@@ -58,7 +67,11 @@ protected:
             harness::fill_whole_page(layer, -1);
             harness::fill_layer_randomly(layer, c.paint_rows, c.paint_cols, c.max_tile, 2 + layer, seed + layer);
         }
+    }
+
+    int differences_now() {
         render_map_view();
+        draw_calls = map_view_draw_calls;
         harness::Frame fast = harness::capture_bitmap(view_bitmap);
         render_reference_map_view();
         harness::Frame plain = harness::capture_bitmap(view_bitmap);
@@ -72,6 +85,7 @@ protected:
     }
 
     harness::WorkDir dir;
+    int draw_calls = 0;  // of the last render_map_view
 };
 
 // Image sizes: whole tiles, ragged edges (partial tiles at the right and
@@ -116,9 +130,63 @@ const Case cases[] = {
     {8, 11, 150, 60, 0, 0, 2, 80, 88, 150, 60, 90},
 };
 
+// Where the "?" fits in a cell the view is composed in memory and put on the
+// display by one upload; the other cases draw their passes.
 TEST_F(MapViewReference, SamePixelsAsTheCellByCellOrder) {
     unsigned seed = 1;
-    for (const Case& c : cases) EXPECT_EQ(differences(c, seed++), 0) << describe(c);
+    for (const Case& c : cases) {
+        EXPECT_EQ(differences(c, seed++), 0) << describe(c);
+        if (c.tw >= 20 && c.th >= 20) {
+            EXPECT_EQ(draw_calls, 1) << describe(c);
+        }
+    }
+}
+
+TEST_F(MapViewReference, SamePixelsWithEveryPassDrawn) {
+    map_view_compose_in_memory = false;
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        EXPECT_EQ(differences(c, seed++), 0) << describe(c);
+        EXPECT_GT(draw_calls, 1) << describe(c);
+    }
+}
+
+// The tile-set changes without the view being told: in place (as the mask
+// conversion does) and replaced by another image of the same size.
+TEST_F(MapViewReference, SamePixelsAfterTheTilesetChanges) {
+    for (int i : {2, 6, 10}) {
+        set_up(cases[i], 7);
+        ASSERT_EQ(differences_now(), 0) << describe(cases[i]);
+        al_set_target_bitmap(tileset_bitmap);
+        al_draw_filled_rectangle(0, 0, 3 * tile_width, 2 * tile_height, al_map_rgb(200, 10, 90));
+        al_set_target_backbuffer(display);
+        EXPECT_EQ(differences_now(), 0) << "painted over, " << describe(cases[i]);
+        al_convert_mask_to_alpha(tileset_bitmap, al_map_rgb(200, 10, 90));
+        EXPECT_EQ(differences_now(), 0) << "masked, " << describe(cases[i]);
+        harness::write_pattern_tileset("other.png", cases[i].image_h, cases[i].image_w);
+        ALLEGRO_BITMAP* turned = al_load_bitmap("other.png");
+        ASSERT_NE(turned, nullptr);
+        ALLEGRO_BITMAP* same_size = al_create_bitmap(cases[i].image_w, cases[i].image_h);
+        al_set_target_bitmap(same_size);
+        al_draw_rotated_bitmap(turned, 0, 0, 0, cases[i].image_w, ALLEGRO_PI / 2 * 3, 0);
+        al_set_target_backbuffer(display);
+        al_destroy_bitmap(turned);
+        al_destroy_bitmap(tileset_bitmap);
+        tileset_bitmap = same_size;
+        EXPECT_EQ(differences_now(), 0) << "replaced, " << describe(cases[i]);
+    }
+}
+
+// Half-transparent tile pixels blend with what lies under them: those views are drawn.
+TEST_F(MapViewReference, SamePixelsForHalfTransparentTiles) {
+    for (int i : {2, 7, 10}) {
+        set_up(cases[i], 11);
+        al_set_target_bitmap(tileset_bitmap);
+        al_draw_filled_rectangle(0, 0, 4 * tile_width, 3 * tile_height, al_map_rgba(30, 60, 0, 128));
+        al_set_target_backbuffer(display);
+        EXPECT_EQ(differences_now(), 0) << describe(cases[i]);
+        EXPECT_GT(draw_calls, 1) << describe(cases[i]);
+    }
 }
 
 // All three layers empty: every cell of the map carries the marker.

@@ -1,0 +1,55 @@
+// Painting into a picture in memory; see map_view_pixels.h.
+#include "views/map_view_pixels.h"
+
+#include <algorithm>
+
+namespace {
+
+// r cut to the target's bounds; empty when x1 >= x2 or y1 >= y2.
+PixelRect clip(PixelRect r, int width, int height) {
+    return {std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, width), std::min(r.y2, height)};
+}
+
+}  // namespace
+
+void fill_pixels(const PixelTarget& target, PixelRect r, std::uint32_t colour) {
+    PixelRect c = clip(r, target.width, target.height);
+    for (int y = c.y1; y < c.y2; ++y) std::fill(target.row(y) + c.x1, target.row(y) + c.x2, colour);
+}
+
+void dim_pixels(const PixelTarget& target, PixelRect r, const DimTable& dim) {
+    PixelRect c = clip(r, target.width, target.height);
+    for (int y = c.y1; y < c.y2; ++y) {
+        std::uint32_t* p = target.row(y);
+        for (int x = c.x1; x < c.x2; ++x) {
+            std::uint32_t v = p[x];
+            p[x] = (v & 0xff000000u) | dim.level[0][v & 0xff] | dim.level[1][(v >> 8) & 0xff] << 8 |
+                   dim.level[2][(v >> 16) & 0xff] << 16;
+        }
+    }
+}
+
+void copy_pixels(const PixelTarget& target, PixelRect r, const PixelSource& source, int u, int v, bool opaque_only) {
+    // also cut to the part of the source that was copied from the image
+    PixelRect s{source.x - u + r.x1, source.y - v + r.y1, source.x + source.width - u + r.x1,
+                source.y + source.height - v + r.y1};
+    PixelRect c = clip({std::max(r.x1, s.x1), std::max(r.y1, s.y1), std::min(r.x2, s.x2), std::min(r.y2, s.y2)},
+                       target.width, target.height);
+    for (int y = c.y1; y < c.y2; ++y) {
+        const std::uint32_t* from = source.at(u + c.x1 - r.x1, v + y - r.y1);
+        std::uint32_t* to = target.row(y) + c.x1;
+        int n = c.x2 - c.x1;
+        if (!opaque_only) {
+            std::copy(from, from + n, to);
+            continue;
+        }
+        for (int i = 0; i < n; ++i)
+            if (alpha_of(from[i]) == 255) to[i] = from[i];
+    }
+}
+
+bool copy_or_nothing_pixels(const std::vector<std::uint32_t>& pixels) {
+    bool all = true;
+    for (std::uint32_t p : pixels) all &= alpha_of(p) == 255 || p == 0;
+    return all;
+}
