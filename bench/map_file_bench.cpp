@@ -19,6 +19,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <time.h>
@@ -128,16 +129,25 @@ Taken seconds_of(void (*fn)()) {
             process_cpu_seconds() - cpu};
 }
 
-// Totals and fastest runs of the two ways compared.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Totals, medians and fastest runs of the two ways compared.
 struct Pair {
     double total[2] = {0, 0}, best[2] = {1e9, 1e9}, best_cpu[2] = {1e9, 1e9};
+    std::vector<double> walls[2];
     void add(int way, Taken t) {
         total[way] += t.wall;
+        walls[way].push_back(t.wall);
         best[way] = std::min(best[way], t.wall);
         best_cpu[way] = std::min(best_cpu[way], t.cpu);
     }
     void report(benchmark::State& state, const char* ours, const char* theirs) const {
         state.counters["ratio"] = total[0] / total[1];
+        state.counters["median_ratio"] = median(walls[0]) / median(walls[1]);
         state.counters["best_ratio"] = best[0] / best[1];
         state.counters["cpu_ratio"] = best_cpu[0] / best_cpu[1];
         state.counters[std::string(ours) + "_ms"] = 1000 * best[0];
@@ -151,11 +161,18 @@ struct Pair {
 // turns too, so that the load other programs put on the machine and the state
 // of the page cache fall on both alike. Argument 1: each call replaces the
 // files of its previous call (as saving over a map set does); 0: those files
-// are removed before each call, outside the timing. Counters: the ratio of the total
-// wall times, of the fastest wall times, and of the fastest processor times
-// (user + system, all threads), with those times in ms.
+// are removed before each call, outside the timing. Counters: the ratios of
+// the total, the median and the fastest wall times, and of the fastest
+// processor times (user + system, all threads), with those times in ms.
+// Two untimed calls of each way go first, so that both start with files to
+// replace and with the page cache's memory touched once: on a virtual machine
+// the first touch of memory can cost ten times the save itself.
 void BM_SaveAgainstWriteInTurn(benchmark::State& state) {
     const bool replacing = state.range(0) == 1;
+    for (int warm_up = 0; warm_up < 2; ++warm_up) {
+        save_full_map();
+        write_references();
+    }
     Pair pair;
     int turn = 0;
     for (auto _ : state) {

@@ -3,6 +3,8 @@
 // Nothing here touches the display or the editor's shared state.
 #include "mapfile/map_format.h"
 
+#include "mapfile/row_fields.h"
+
 #include "core/editor_state.h"
 
 #include <array>
@@ -13,13 +15,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define TARVILO_AVX2_FIELDS 1
-#endif
 
 bool map_size_holdable(const MapSize& size) {
     if (size.pages < 0 || size.pages > max_page) return false;
@@ -84,15 +79,22 @@ bool write_all(int fd, const char* bytes, std::size_t count) {
     return true;
 }
 
-void flush_out_file(OutFile& out) {
-    if (!out.failed && out.used > 0 && !write_all(out.fd, out.buffer.get(), out.used)) out.failed = true;
-    out.used = 0;
+void write_out(OutFile& out, std::size_t count) {
+    if (!out.failed && count > 0 && !write_all(out.fd, out.buffer.get(), count)) out.failed = true;
 }
 
-// Room for `count` more bytes in the buffer (count is at most a row line).
-char* reserve(OutFile& out, std::size_t count) {
-    if (out.used + count > out_buffer_size) flush_out_file(out);
-    return out.buffer.get() + out.used;
+// Where the next bytes go; there is room for out_buffer_slack of them.
+char* reserve(OutFile& out) { return out.buffer.get() + out.used; }
+
+// Takes `count` bytes put at reserve(). Once a whole piece is buffered it is
+// written out with one write() at an offset that is a multiple of its size,
+// and what overran it moves to the front.
+void commit(OutFile& out, std::size_t count) {
+    out.used += count;
+    if (out.used < out_buffer_size) return;
+    write_out(out, out_buffer_size);
+    out.used -= out_buffer_size;
+    std::memmove(out.buffer.get(), out.buffer.get() + out_buffer_size, out.used);
 }
 
 }  // namespace
@@ -106,108 +108,6 @@ char* put_cell_field(char* out, std::int32_t v) {
     if (v <= 99) *out++ = ' ';  // every negative value
     out = put_decimal(out, v);
     *out++ = ' ';
-    return out;
-}
-
-#ifdef __SSE2__
-// Eight cells at once when all hold -1 or 0..999 (four-byte fields); false
-// otherwise, with nothing written. Digits come from multiply-high by
-// reciprocals, exact over 0..999: v / 10 = (v * 6554) >> 16, v / 100 = (v * 656) >> 16.
-static bool put_eight_short_fields(char* out, const std::int32_t* values) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 4));
-    const __m128i v16 = _mm_packs_epi32(low, high);  // out-of-range values saturate out of range
-    const __m128i out_of_range =
-        _mm_or_si128(_mm_cmplt_epi16(v16, _mm_set1_epi16(-1)), _mm_cmpgt_epi16(v16, _mm_set1_epi16(999)));
-    if (_mm_movemask_epi8(out_of_range) != 0) return false;
-    const __m128i empty = _mm_cmpeq_epi16(v16, _mm_set1_epi16(-1));
-    const __m128i v = _mm_max_epi16(v16, _mm_setzero_si128());
-    const __m128i hundreds = _mm_mulhi_epu16(v, _mm_set1_epi16(656));
-    const __m128i tens_all = _mm_mulhi_epu16(v, _mm_set1_epi16(6554));
-    const __m128i ten = _mm_set1_epi16(10);
-    const __m128i tens = _mm_sub_epi16(tens_all, _mm_mullo_epi16(hundreds, ten));
-    const __m128i ones = _mm_sub_epi16(v, _mm_mullo_epi16(tens_all, ten));
-    const __m128i zero = _mm_set1_epi16('0'), space = _mm_set1_epi16(' ');
-    auto pick = [](__m128i mask, __m128i yes, __m128i no) {
-        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-    };
-    const __m128i b0 = pick(_mm_cmpgt_epi16(v, _mm_set1_epi16(99)), _mm_add_epi16(hundreds, zero), space);
-    __m128i b1 = pick(_mm_cmpgt_epi16(v, _mm_set1_epi16(9)), _mm_add_epi16(tens, zero), space);
-    __m128i b2 = _mm_add_epi16(ones, zero);
-    b1 = pick(empty, _mm_set1_epi16('-'), b1);
-    b2 = pick(empty, _mm_set1_epi16('1'), b2);
-    const __m128i first_half = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
-    const __m128i second_half = _mm_or_si128(b2, _mm_slli_epi16(space, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(first_half, second_half));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(first_half, second_half));
-    return true;
-}
-#endif
-
-#ifdef TARVILO_AVX2_FIELDS
-// The same as put_eight_short_fields for sixteen cells, on processors with AVX2.
-__attribute__((target("avx2"))) static bool put_sixteen_short_fields(char* out, const std::int32_t* values) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 8));
-    // packing works within 128-bit halves: put cells 0..15 back in order
-    const __m256i v16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);
-    const __m256i out_of_range = _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(-1), v16),
-                                                 _mm256_cmpgt_epi16(v16, _mm256_set1_epi16(999)));
-    if (!_mm256_testz_si256(out_of_range, out_of_range)) return false;
-    const __m256i empty = _mm256_cmpeq_epi16(v16, _mm256_set1_epi16(-1));
-    const __m256i v = _mm256_max_epi16(v16, _mm256_setzero_si256());
-    const __m256i hundreds = _mm256_mulhi_epu16(v, _mm256_set1_epi16(656));
-    const __m256i tens_all = _mm256_mulhi_epu16(v, _mm256_set1_epi16(6554));
-    const __m256i ten = _mm256_set1_epi16(10);
-    const __m256i tens = _mm256_sub_epi16(tens_all, _mm256_mullo_epi16(hundreds, ten));
-    const __m256i ones = _mm256_sub_epi16(v, _mm256_mullo_epi16(tens_all, ten));
-    const __m256i zero = _mm256_set1_epi16('0'), space = _mm256_set1_epi16(' ');
-    const __m256i b0 = _mm256_blendv_epi8(space, _mm256_add_epi16(hundreds, zero),
-                                          _mm256_cmpgt_epi16(v, _mm256_set1_epi16(99)));
-    __m256i b1 = _mm256_blendv_epi8(space, _mm256_add_epi16(tens, zero), _mm256_cmpgt_epi16(v, _mm256_set1_epi16(9)));
-    __m256i b2 = _mm256_add_epi16(ones, zero);
-    b1 = _mm256_blendv_epi8(b1, _mm256_set1_epi16('-'), empty);
-    b2 = _mm256_blendv_epi8(b2, _mm256_set1_epi16('1'), empty);
-    const __m256i first_half = _mm256_or_si256(b0, _mm256_slli_epi16(b1, 8));
-    const __m256i second_half = _mm256_or_si256(b2, _mm256_slli_epi16(space, 8));
-    const __m256i cells_0_3_8_11 = _mm256_unpacklo_epi16(first_half, second_half);
-    const __m256i cells_4_7_12_15 = _mm256_unpackhi_epi16(first_half, second_half);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(cells_0_3_8_11, cells_4_7_12_15, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
-                        _mm256_permute2x128_si256(cells_0_3_8_11, cells_4_7_12_15, 0x31));
-    return true;
-}
-
-__attribute__((target("avx2"))) static int put_fields_by_sixteen(char*& out, const std::int32_t* values, int count) {
-    int column = 0;
-    for (; column + 16 <= count; column += 16) {
-        if (put_sixteen_short_fields(out, values + column)) {
-            out += 64;
-            continue;
-        }
-        for (int i = 0; i < 16; ++i) out = put_cell_field(out, values[column + i]);
-    }
-    return column;
-}
-
-static const bool has_avx2 = __builtin_cpu_supports("avx2");
-#endif
-
-char* put_row_fields(char* out, const std::int32_t* values, int count) {
-    int column = 0;
-#ifdef TARVILO_AVX2_FIELDS
-    if (has_avx2) column = put_fields_by_sixteen(out, values, count);
-#endif
-#ifdef __SSE2__
-    for (; column + 8 <= count; column += 8) {
-        if (put_eight_short_fields(out, values + column)) {
-            out += 32;
-            continue;
-        }
-        for (int i = 0; i < 8; ++i) out = put_cell_field(out, values[column + i]);
-    }
-#endif
-    for (; column < count; ++column) out = put_cell_field(out, values[column]);
     return out;
 }
 
@@ -234,15 +134,15 @@ bool create_out_file(OutFile& out, const char* name) {
     out.fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     out.used = 0;
     out.failed = out.fd < 0;
-    if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size);
+    if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size + out_buffer_slack);
     return !out.failed;
 }
 
 void put_bytes(OutFile& out, const char* bytes, std::size_t count) {
     while (count > 0) {
-        std::size_t part = count < out_buffer_size ? count : out_buffer_size;
-        std::memcpy(reserve(out, part), bytes, part);
-        out.used += part;
+        std::size_t part = count < out_buffer_slack ? count : out_buffer_slack;
+        std::memcpy(reserve(out), bytes, part);
+        commit(out, part);
         bytes += part;
         count -= part;
     }
@@ -250,7 +150,8 @@ void put_bytes(OutFile& out, const char* bytes, std::size_t count) {
 
 bool finish_out_file(OutFile& out, bool sync) {
     if (out.fd < 0) return false;
-    flush_out_file(out);
+    write_out(out, out.used);
+    out.used = 0;
     if (sync && !out.failed && ::fsync(out.fd) != 0) out.failed = true;
     if (::close(out.fd) != 0) out.failed = true;
     out.fd = -1;
@@ -272,22 +173,20 @@ static bool any_above_zero(const std::int32_t* cells, int count) {
 void write_page_blocks(OutFile& out, const std::int32_t* cells, const MapSize& size, const std::int32_t* layer2,
                        const std::int32_t* layer3, LayerTallies* tallies) {
     if (!map_region_addressable(size)) return;  // never a cell outside the grid
-    const std::size_t row_bytes = static_cast<std::size_t>(size.map_cols) * cell_field_max + 2;
     for (int page = 1; page <= size.pages; ++page) {
-        char* line = reserve(out, 16);
+        char* line = reserve(out);
         char* end = put_decimal(line, page);
         *end++ = '\r';
         *end++ = '\n';
-        out.used += static_cast<std::size_t>(end - line);
+        commit(out, static_cast<std::size_t>(end - line));
         for (int row = 0; row < size.map_rows; ++row) {
             const std::size_t first = static_cast<std::size_t>(cell_index(page, row, 0));
             const std::int32_t* values = cells + first;
-            char* start = reserve(out, row_bytes);
-            char* at = start;
-            at = put_row_fields(at, values, size.map_cols);
+            char* start = reserve(out);
+            char* at = put_row_fields(start, values, size.map_cols);
             *at++ = '\r';
             *at++ = '\n';
-            out.used += static_cast<std::size_t>(at - start);
+            commit(out, static_cast<std::size_t>(at - start));
             // A tally only decides whether a file is written, so it stops counting once it has one tile.
             if (tallies && layer2 && !tallies->layer2) tallies->layer2 = any_above_zero(layer2 + first, size.map_cols);
             if (tallies && layer3 && !tallies->layer3) tallies->layer3 = any_above_zero(layer3 + first, size.map_cols);

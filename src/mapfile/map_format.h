@@ -30,8 +30,6 @@ bool map_region_addressable(const MapSize& size);
 constexpr std::size_t cell_field_max = 13;
 char* put_cell_field(char* out, std::int32_t v);
 std::string cell_field(std::int32_t v);
-// The fields of `count` cells one after the other (at most count x cell_field_max bytes).
-char* put_row_fields(char* out, const std::int32_t* values, int count);
 
 // Line 2 of map1.txt with its CR LF: "60 60 3 2 1\r\n".
 std::string size_line(const MapSize& size);
@@ -44,7 +42,9 @@ struct OutFile {
     std::size_t used = 0;
     bool failed = false;
 };
-constexpr std::size_t out_buffer_size = 1 << 21;
+constexpr std::size_t out_buffer_size = 1 << 21;  // bytes per write()
+// Room past a full piece for the line that overruns it: a row line of the widest map at most.
+constexpr std::size_t out_buffer_slack = 1 << 14;
 
 // Creates `name` afresh (an old file of that name is removed first).
 bool create_out_file(OutFile& out, const char* name);

@@ -50,7 +50,9 @@ static void sync_working_directory() {
 
 bool save_map_set(const std::string& tileset_name, const MapSize& size, const std::int32_t* const grids[3],
                   bool sync) {
-    OutFile out;
+    // The buffer stays for later saves: a fresh one would cost a page fault
+    // for every 4 kB of it on each save.
+    static OutFile out;
     LayerTallies tallies;
     bool written = write_map1(out, tileset_name, size, grids, tallies, sync);
     const bool layer_written[3] = {true, tallies.layer2, tallies.layer3};

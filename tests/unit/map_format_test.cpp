@@ -4,6 +4,7 @@
 #include "core/editor_state.h"
 #include "harness.h"
 #include "mapfile/map_format.h"
+#include "mapfile/row_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -140,20 +141,23 @@ TEST(ReadPageBlocks, SizesTheGridsCannotHoldReadNothing) {
     EXPECT_EQ(source.pos, text.data());
 }
 
-// Rows are formatted several cells at a time; every value and every mix of
-// short and long fields must come out as the one-cell fields would.
-TEST(CellField, RowsMatchTheFieldsOfTheirCells) {
+// Rows are formatted many cells at a time in each way this processor has;
+// every value and every mix of short and long fields must come out as the
+// one-cell fields would.
+TEST(CellField, RowsMatchTheFieldsOfTheirCellsInEveryWay) {
     std::vector<std::int32_t> values;
     for (int v = -1; v <= 1000; ++v) values.push_back(v);
     for (std::int32_t v : {-2, -12, -32768, 32767, 32768, 65535, 65536, 99999, INT_MAX, INT_MIN, 1000, -100})
         values.insert(values.begin() + (values.size() * 7919 + v) % values.size(), v);
-    for (int count : {0, 1, 7, 8, 9, 15, 16, 17, static_cast<int>(values.size())})
-        for (int start : {0, 3}) {
-            std::string expected;
-            for (int i = 0; i < count; ++i) expected += cell_field(values[start + i]);
-            std::string row(static_cast<std::size_t>(count) * cell_field_max, '#');
-            char* end = put_row_fields(row.data(), values.data() + start, count);
-            row.resize(static_cast<std::size_t>(end - row.data()));
-            EXPECT_EQ(row, expected) << count << " cells from " << start;
-        }
+    for (int i = 0; i < 256; ++i) values.insert(values.begin() + i, i % 5 == 0 ? -1 : i * 37 % 1000);  // empties among tiles
+    for (RowFormatter way : row_formatters_here())
+        for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, static_cast<int>(values.size()) - 3})
+            for (int start : {0, 3}) {
+                std::string expected;
+                for (int i = 0; i < count; ++i) expected += cell_field(values[start + i]);
+                std::string row(static_cast<std::size_t>(count) * cell_field_max, '#');
+                char* end = put_row_fields_with(way, row.data(), values.data() + start, count);
+                row.resize(static_cast<std::size_t>(end - row.data()));
+                EXPECT_EQ(row, expected) << "way " << static_cast<int>(way) << ", " << count << " cells from " << start;
+            }
 }
