@@ -2,11 +2,13 @@
 // all three layers holding tiles, about 240 MB of text), each measured against
 // its plain counterpart in the same run: saving against writing the same bytes
 // from one memory buffer, loading against a plain iostream >> reader. Syncing
-// to the disk is measured apart. Peak memory beyond the grids is printed too.
+// to the disk is measured apart, and so is formatting alone. Peak memory
+// beyond the grids is printed too.
 // Run from any directory: the files go to a fresh temporary directory that is
 // removed at the end (or TARVILO_BENCH_DIR, which must exist).
 #include "core/editor_state.h"
 #include "mapfile/map_set.h"
+#include "mapfile/row_fields.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,6 +111,27 @@ void BM_WriteFromOneBufferWithFsync(benchmark::State& state) {
     for (auto _ : state)
         for (int i = 0; i < 3; ++i)
             if (!write_reference(i, true)) state.SkipWithError("write failed");
+}
+
+// Formatting alone: every row of the three full grids in one way (0 one by
+// one, 1 SSE2, 2 AVX2, 3 AVX-512 BW) into a buffer that is used over and over.
+void BM_FormatFullGrids(benchmark::State& state) {
+    const auto way = static_cast<RowFormatter>(state.range(0));
+    const std::vector<RowFormatter> here = row_formatters_here();
+    if (std::find(here.begin(), here.end(), way) == here.end()) {
+        state.SkipWithError("this processor cannot run that way");
+        return;
+    }
+    std::vector<char> buffer(out_buffer_size + out_buffer_slack);
+    for (auto _ : state)
+        for (const std::int32_t* grid : saved_grids) {
+            char* out = buffer.data();
+            for (int row = 0; row < grid_cells / max_map_cols; ++row) {
+                out = put_row_fields_with(way, out, grid + row * max_map_cols, max_map_cols);
+                if (out >= buffer.data() + out_buffer_size) out = buffer.data();
+            }
+            benchmark::DoNotOptimize(out);
+        }
 }
 
 double process_cpu_seconds() {
@@ -264,6 +287,7 @@ public:
 
 BENCHMARK(BM_SaveAgainstWriteInTurn)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(1)->Arg(0);
 BENCHMARK(BM_LoadAgainstIostreamInTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormatFullGrids)->Unit(benchmark::kMillisecond)->DenseRange(0, 3)->Repetitions(3);
 BENCHMARK(BM_SaveMapSet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_WriteFromOneBuffer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_LoadMapSet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
