@@ -42,7 +42,7 @@ struct OutFile {
     std::size_t used = 0;
     bool failed = false;
 };
-constexpr std::size_t out_buffer_size = 1 << 21;  // bytes per write()
+constexpr std::size_t out_buffer_size = 1 << 20;  // bytes per write()
 // Room past a full piece for the line that overruns it: a row line of the widest map at most.
 constexpr std::size_t out_buffer_slack = 1 << 14;
 
