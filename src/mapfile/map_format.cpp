@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 bool map_size_holdable(const MapSize& size) {
     if (size.pages < 0 || size.pages > max_page) return false;
     if (size.map_cols < 1 || size.map_cols > max_map_cols) return false;
@@ -82,6 +81,8 @@ bool write_all(int fd, const char* bytes, std::size_t count) {
 void write_out(OutFile& out, std::size_t count) {
     if (!out.failed && count > 0 && !write_all(out.fd, out.buffer.get(), count)) out.failed = true;
 }
+
+static_assert(out_buffer_slack >= max_map_cols * cell_field_max + 2, "a row line must fit past a full piece");
 
 // Where the next bytes go; there is room for out_buffer_slack of them.
 char* reserve(OutFile& out) { return out.buffer.get() + out.used; }

@@ -34,8 +34,8 @@ std::string cell_field(std::int32_t v);
 // Line 2 of map1.txt with its CR LF: "60 60 3 2 1\r\n".
 std::string size_line(const MapSize& size);
 
-// A file written through one fixed buffer. The first failing write or close is
-// remembered in `failed`; later writes are dropped.
+// A file written through one fixed buffer, in pieces of out_buffer_size bytes.
+// The first failing write or close is remembered in `failed`; later writes are dropped.
 struct OutFile {
     int fd = -1;
     std::unique_ptr<char[]> buffer;
