@@ -29,3 +29,23 @@ build_tree() {
     cmake -S "$repo_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)"
 }
+
+# start_xvfb FILE: starts a virtual X server on a display number that the
+# server picks itself, so that servers started at the same moment never try
+# the same one. Waits until it takes connections (it then writes its number
+# to FILE) and sets DISPLAY and xvfb_pid.
+start_xvfb() {
+    local number_file=$1
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        if [ "$(wc -l <"$number_file")" -ge 1 ]; then
+            export DISPLAY=":$(head -n1 "$number_file")"
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "cannot start Xvfb" >&2
+    return 1
+}

@@ -20,17 +20,8 @@ trap cleanup EXIT
 
 # Each test has an X server of its own, so that no other window (the frame
 # tests open theirs) takes the pointer or the keyboard.
-start_display() {
-    local n=200
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-    echo "cannot start Xvfb on :$n" >&2
-    return 1
-}
-start_display
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+start_xvfb "$work/display"
 
 prepare_workdir() {
     cp "$assets/txt88.txt" "$work/txt88.txt"
@@ -59,6 +50,8 @@ wait_for_window() {
         sleep 0.1
     done
     echo "the editor's window did not appear" >&2
+    kill -0 "$pid" 2>/dev/null && echo "the editor is still running" >&2 || echo "the editor has ended" >&2
+    tail -n 20 "$work/stderr" >&2 || true
     return 1
 }
 
