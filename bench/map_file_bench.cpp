@@ -7,8 +7,8 @@
 // Run from any directory: the files go to a fresh temporary directory that is
 // removed at the end (or TARVILO_BENCH_DIR, which must exist).
 #include "core/editor_state.h"
-#include "mapfile/map_set.h"
-#include "mapfile/row_fields.h"
+#include "model/map_set.h"
+#include "model/row_fields.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,17 +30,17 @@
 namespace {
 
 const MapSize full_size{32, 32, 1000, 200, 99};
-const std::int32_t* const saved_grids[3] = {layer1_cells, layer2_cells, layer3_cells};
-std::int32_t* const loaded_grids[3] = {layer1_cells, layer2_cells, layer3_cells};
+const LayerGrid* const saved_grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
+LayerGrid* const loaded_grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
 
 // Tiles 0..999 with one cell in eight empty.
 void fill_full_grids() {
     std::mt19937 random(11);
     std::uniform_int_distribution<int> value(-1, 999);
-    for (std::int32_t* grid : loaded_grids)
+    for (LayerGrid* grid : loaded_grids)
         for (int i = 0; i < grid_cells; ++i) {
             int v = value(random);
-            grid[i] = v % 8 == 7 ? -1 : v;
+            set_cell(*grid, i, v % 8 == 7 ? -1 : v);
         }
 }
 
@@ -124,10 +124,10 @@ void BM_FormatFullGrids(benchmark::State& state) {
     }
     std::vector<char> buffer(out_buffer_size + out_buffer_slack);
     for (auto _ : state)
-        for (const std::int32_t* grid : saved_grids) {
+        for (const LayerGrid* grid : saved_grids) {
             char* out = buffer.data();
             for (int row = 0; row < grid_cells / max_map_cols; ++row) {
-                out = put_row_fields_with(way, out, grid + row * max_map_cols, max_map_cols);
+                out = put_row_fields_with(way, out, grid->stored() + row * max_map_cols, max_map_cols);
                 if (out >= buffer.data() + out_buffer_size) out = buffer.data();
             }
             benchmark::DoNotOptimize(out);
@@ -247,7 +247,11 @@ void read_with_iostream() {
         for (std::ifstream& file : files) file >> page_line;
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
-                for (int layer = 0; layer < 3; ++layer) files[layer] >> loaded_grids[layer][cell_index(p, r, c)];
+                for (int layer = 0; layer < 3; ++layer) {
+                    std::int32_t v;
+                    files[layer] >> v;
+                    set_cell(*loaded_grids[layer], cell_index(p, r, c), v);
+                }
     }
 }
 

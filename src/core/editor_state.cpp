@@ -1,9 +1,7 @@
 // Definitions and initial values of the editor's shared state.
-// The grids live in static storage for the whole run; clear_all_layers
-// fills them with -1 at start-up.
+// The grids live for the whole run; clear_all_layers empties them again at
+// start-up.
 #include "core/editor_state.h"
-
-const char* const no_tileset_name = "???";
 
 int map_rows = 10;
 int map_cols = 15;
@@ -14,9 +12,9 @@ int page_count = 1;
 int active_layer = 1;
 int tile_count = 0;
 
-std::int32_t layer1_cells[grid_cells];
-std::int32_t layer2_cells[grid_cells];
-std::int32_t layer3_cells[grid_cells];
+LayerGrid layer1_cells;
+LayerGrid layer2_cells;
+LayerGrid layer3_cells;
 
 ALLEGRO_BITMAP* tileset_bitmap = nullptr;
 int tileset_cols = 0;
@@ -37,8 +35,6 @@ int mouse_y = 0;
 int mouse_buttons = 0;
 int command = 0;
 
-std::string ui_text[ui_text_lines];
-
 ALLEGRO_DISPLAY* display = nullptr;
 ALLEGRO_BITMAP* view_bitmap = nullptr;
 ALLEGRO_BITMAP* panel_bitmap = nullptr;
@@ -50,20 +46,11 @@ ALLEGRO_FONT* font_18 = nullptr;
 ALLEGRO_FONT* font_20 = nullptr;
 ALLEGRO_FONT* font_28 = nullptr;
 
-int map_row_cells(int row) {
-    if (row < 0) return 0;
-    if (row < grid_rows) return map_cols < grid_cols ? map_cols : grid_cols;
-    if (row < max_map_rows) return map_cols < tall_map_cols ? map_cols : tall_map_cols;
-    return 0;
-}
-
-std::int32_t* layer_cells(int layer) {
+LayerGrid* layer_cells(int layer) {
     switch (layer) {
-        case 1: return layer1_cells;
-        case 2: return layer2_cells;
-        case 3: return layer3_cells;
+        case 1: return &layer1_cells;
+        case 2: return &layer2_cells;
+        case 3: return &layer3_cells;
         default: return nullptr;
     }
 }
-
-bool tileset_chosen() { return ui_text[tileset_name_entry] != no_tileset_name; }

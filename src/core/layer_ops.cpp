@@ -5,14 +5,10 @@
 #include "platform/platform.h"
 #include "views/views.h"
 
-#include <algorithm>
 
 // Sets the map area of the current page of a grid to one value, row by row.
-static void fill_map_area(std::int32_t* cells, std::int32_t value) {
-    for (int row = 0; row < map_rows; ++row) {
-        std::int32_t* first = cells + cell_index(current_page, row, 0);
-        std::fill(first, first + map_row_cells(row), value);
-    }
+static void fill_map_area(LayerGrid& grid, std::int32_t value) {
+    for (int row = 0; row < map_rows; ++row) fill_cells(grid, cell_index(current_page, row, 0), map_row_cells(row), value);
 }
 
 void fill_layer1_page() {
@@ -21,13 +17,11 @@ void fill_layer1_page() {
 }
 
 void clear_layer_page() {
-    if (std::int32_t* cells = layer_cells(active_layer)) fill_map_area(cells, -1);
+    if (LayerGrid* grid = layer_cells(active_layer)) fill_map_area(*grid, -1);
 }
 
 void clear_all_layers() {
-    std::fill(layer1_cells, layer1_cells + grid_cells, -1);
-    std::fill(layer2_cells, layer2_cells + grid_cells, -1);
-    std::fill(layer3_cells, layer3_cells + grid_cells, -1);
+    for (LayerGrid* grid : {&layer1_cells, &layer2_cells, &layer3_cells}) fill_cells(*grid, 0, grid_cells, -1);
     current_page = 1;
     page_count = 1;
     active_layer = 1;

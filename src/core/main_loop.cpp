@@ -1,12 +1,13 @@
-// The program's flow: start-up, the outer loop (menu, then editor), the
-// editor's frame in its fixed order, and the one input poll of every screen.
+// The program's flow: start-up, the outer loop (menu, then editor) and the
+// editor's frame in its fixed order.
 #include "core/main_loop.h"
 
 #include "core/editor_state.h"
 #include "core/frame_rules.h"
+#include "core/input.h"
 #include "core/layer_ops.h"
 #include "core/startup.h"
-#include "mapfile/map_files.h"
+#include "commands/map_commands.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
 #include "views/views.h"
@@ -24,17 +25,6 @@ int blink_phase = 0;
 // How the editor's frame loop ended.
 enum class EditorExit { none, menu, escape, quit };
 static EditorExit editor_exit = EditorExit::none;
-
-// The pointer variables take what the previous poll read, so they lag one
-// poll behind the device; the keyboard state is always the latest.
-void poll_input() {
-    command = 0;
-    mouse_x = mouse_state.x;
-    mouse_y = mouse_state.y;
-    mouse_buttons = mouse_state.buttons;
-    read_mouse_device(&mouse_state);
-    read_keyboard_device(&keyboard_state);
-}
 
 static int map_width() { return map_cols * tile_width; }
 static int map_height() { return map_rows * tile_height; }
@@ -98,14 +88,15 @@ static void paint_under_pointer() {
     int column = (view_scroll_x + mouse_x) / tile_width;
     int row = (view_scroll_y + mouse_y) / tile_height;
     if (column < 0 || column >= map_cols || row < 0 || row >= map_rows || mouse_y > 449) return;
-    std::int32_t* cells = layer_cells(active_layer);
-    if (!cells) return;
-    std::int32_t& cell = cells[cell_index(current_page, row, column)];
+    LayerGrid* grid = layer_cells(active_layer);
+    if (!grid) return;
+    const int index = cell_index(current_page, row, column);
+    const std::int32_t cell = get_cell(*grid, index);
     if (mouse_buttons == 1 && cell != selected_tile) {
-        cell = selected_tile;
+        set_cell(*grid, index, selected_tile);
         render_map_view();
     } else if (mouse_buttons == 2 && cell >= 0) {
-        cell = -1;
+        set_cell(*grid, index, -1);
         render_map_view();
     }
 }
@@ -174,9 +165,9 @@ static void toggle_background_fill() {
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_F12)) {
         background_fill = -1 - background_fill;
         for (int row = 0; row < map_rows; ++row) {
-            std::int32_t* line = layer1_cells + cell_index(current_page, row, 0);
+            const int first = cell_index(current_page, row, 0);
             for (int column = 0; column < map_row_cells(row); ++column)
-                if (line[column] <= 0) line[column] = background_fill;
+                if (get_cell(layer1_cells, first + column) <= 0) set_cell(layer1_cells, first + column, background_fill);
         }
         pause_seconds(0.1);
         render_map_view();
@@ -187,6 +178,7 @@ static void toggle_background_fill() {
 
 static void run_editor_frame() {
     poll_input();
+    note_frame_keys();
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) scroll_view_by_edges();
     scroll_view_by_keys();
     paint_under_pointer();
@@ -226,7 +218,7 @@ int run_program() {
     load_ui_text();
     // Nothing is loaded yet, so no image is chosen whatever line 30 of the
     // text table says (or when the table is missing or short).
-    ui_text[tileset_name_entry] = no_tileset_name;
+    ui_text[text_tileset_name] = no_tileset_name;
     init_resources();
     clear_all_layers();
     for (;;) {

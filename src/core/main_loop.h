@@ -1,9 +1,8 @@
-// The program's flow: start-up, the outer loop between menu and editor, the
-// editor's frame, and poll_input, through which every screen reads the input.
+// The program's flow: start-up, the outer loop between menu and editor, and
+// the editor's frame.
 #pragma once
 
 int run_program();
-void poll_input();
 
 // Variables of the editor's frame loop, reset each time the editor is entered.
 extern int view_right_edge;      // 800 + view_scroll_x

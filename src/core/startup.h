@@ -1,6 +1,5 @@
 // Start-up and teardown: the text table, the Allegro resources and their release.
 #pragma once
 
-void load_ui_text();
 void init_resources();
 void teardown();

@@ -1,9 +1,11 @@
 // Reading the text table "txt88.txt" into ui_text, one line per entry.
 // Lines past the end of a short file leave their entries as they were.
-#include "core/editor_state.h"
-#include "core/startup.h"
+#include "core/ui_text.h"
 
 #include <fstream>
+
+std::string ui_text[ui_text_lines];
+const char* const no_tileset_name = "???";
 
 void load_ui_text() {
     std::ifstream file("txt88.txt");
@@ -15,3 +17,5 @@ void load_ui_text() {
         entry = line;
     }
 }
+
+bool tileset_chosen() { return ui_text[text_tileset_name] != no_tileset_name; }

@@ -2,7 +2,7 @@
 // working directory and loads the one clicked as the tile-set. It runs inside
 // one menu frame and returns to it on a click or on ESC.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "core/input.h"
 #include "platform/platform.h"
 #include "screens/chooser_rules.h"
 #include "screens/screens.h"
@@ -21,14 +21,6 @@ static bool chooser_done = false;
 static bool list_drawn = false;                // file_list_bitmap holds this visit's list
 
 static int listed_count() { return static_cast<int>(listed_names.size()); }
-
-// The opening click is still down when the chooser starts.
-static void wait_for_release() {
-    while (mouse_buttons != 0) {
-        poll_input();
-        pause_seconds(0.001);
-    }
-}
 
 // Dims what the menu has drawn and keeps a copy of it, so that the list is
 // always shown over the dimmed menu, also where a flip loses the back buffer.
@@ -86,7 +78,7 @@ static void choose_row(int row) {
     if (image) {
         if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
         tileset_bitmap = image;
-        ui_text[tileset_name_entry] = name;
+        ui_text[text_tileset_name] = name;
     }
     chooser_done = true;
 }

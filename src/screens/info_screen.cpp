@@ -1,8 +1,7 @@
 // The info screen: a page of help text from the text table over the editor,
 // with a close button, until the user closes it or presses ESC.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
-#include "core/startup.h"
+#include "core/input.h"
 #include "platform/platform.h"
 #include "screens/info_rules.h"
 #include "screens/screens.h"
@@ -38,17 +37,12 @@ static void draw_close_button(bool pointed) {
                  ui_text[info_close_label_entry].c_str());
 }
 
-static void poll_and_pause() {
-    poll_input();
-    pause_seconds(0.001);
-}
-
 void show_info_screen() {
     draw_info_page();
     for (;;) {
         // ESC returns without a poll of its own, so the main loop sees the same key and quits.
         if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) {
-            while (mouse_buttons != 0) poll_and_pause();
+            wait_for_release();
             return;
         }
         poll_input();
@@ -58,8 +52,10 @@ void show_info_screen() {
         al_draw_bitmap(view_bitmap, 0, 0, 0);
         draw_close_button(pointed);
         if (pointed && mouse_buttons == 1) {
-            do poll_and_pause();
-            while (mouse_buttons != 0);
+            // One poll at least: the click that closes is still down.
+            poll_input();
+            pause_seconds(0.001);
+            wait_for_release();
             return;
         }
         show_frame();

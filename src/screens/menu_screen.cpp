@@ -2,7 +2,7 @@
 // name and size, the button that opens the file chooser and the one that
 // leaves for the editor. Static parts are drawn once into view_bitmap.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "core/input.h"
 #include "platform/platform.h"
 #include "screens/menu_rules.h"
 #include "screens/screens.h"
@@ -41,7 +41,7 @@ static void draw_right_arrow(int k, ALLEGRO_COLOR colour) {
 static void draw_stepper_row(int k) {
     int dy = stepper_row_offset(k);
     al_draw_rectangle(180, 200 + dy, 620, 230 + dy, frame_colour(), 2);
-    al_draw_text(font_20, label_colour(), 190, 203 + dy, ALLEGRO_ALIGN_LEFT, ui_text[30 + k].c_str());
+    al_draw_text(font_20, label_colour(), 190, 203 + dy, ALLEGRO_ALIGN_LEFT, ui_text[text_first_size_label + k].c_str());
     draw_left_arrow(k, frame_colour());
     draw_right_arrow(k, frame_colour());
 }
@@ -50,15 +50,15 @@ static void draw_stepper_row(int k) {
 static void draw_static_menu() {
     al_set_target_bitmap(view_bitmap);
     al_clear_to_color(background_colour());
-    al_draw_text(font_20, label_colour(), 400, 60, ALLEGRO_ALIGN_CENTRE, ui_text[25].c_str());
+    al_draw_text(font_20, label_colour(), 400, 60, ALLEGRO_ALIGN_CENTRE, ui_text[text_menu_title].c_str());
     al_draw_text(font_28, highlight_colour(), 400, 125, ALLEGRO_ALIGN_CENTRE, " M E N U ");
     al_draw_text(font_20, label_colour(), 400, 80, ALLEGRO_ALIGN_CENTRE, "v 2.2");
     al_draw_rectangle(180, 160, 620, 190, frame_colour(), 2);
-    al_draw_text(font_20, label_colour(), 190, 163, ALLEGRO_ALIGN_LEFT, ui_text[34].c_str());
-    al_draw_text(font_16, label_colour(), 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[27].c_str());
+    al_draw_text(font_20, label_colour(), 190, 163, ALLEGRO_ALIGN_LEFT, ui_text[text_tileset_label].c_str());
+    al_draw_text(font_16, label_colour(), 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[text_choose].c_str());
     for (int k = 0; k < 4; ++k) draw_stepper_row(k);
-    al_draw_text(font_16, label_colour(), 400, 370, ALLEGRO_ALIGN_CENTRE, ui_text[36].c_str());
-    al_draw_text(font_16, label_colour(), 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[28].c_str());
+    al_draw_text(font_16, label_colour(), 400, 370, ALLEGRO_ALIGN_CENTRE, ui_text[text_tall_map_rule].c_str());
+    al_draw_text(font_16, label_colour(), 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[text_start].c_str());
     al_draw_rectangle(358, 460, 440, 482, frame_colour(), 4);
     al_draw_rectangle(359, 461, 440, 482, label_colour(), 1);
 }
@@ -95,27 +95,27 @@ static void draw_values_and_hovered_arrow() {
 // The click that ends the chooser still counts for the rest of this frame.
 static void run_chooser_button() {
     if (!on_chooser_button(mouse_x, mouse_y)) return;
-    al_draw_text(font_16, highlight_colour(), 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[27].c_str());
+    al_draw_text(font_16, highlight_colour(), 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[text_choose].c_str());
     if (mouse_buttons == 1) choose_tileset_file();
 }
 
 // The image's name, or "- - -" while none is chosen, and the image's size as read
 // at the top of the frame (so a newly chosen image's size shows from the next frame).
 static void draw_file_line() {
-    int name_x = 200 + al_get_text_width(font_20, ui_text[34].c_str());
+    int name_x = 200 + al_get_text_width(font_20, ui_text[text_tileset_label].c_str());
     if (!tileset_chosen()) {
         al_draw_text(font_16, value_colour(), name_x, 166, ALLEGRO_ALIGN_LEFT, "- - -");
         return;
     }
-    al_draw_text(font_16, value_colour(), name_x, 167, ALLEGRO_ALIGN_LEFT, ui_text[tileset_name_entry].c_str());
-    al_draw_text(font_16, label_colour(), 360, 400, ALLEGRO_ALIGN_CENTRE, ui_text[37].c_str());
-    int size_x = 360 + al_get_text_width(font_16, ui_text[37].c_str()) / 2;
+    al_draw_text(font_16, value_colour(), name_x, 167, ALLEGRO_ALIGN_LEFT, ui_text[text_tileset_name].c_str());
+    al_draw_text(font_16, label_colour(), 360, 400, ALLEGRO_ALIGN_CENTRE, ui_text[text_image_size].c_str());
+    int size_x = 360 + al_get_text_width(font_16, ui_text[text_image_size].c_str()) / 2;
     al_draw_textf(font_16, highlight_colour(), size_x, 400, ALLEGRO_ALIGN_LEFT, " %d X %d", image_width, image_height);
 }
 
 static void run_exit_button() {
     if (!on_exit_button(mouse_x, mouse_y)) return;
-    al_draw_text(font_16, highlight_colour(), 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[28].c_str());
+    al_draw_text(font_16, highlight_colour(), 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[text_start].c_str());
     if (mouse_buttons == 1) menu_left = true;
 }
 

@@ -1,7 +1,7 @@
 // The live part of the lower panel: command buttons, readouts, layer selector
 // and page navigator. It polls the input a second time in every editor frame.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "core/input.h"
 #include "platform/platform.h"
 #include "views/control_rules.h"
 #include "views/layer_page_nav.h"
@@ -30,11 +30,11 @@ static void draw_command_button(int n) {
     al_draw_rectangle(r - 100, y - 18, r + 2, y + 2, al_map_rgb(0, 0, 0), 1);
     if (in_command_button(n, mouse_x, mouse_y)) command = n;
     if (command == n) fill_button_inside(n, al_map_rgb(200, 220, 220));
-    draw_button_label(n, 41 + n, al_map_rgb(20, 70, 90));
-    if (n == 6) draw_button_label(n, 41 + n, al_map_rgb(140, 40, 60));
+    draw_button_label(n, text_first_command + n - 1, al_map_rgb(20, 70, 90));
+    if (n == 6) draw_button_label(n, text_first_command + n - 1, al_map_rgb(140, 40, 60));
     if (n == 5 && command == 5 && al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) {
         fill_button_inside(n, al_map_rgb(220, 20, 20));
-        draw_button_label(n, 48, al_map_rgb(222, 222, 222));
+        draw_button_label(n, text_clear_all, al_map_rgb(222, 222, 222));
     }
     pause_seconds(0.001);
 }

@@ -53,23 +53,23 @@ inline const char* zoom_ratio_text(float scale) {
 
 constexpr int last_page = 99;
 
-constexpr bool may_step_to_previous_page(int current_page) { return current_page > 1; }
+constexpr bool may_step_to_previous_page(int page) { return page > 1; }
 
 // Only layer 1 opens a page beyond those in use, and only from a page on which it
 // holds a tile; layers 2 and 3 move only among the pages already in use.
-constexpr bool may_step_to_next_page(int active_layer, int tile_count, int current_page, int page_count) {
-    if (active_layer == 1) return tile_count > 0 && current_page < last_page;
-    return current_page < page_count - 1;
+constexpr bool may_step_to_next_page(int layer, int tiles, int page, int pages_plus_one) {
+    if (layer == 1) return tiles > 0 && page < last_page;
+    return page < pages_plus_one - 1;
 }
 
-// page_count is one more than the pages in use. The current page comes into use
+// page_count (`count`) is one more than the pages in use. The current page comes into use
 // once it is reached; then, while layer 1 is active and its current page is empty,
 // the count drops by one a frame until it meets the current page, where the two
 // rules cancel. A count that fell behind the current page (a drag that paints the
 // last page and opens the next one in the same frame) is brought up to it the same
 // way, so the count never falls below the current page and never below 1.
-constexpr int page_count_after_frame(int page_count, int current_page, int tile_count, int active_layer) {
-    if (current_page >= page_count) page_count = current_page + 1;
-    if (tile_count == 0 && active_layer == 1) page_count = page_count - 1;
-    return page_count;
+constexpr int page_count_after_frame(int count, int page, int tiles, int layer) {
+    if (page >= count) count = page + 1;
+    if (tiles == 0 && layer == 1) count = count - 1;
+    return count;
 }

@@ -16,7 +16,8 @@ struct PanelLabel {
 
 // Readout labels: five rows 20 pixels apart, the zoom label 25 below the fifth.
 constexpr PanelLabel readout_labels[] = {
-    {50, 426, 11}, {51, 426, 31}, {52, 426, 51}, {53, 426, 71}, {54, 426, 91}, {55, 426, 116},
+    {text_first_readout, 426, 11},     {text_first_readout + 1, 426, 31}, {text_first_readout + 2, 426, 51},
+    {text_first_readout + 3, 426, 71}, {text_first_readout + 4, 426, 91}, {text_first_readout + 5, 426, 116},
 };
 
 // The page navigator's frame above, the layer selector's 32 pixels below it.
@@ -25,8 +26,8 @@ struct GroupFrame {
     PanelLabel label;
 };
 constexpr GroupFrame group_frames[] = {
-    {582, 8, 790, 34, {40, 590, 12}},
-    {582, 40, 790, 66, {41, 590, 44}},
+    {582, 8, 790, 34, {text_page_label, 590, 12}},
+    {582, 40, 790, 66, {text_layer_label, 590, 44}},
 };
 
 ALLEGRO_COLOR label_colour() { return al_map_rgb(133, 155, 155); }

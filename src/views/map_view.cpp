@@ -127,7 +127,7 @@ void add_quad(std::vector<ALLEGRO_VERTEX>& out, float x1, float y1, float x2, fl
 int layers_drawn() { return active_layer == 1 ? 1 : active_layer == 2 ? 2 : 3; }
 
 int cell_value(int layer, int row, int col) {
-    return layer_cells(layer)[cell_index(current_page, row, col)];
+    return get_cell(*layer_cells(layer), cell_index(current_page, row, col));
 }
 
 // A cell of the window beyond the grid holds nothing, like an empty cell.
@@ -542,12 +542,12 @@ void draw_view() {
 }
 
 void count_tiles() {
-    const std::int32_t* cells = layer_cells(active_layer);
+    const LayerGrid* grid = layer_cells(active_layer);
     int count = 0;
-    if (cells)
+    if (grid)
         for (int row = 0; row < map_rows; ++row)
             for (int col = 0; col < map_cols; ++col)
-                if (cell_addressable(row, col) && cells[cell_index(current_page, row, col)] >= 0) ++count;
+                if (cell_addressable(row, col) && get_cell(*grid, cell_index(current_page, row, col)) >= 0) ++count;
     tile_count = count;
 }
 

@@ -26,10 +26,10 @@ struct TileSource {
 // The (tile_w - 1) x (tile_h - 1) source of tile number n, cut to the part that
 // lies inside the image. Empty for an empty cell (n < 0) and when the image is
 // narrower than one tile (tileset_cols 0), so nothing divides by zero.
-constexpr TileSource tile_source(int n, int tileset_cols, int tile_w, int tile_h, int image_w, int image_h) {
-    if (n < 0 || tileset_cols <= 0) return {0, 0, 0, 0};
-    long long x = static_cast<long long>(n % tileset_cols) * tile_w;
-    long long y = static_cast<long long>(n / tileset_cols) * tile_h;
+constexpr TileSource tile_source(int n, int set_cols, int tile_w, int tile_h, int image_w, int image_h) {
+    if (n < 0 || set_cols <= 0) return {0, 0, 0, 0};
+    long long x = static_cast<long long>(n % set_cols) * tile_w;
+    long long y = static_cast<long long>(n / set_cols) * tile_h;
     if (x >= image_w || y >= image_h) return {0, 0, 0, 0};
     long long w = tile_w - 1, h = tile_h - 1;
     if (x + w > image_w) w = image_w - x;
@@ -39,6 +39,6 @@ constexpr TileSource tile_source(int n, int tileset_cols, int tile_w, int tile_h
 
 // The area right of and below the map is blacked out only when the whole map
 // fits in the view in both directions.
-constexpr bool map_fits_view(int map_cols, int map_rows, int tile_w, int tile_h) {
-    return static_cast<long long>(map_cols) * tile_w <= 799 && static_cast<long long>(map_rows) * tile_h <= 449;
+constexpr bool map_fits_view(int cols, int rows, int tile_w, int tile_h) {
+    return static_cast<long long>(cols) * tile_w <= 799 && static_cast<long long>(rows) * tile_h <= 449;
 }

@@ -241,8 +241,11 @@ TEST_F(ControlPanel, ClearWithSpaceEmptiesEveryLayerAndGoesBackToPageOneOfLayerO
     EXPECT_EQ(current_page, 1);
     EXPECT_EQ(active_layer, 1);
     EXPECT_EQ(page_count, 1);
-    for (std::int32_t* cells : {layer1_cells, layer2_cells, layer3_cells})
-        EXPECT_EQ(std::count(cells, cells + grid_cells, -1), grid_cells);
+    for (const LayerGrid* grid : {&layer1_cells, &layer2_cells, &layer3_cells}) {
+        int empty = 0;
+        for (int i = 0; i < grid_cells; ++i) empty += get_cell(*grid, i) == -1;
+        EXPECT_EQ(empty, grid_cells);
+    }
     const Frame& frame = frame_of(after);
     EXPECT_TRUE(harness::text_shown(frame, 20, 746, 459, ALLEGRO_ALIGN_CENTRE, "1", grey));
     EXPECT_TRUE(harness::text_shown(frame, 16, 568, 542, ALLEGRO_ALIGN_RIGHT, "0", yellow));

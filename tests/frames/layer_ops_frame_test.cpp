@@ -10,8 +10,10 @@
 
 namespace {
 
-bool page_empty(const std::int32_t* cells, int page) {
-    return std::all_of(cells + page * page_cells, cells + (page + 1) * page_cells, [](std::int32_t v) { return v == -1; });
+bool page_empty(const LayerGrid& grid, int page) {
+    for (int i = page * page_cells; i < (page + 1) * page_cells; ++i)
+        if (get_cell(grid, i) != -1) return false;
+    return true;
 }
 
 TEST(LayerOpsFrame, StartUpEmptiesEveryGridBeforeTheFirstMenu) {
@@ -19,8 +21,8 @@ TEST(LayerOpsFrame, StartUpEmptiesEveryGridBeforeTheFirstMenu) {
     bool checked = false;
     harness::at_poll(1, [&] {
         for (int layer = 1; layer <= 3; ++layer) {
-            const std::int32_t* cells = layer_cells(layer);
-            EXPECT_EQ(cells[cell_index(99, 199, 999)], -1) << layer;
+            const LayerGrid& cells = *layer_cells(layer);
+            EXPECT_EQ(get_cell(cells, cell_index(99, 199, 999)), -1) << layer;
             for (int page = 50; page <= 99; ++page) ASSERT_TRUE(page_empty(cells, page)) << layer << " page " << page;
             EXPECT_TRUE(page_empty(cells, 1)) << layer;
         }

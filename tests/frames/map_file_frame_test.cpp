@@ -4,7 +4,7 @@
 #include "core/editor_state.h"
 #include "core/main_loop.h"
 #include "harness.h"
-#include "mapfile/map_set.h"
+#include "model/map_set.h"
 #include "text_probe.h"
 #include "views/views.h"
 

@@ -32,7 +32,7 @@ Rgb dimmed(Rgb c) {
 
 bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1; }
 
-void set_cell(int layer, int row, int col, int value) { layer_cells(layer)[cell_index(current_page, row, col)] = value; }
+void set_cell(int layer, int row, int col, int value) { set_cell(*layer_cells(layer), cell_index(current_page, row, col), value); }
 
 // Runs the editor on the default 15 x 10 map of 60-pixel tiles; `before_entry`
 // changes the state right before the editor renders its view on entry, and

@@ -200,8 +200,8 @@ TEST_P(TilePaletteScale, CellsOfTheScaledSize) {
 
 INSTANTIATE_TEST_SUITE_P(HalfAndFourThirds, TilePaletteScale,
                          testing::Values(ScaleCase{2.0f, 30}, ScaleCase{0.75f, 80}),
-                         [](const testing::TestParamInfo<ScaleCase>& info) {
-                             return "Cells" + std::to_string(info.param.cell);
+                         [](const testing::TestParamInfo<ScaleCase>& param_info) {
+                             return "Cells" + std::to_string(param_info.param.cell);
                          });
 
 TEST_F(TilePalette, SelectionFrameBlinksFiftyFramesGreyThenFiftyBlack) {
@@ -382,7 +382,7 @@ TEST_P(TilePaletteNoWholeTile, NothingDrawnOrPickedAndSelectionZero) {
 INSTANTIATE_TEST_SUITE_P(NarrowOrLow, TilePaletteNoWholeTile,
                          testing::Values(NoWholeTile{"narrow.png", 30, 300}, NoWholeTile{"low.png", 300, 30},
                                          NoWholeTile{"tiny.png", 10, 10}),
-                         [](const testing::TestParamInfo<NoWholeTile>& info) {
-                             std::string name = info.param.name;
+                         [](const testing::TestParamInfo<NoWholeTile>& param_info) {
+                             std::string name = param_info.param.name;
                              return name.substr(0, name.find('.'));
                          });

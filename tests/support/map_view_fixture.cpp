@@ -23,18 +23,18 @@ void use_tileset(const std::string& name) {
 
 void fill_layer_randomly(int layer, int rows, int cols, int max_tile, int empty_one_in, unsigned seed) {
     std::mt19937 random(seed);
-    std::int32_t* cells = layer_cells(layer);
+    LayerGrid& grid = *layer_cells(layer);
     for (int row = 0; row < rows; ++row)
         for (int col = 0; col < cols; ++col) {
             if (!cell_addressable(row, col)) continue;
             bool empty = empty_one_in > 0 && random() % empty_one_in == 0;
-            cells[cell_index(current_page, row, col)] = empty ? -1 : static_cast<std::int32_t>(random() % (max_tile + 1));
+            set_cell(grid, cell_index(current_page, row, col),
+                     empty ? -1 : static_cast<std::int32_t>(random() % (max_tile + 1)));
         }
 }
 
 void fill_whole_page(int layer, std::int32_t value) {
-    std::int32_t* first = layer_cells(layer) + current_page * page_cells;
-    std::fill(first, first + page_cells, value);
+    fill_cells(*layer_cells(layer), current_page * page_cells, page_cells, value);
 }
 
 }  // namespace harness

@@ -30,7 +30,7 @@ void dim(int x0, int y0) {
     al_draw_filled_rectangle(x0 + 1, y0 + 1, x0 + tile_width, y0 + tile_height, al_map_rgba(0, 0, 0, 50));
 }
 
-int cell_value(const std::int32_t* cells, int row, int col) { return cells[cell_index(current_page, row, col)]; }
+int cell_value(const LayerGrid& grid, int row, int col) { return get_cell(grid, cell_index(current_page, row, col)); }
 
 void draw_cell(int row, int col) {
     int tw = tile_width, th = tile_height;

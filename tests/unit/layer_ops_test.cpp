@@ -19,7 +19,7 @@ class LayerOps : public testing::Test {
 protected:
     void SetUp() override {
         for (int layer = 1; layer <= 3; ++layer)
-            for (int i = page_cells; i < 4 * page_cells; ++i) layer_cells(layer)[i] = layer * 10000000 + i;
+            for (int i = page_cells; i < 4 * page_cells; ++i) set_cell(*layer_cells(layer), i, layer * 10000000 + i);
         map_cols = 15;
         map_rows = 10;
         current_page = 2;
@@ -39,7 +39,7 @@ protected:
         std::vector<std::pair<int, int>> changed;
         for (int layer = 1; layer <= 3; ++layer)
             for (int i = page_cells; i < 4 * page_cells; ++i)
-                if (layer_cells(layer)[i] != original(layer, i)) changed.emplace_back(layer, i);
+                if (get_cell(*layer_cells(layer), i) != original(layer, i)) changed.emplace_back(layer, i);
         return changed;
     }
 
@@ -130,8 +130,9 @@ TEST_F(LayerOps, ClearAllLayersEmptiesEveryPageAndGoesBackToPage1OfLayer1) {
     layer3_cells[0] = 5;
     clear_all_layers();
     for (int layer = 1; layer <= 3; ++layer) {
-        const std::int32_t* cells = layer_cells(layer);
-        EXPECT_TRUE(std::all_of(cells, cells + grid_cells, [](std::int32_t v) { return v == -1; })) << layer;
+        bool all_empty = true;
+        for (int i = 0; i < grid_cells && all_empty; ++i) all_empty = get_cell(*layer_cells(layer), i) == -1;
+        EXPECT_TRUE(all_empty) << layer;
     }
     EXPECT_EQ(current_page, 1);
     EXPECT_EQ(page_count, 1);

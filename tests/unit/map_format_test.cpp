@@ -3,8 +3,8 @@
 // non-number sets 0 and stops that file, numbers split across reads).
 #include "core/editor_state.h"
 #include "harness.h"
-#include "mapfile/map_format.h"
-#include "mapfile/row_fields.h"
+#include "model/map_format.h"
+#include "model/row_fields.h"
 
 #include <gtest/gtest.h>
 

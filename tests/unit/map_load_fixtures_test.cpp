@@ -4,7 +4,7 @@
 #include "../../fuzz/map_fuzz_input.h"
 #include "core/editor_state.h"
 #include "harness.h"
-#include "mapfile/map_set.h"
+#include "model/map_set.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-std::int32_t* const grids[3] = {layer1_cells, layer2_cells, layer3_cells};
+LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
 constexpr std::int32_t untouched = 4242;
 
 std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
@@ -27,7 +27,7 @@ std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
 
 // Loads one kept input; returns the sizes read and counts cells written outside the loaded region.
 MapSize replay(const std::filesystem::path& path, long& written_outside) {
-    for (std::int32_t* grid : grids) std::fill(grid, grid + grid_cells, untouched);
+    for (LayerGrid* grid : grids) fill_cells(*grid, 0, grid_cells, untouched);
     std::vector<std::uint8_t> bytes = file_bytes(path);
     EXPECT_TRUE(write_fuzz_map_files(bytes.data(), bytes.size())) << path;
     MapSetReader reader;
@@ -41,9 +41,9 @@ MapSize replay(const std::filesystem::path& path, long& written_outside) {
             for (int r = 0; r < size.map_rows; ++r)
                 for (int c = 0; c < size.map_cols; ++c) in_region[cell_index(p, r, c)] = true;
     written_outside = 0;
-    for (std::int32_t* grid : grids)
+    for (const LayerGrid* grid : grids)
         for (int i = 0; i < grid_cells; ++i)
-            if (!in_region[i] && grid[i] != untouched) ++written_outside;
+            if (!in_region[i] && (*grid)[i] != untouched) ++written_outside;
     return size;
 }
 

@@ -3,7 +3,7 @@
 // leave the previous map set byte for byte.
 #include "core/editor_state.h"
 #include "harness.h"
-#include "mapfile/map_set.h"
+#include "model/map_set.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,15 @@
 
 namespace {
 
-std::int32_t* const grids[3] = {layer1_cells, layer2_cells, layer3_cells};
-const std::int32_t* const saved_grids[3] = {layer1_cells, layer2_cells, layer3_cells};
+LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
+const LayerGrid* const saved_grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
 
 void fill_grids(std::int32_t value) {
-    for (std::int32_t* grid : grids) std::fill(grid, grid + grid_cells, value);
+    for (LayerGrid* grid : grids) fill_cells(*grid, 0, grid_cells, value);
 }
 
-std::int32_t& cell(int layer, int page, int row, int column) {
-    return grids[layer - 1][cell_index(page, row, column)];
+LayerGrid::Ref cell(int layer, int page, int row, int column) {
+    return (*grids[layer - 1])[cell_index(page, row, column)];
 }
 
 // The example map: 3 x 2 cells, one page, tiles in layers 1 and 2 only.
@@ -160,7 +160,7 @@ TEST_F(MapSet, RoundTripsRestoreSizesAndEverySavedCell) {
         cell(1, 1, 0, 0) = -7654321;
         cell(2, shape.pages, shape.map_rows - 1, shape.map_cols - 1) = 2147483647;
         std::vector<std::int32_t> saved[3];
-        for (int layer = 0; layer < 3; ++layer) saved[layer].assign(grids[layer], grids[layer] + grid_cells);
+        for (int layer = 0; layer < 3; ++layer) for (int i = 0; i < grid_cells; ++i) saved[layer].push_back(get_cell(*grids[layer], i));
         ASSERT_TRUE(save_map_set("tiles.png", shape, saved_grids, false));
 
         fill_grids(4444);
@@ -177,8 +177,8 @@ TEST_F(MapSet, RoundTripsRestoreSizesAndEverySavedCell) {
         int wrong = 0, outside_touched = 0;
         for (int layer = 0; layer < 3; ++layer)
             for (int i = 0; i < grid_cells; ++i) {
-                if (in_region[i] && grids[layer][i] != saved[layer][i]) ++wrong;
-                if (!in_region[i] && grids[layer][i] != 4444) ++outside_touched;
+                if (in_region[i] && (*grids[layer])[i] != saved[layer][i]) ++wrong;
+                if (!in_region[i] && (*grids[layer])[i] != 4444) ++outside_touched;
             }
         EXPECT_EQ(wrong, 0) << shape.map_cols << " x " << shape.map_rows << " x " << shape.pages;
         EXPECT_EQ(outside_touched, 0) << shape.map_cols << " x " << shape.map_rows << " x " << shape.pages;
@@ -193,7 +193,7 @@ TEST_F(MapSet, LfOnlyFilesAndAnyFirstPageNumberLoadTheSame) {
     };
     make_example_map();
     std::vector<std::int32_t> expected[3];
-    for (int layer = 0; layer < 3; ++layer) expected[layer].assign(grids[layer], grids[layer] + 2 * page_cells);
+    for (int layer = 0; layer < 3; ++layer) for (int i = 0; i < 2 * page_cells; ++i) expected[layer].push_back(get_cell(*grids[layer], i));
     for (const auto& [map1, map2] : table) {
         dir.write("map1.txt", map1);
         dir.write("map2.txt", map2);

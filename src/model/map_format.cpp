@@ -1,11 +1,9 @@
 // The text format of the map set: cell fields, the size line, page blocks
 // through a checked buffered file, and the integer reader with its rules.
 // Nothing here touches the display or the editor's shared state.
-#include "mapfile/map_format.h"
+#include "model/map_format.h"
 
-#include "mapfile/row_fields.h"
-
-#include "core/editor_state.h"
+#include "model/row_fields.h"
 
 #include <array>
 #include <cerrno>
@@ -79,6 +77,10 @@ bool write_all(int fd, const char* bytes, std::size_t count) {
 }
 
 void write_out(OutFile& out, std::size_t count) {
+    if (out.memory) {
+        out.memory->append(out.buffer.get(), count);
+        return;
+    }
     if (!out.failed && count > 0 && !write_all(out.fd, out.buffer.get(), count)) out.failed = true;
 }
 
@@ -132,11 +134,21 @@ std::string size_line(const MapSize& size) {
 
 bool create_out_file(OutFile& out, const char* name) {
     ::unlink(name);
+    out.memory = nullptr;
     out.fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     out.used = 0;
     out.failed = out.fd < 0;
     if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size + out_buffer_slack);
     return !out.failed;
+}
+
+void create_memory_out(OutFile& out, std::string& memory) {
+    out.fd = -1;
+    out.memory = &memory;
+    memory.clear();
+    out.used = 0;
+    out.failed = false;
+    if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size + out_buffer_slack);
 }
 
 void put_bytes(OutFile& out, const char* bytes, std::size_t count) {
@@ -150,6 +162,12 @@ void put_bytes(OutFile& out, const char* bytes, std::size_t count) {
 }
 
 bool finish_out_file(OutFile& out, bool sync) {
+    if (out.memory) {
+        write_out(out, out.used);
+        out.used = 0;
+        out.memory = nullptr;
+        return true;
+    }
     if (out.fd < 0) return false;
     write_out(out, out.used);
     out.used = 0;
@@ -160,6 +178,7 @@ bool finish_out_file(OutFile& out, bool sync) {
 }
 
 void abandon_out_file(OutFile& out) {
+    out.memory = nullptr;
     if (out.fd >= 0) ::close(out.fd);
     out.fd = -1;
     out.failed = true;
@@ -171,9 +190,12 @@ static bool any_above_zero(const std::int32_t* cells, int count) {
     return false;
 }
 
-void write_page_blocks(OutFile& out, const std::int32_t* cells, const MapSize& size, const std::int32_t* layer2,
-                       const std::int32_t* layer3, LayerTallies* tallies) {
+void write_page_blocks(OutFile& out, const LayerGrid& grid, const MapSize& size, const LayerGrid* layer2_grid,
+                       const LayerGrid* layer3_grid, LayerTallies* tallies) {
     if (!map_region_addressable(size)) return;  // never a cell outside the grid
+    const std::int32_t* cells = grid.stored();
+    const std::int32_t* layer2 = layer2_grid ? layer2_grid->stored() : nullptr;
+    const std::int32_t* layer3 = layer3_grid ? layer3_grid->stored() : nullptr;
     for (int page = 1; page <= size.pages; ++page) {
         char* line = reserve(out);
         char* end = put_decimal(line, page);
@@ -309,7 +331,8 @@ void read_size_line(NumberSource& source, MapSize& size) {
     }
 }
 
-static void read_page_block(NumberSource* source, std::int32_t* cells, int page, const MapSize& size) {
+static void read_page_block(NumberSource* source, LayerGrid& grid, int page, const MapSize& size) {
+    std::int32_t* cells = grid.stored();
     if (!source) {
         for (int row = 0; row < size.map_rows; ++row) {
             std::int32_t* values = cells + cell_index(page, row, 0);
@@ -325,13 +348,13 @@ static void read_page_block(NumberSource* source, std::int32_t* cells, int page,
     }
 }
 
-void read_page_blocks(NumberSource* source, std::int32_t* cells, const MapSize& size) {
+void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size) {
     if (!map_size_holdable(size)) return;  // never a cell outside the grid
-    for (int page = 1; page <= size.pages; ++page) read_page_block(source, cells, page, size);
+    for (int page = 1; page <= size.pages; ++page) read_page_block(source, grid, page, size);
 }
 
-void read_layer_pages(NumberSource* sources[3], std::int32_t* grids[3], const MapSize& size) {
+void read_layer_pages(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size) {
     if (!map_size_holdable(size)) return;  // never a cell outside the grid
     for (int page = 1; page <= size.pages; ++page)
-        for (int layer = 0; layer < 3; ++layer) read_page_block(sources[layer], grids[layer], page, size);
+        for (int layer = 0; layer < 3; ++layer) read_page_block(sources[layer], *grids[layer], page, size);
 }

@@ -8,9 +8,9 @@
 // v / 100 = (v * 656) >> 16, v / 10 = (v * 6554) >> 16. A field is then the
 // two 16-bit words (hundreds | tens << 8) and (ones | ' ' << 8), leading
 // zeros made spaces, and -1 made " -1 ".
-#include "mapfile/row_fields.h"
+#include "model/row_fields.h"
 
-#include "mapfile/map_format.h"
+#include "model/map_format.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

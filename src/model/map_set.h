@@ -3,7 +3,7 @@
 // back in step. Plain file code over the grids, no display.
 #pragma once
 
-#include "mapfile/map_format.h"
+#include "model/map_format.h"
 
 #include <cstdint>
 #include <string>
@@ -15,13 +15,22 @@ extern const char* const map_temporary_names[3];  // where a save writes them fi
 // region are not written, and their old files are deleted once the new
 // map1.txt is in place. On any failure the temporaries are removed, the old
 // files stay as they were, and the result is false.
-bool save_map_set(const std::string& tileset_name, const MapSize& size, const std::int32_t* const grids[3],
-                  bool sync);
+bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync);
+
+// The three files of a map set as bytes; a layer file that is not there is not present.
+struct MapSetBytes {
+    std::string files[3];
+    bool present[3] = {true, false, false};
+};
+
+// The bytes save_map_set would write, made in memory.
+MapSetBytes map_set_bytes(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3]);
 
 // The first two lines of map1.txt, and the three files open for the cells.
 struct MapSetReader {
     NumberSource files[3];
     bool open[3] = {false, false, false};
+    bool in_memory = false;  // the sources read bytes given to open_map_set_bytes
     std::string tileset_name;
     MapSize size;
 };
@@ -30,8 +39,11 @@ struct MapSetReader {
 // as `current` so that a field missing from the file keeps its value.
 // False when map1.txt cannot be opened.
 bool open_map_set(MapSetReader& reader, const MapSize& current);
-// Opens map2.txt and map3.txt (either may be absent), reads the cells of all
-// three in step into the grids, and closes the files. Sizes that the grids
-// cannot hold read nothing.
-void read_map_set_cells(MapSetReader& reader, std::int32_t* const grids[3]);
+// The same over bytes in memory, which must stay until the reader is closed;
+// map1 read as empty when it is not present.
+void open_map_set_bytes(MapSetReader& reader, const MapSize& current, const MapSetBytes& bytes);
+// Opens map2.txt and map3.txt (either may be absent; from memory when opened
+// from bytes), reads the cells of all three in step into the grids, and
+// closes the files. Sizes that the grids cannot hold read nothing.
+void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]);
 void close_map_set(MapSetReader& reader);

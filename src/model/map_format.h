@@ -3,6 +3,8 @@
 // reader with its end-of-file and not-a-number rules.
 #pragma once
 
+#include "model/grid.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +40,7 @@ std::string size_line(const MapSize& size);
 // The first failing write or close is remembered in `failed`; later writes are dropped.
 struct OutFile {
     int fd = -1;
+    std::string* memory = nullptr;  // when set, the pieces go here instead of to fd
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
     bool failed = false;
@@ -48,6 +51,8 @@ constexpr std::size_t out_buffer_slack = 1 << 14;
 
 // Creates `name` afresh (an old file of that name is removed first).
 bool create_out_file(OutFile& out, const char* name);
+// Writes into `memory` (emptied first) instead of a file.
+void create_memory_out(OutFile& out, std::string& memory);
 void put_bytes(OutFile& out, const char* bytes, std::size_t count);
 // Writes out what is buffered, optionally syncs to the disk, closes; false on any failure.
 bool finish_out_file(OutFile& out, bool sync);
@@ -63,9 +68,8 @@ struct LayerTallies {
 
 // The page blocks of pages 1..N of one layer. With layer2/layer3 given, also
 // gathers their tallies over the same cells.
-void write_page_blocks(OutFile& out, const std::int32_t* cells, const MapSize& size,
-                       const std::int32_t* layer2 = nullptr, const std::int32_t* layer3 = nullptr,
-                       LayerTallies* tallies = nullptr);
+void write_page_blocks(OutFile& out, const LayerGrid& grid, const MapSize& size, const LayerGrid* layer2 = nullptr,
+                       const LayerGrid* layer3 = nullptr, LayerTallies* tallies = nullptr);
 
 // A source of integers: a file read in chunks, or bytes already in memory.
 struct NumberSource {
@@ -96,9 +100,9 @@ void read_size_line(NumberSource& source, MapSize& size);
 
 // Reads pages 1..N of a layer: each page line is read and dropped, then the
 // cells of the map rows and columns. A null source (no file) empties the region.
-void read_page_blocks(NumberSource* source, std::int32_t* cells, const MapSize& size);
+void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size);
 
 // The three files read in step, page by page: for each page, the page block of
 // map1, then map2, then map3. Each source reads strictly in its own order and
 // stops on its own; a null source empties its layer's region.
-void read_layer_pages(NumberSource* sources[3], std::int32_t* grids[3], const MapSize& size);
+void read_layer_pages(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size);

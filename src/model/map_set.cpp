@@ -1,6 +1,6 @@
 // The map set on disk: saving through temporaries replaced by rename, so a
 // failed save never costs the previous map set, and reading the three files.
-#include "mapfile/map_set.h"
+#include "model/map_set.h"
 
 #include <cstdio>
 
@@ -10,20 +10,19 @@
 const char* const map_file_names[3] = {"map1.txt", "map2.txt", "map3.txt"};
 const char* const map_temporary_names[3] = {"map1.txt.saving", "map2.txt.saving", "map3.txt.saving"};
 
+// map1.txt into `out`, already created: the name line, the size line and layer 1.
 static bool write_map1(OutFile& out, const std::string& tileset_name, const MapSize& size,
-                       const std::int32_t* const grids[3], LayerTallies& tallies, bool sync) {
-    if (!create_out_file(out, map_temporary_names[0])) return false;
+                       const LayerGrid* const grids[3], LayerTallies& tallies, bool sync) {
     put_bytes(out, tileset_name.data(), tileset_name.size());
     put_bytes(out, "\r\n", 2);
     std::string sizes = size_line(size);
     put_bytes(out, sizes.data(), sizes.size());
-    write_page_blocks(out, grids[0], size, grids[1], grids[2], &tallies);
+    write_page_blocks(out, *grids[0], size, grids[1], grids[2], &tallies);
     return finish_out_file(out, sync);
 }
 
-static bool write_layer_file(OutFile& out, int layer, const MapSize& size, const std::int32_t* cells, bool sync) {
-    if (!create_out_file(out, map_temporary_names[layer])) return false;
-    write_page_blocks(out, cells, size);
+static bool write_layer_file(OutFile& out, const MapSize& size, const LayerGrid& grid, bool sync) {
+    write_page_blocks(out, grid, size);
     return finish_out_file(out, sync);
 }
 
@@ -48,16 +47,17 @@ static void sync_working_directory() {
     ::close(fd);
 }
 
-bool save_map_set(const std::string& tileset_name, const MapSize& size, const std::int32_t* const grids[3],
-                  bool sync) {
+bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync) {
     // The buffer stays for later saves: a fresh one would cost a page fault
     // for every 4 kB of it on each save.
     static OutFile out;
     LayerTallies tallies;
-    bool written = write_map1(out, tileset_name, size, grids, tallies, sync);
+    bool written = create_out_file(out, map_temporary_names[0]) && write_map1(out, tileset_name, size, grids, tallies, sync);
     const bool layer_written[3] = {true, tallies.layer2, tallies.layer3};
     for (int layer = 1; layer < 3 && written; ++layer)
-        if (layer_written[layer]) written = write_layer_file(out, layer, size, grids[layer], sync);
+        if (layer_written[layer])
+            written = create_out_file(out, map_temporary_names[layer]) &&
+                      write_layer_file(out, size, *grids[layer], sync);
     if (!written) {
         abandon_out_file(out);
         remove_temporaries();
@@ -78,22 +78,56 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const st
     return true;
 }
 
-bool open_map_set(MapSetReader& reader, const MapSize& current) {
+MapSetBytes map_set_bytes(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3]) {
+    MapSetBytes set;
+    OutFile out;
+    LayerTallies tallies;
+    create_memory_out(out, set.files[0]);
+    write_map1(out, tileset_name, size, grids, tallies, false);
+    set.present[1] = tallies.layer2;
+    set.present[2] = tallies.layer3;
+    for (int layer = 1; layer < 3; ++layer) {
+        if (!set.present[layer]) continue;
+        create_memory_out(out, set.files[layer]);
+        write_layer_file(out, size, *grids[layer], false);
+    }
+    return set;
+}
+
+// The name line and the size line of map1, whose source is open.
+static void read_heading(MapSetReader& reader, const MapSize& current) {
     reader.size = current;
-    reader.open[0] = open_number_source(reader.files[0], map_file_names[0]);
-    if (!reader.open[0]) return false;
     reader.tileset_name = read_line(reader.files[0]);
     read_size_line(reader.files[0], reader.size);
+}
+
+bool open_map_set(MapSetReader& reader, const MapSize& current) {
+    reader.in_memory = false;
+    reader.open[0] = open_number_source(reader.files[0], map_file_names[0]);
+    if (!reader.open[0]) return false;
+    read_heading(reader, current);
     return true;
 }
 
-void read_map_set_cells(MapSetReader& reader, std::int32_t* const grids[3]) {
-    for (int layer = 1; layer < 3; ++layer)
-        reader.open[layer] = open_number_source(reader.files[layer], map_file_names[layer]);
+void open_map_set_bytes(MapSetReader& reader, const MapSize& current, const MapSetBytes& bytes) {
+    reader.in_memory = true;
+    for (int layer = 0; layer < 3; ++layer) {
+        reader.open[layer] = bytes.present[layer];
+        if (bytes.present[layer])
+            use_memory_source(reader.files[layer], bytes.files[layer].data(), bytes.files[layer].size());
+    }
+    if (!reader.open[0]) use_memory_source(reader.files[0], "", 0);
+    reader.open[0] = true;
+    read_heading(reader, current);
+}
+
+void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]) {
+    if (!reader.in_memory)
+        for (int layer = 1; layer < 3; ++layer)
+            reader.open[layer] = open_number_source(reader.files[layer], map_file_names[layer]);
     NumberSource* sources[3];
     for (int layer = 0; layer < 3; ++layer) sources[layer] = reader.open[layer] ? &reader.files[layer] : nullptr;
-    std::int32_t* targets[3] = {grids[0], grids[1], grids[2]};
-    if (map_size_holdable(reader.size)) read_layer_pages(sources, targets, reader.size);
+    if (map_size_holdable(reader.size)) read_layer_pages(sources, grids, reader.size);
     close_map_set(reader);
 }
 

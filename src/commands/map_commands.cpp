@@ -1,0 +1,171 @@
+// Save and Load: the map-set code writes and reads map1.txt to map3.txt; here
+// the editor's state is handed to it or taken from it, with the checks that
+// come before any change and the boxes that report the outcome.
+#include "commands/map_commands.h"
+
+#include "core/editor_state.h"
+#include "core/input.h"
+#include "model/map_set.h"
+#include "platform/platform.h"
+
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_primitives.h>
+
+#include <cstdio>
+
+const char* const save_failed_fallback = "Save failed: old map kept";
+const char* const bad_sizes_fallback = "Map file has bad sizes";
+const char* const image_unreadable_fallback = "Tile-set cannot be read";
+
+// The text of `entry`, or `fallback` when that line of the text table is empty.
+static const char* box_text(int entry, const char* fallback) {
+    return ui_text[entry].empty() ? fallback : ui_text[entry].c_str();
+}
+
+// How a box of these commands looks: its rectangle filled, a 2-pixel frame,
+// and a second frame 5 pixels inside it on the confirmations.
+struct BoxLook {
+    float x1, y1, x2, y2;
+    ALLEGRO_COLOR fill, frame;
+    bool inner_frame;
+};
+
+// The box, then its lines of text: each centred on x at its own y, in its own colour.
+struct BoxLine {
+    float x, y;
+    ALLEGRO_COLOR colour;
+    const char* text;
+};
+static void draw_box(const BoxLook& look, std::initializer_list<BoxLine> lines) {
+    al_draw_filled_rectangle(look.x1, look.y1, look.x2, look.y2, look.fill);
+    al_draw_rectangle(look.x1, look.y1, look.x2, look.y2, look.frame, 2);
+    if (look.inner_frame)
+        al_draw_rectangle(look.x1 + 5, look.y1 + 5, look.x2 - 5, look.y2 - 5, al_map_rgb(90, 90, 90), 2);
+    for (const BoxLine& line : lines) al_draw_text(font_20, line.colour, line.x, line.y, ALLEGRO_ALIGN_CENTRE, line.text);
+}
+
+static ALLEGRO_COLOR box_grey() { return al_map_rgb(180, 180, 180); }
+static ALLEGRO_COLOR confirmation_text() { return al_map_rgb(60, 60, 60); }
+
+// The red box of (250, 230) to (550, 270) with one line of text.
+static void draw_red_box(const char* text) {
+    draw_box({250, 230, 550, 270, al_map_rgb(150, 20, 20), box_grey(), false}, {{400, 238, box_grey(), text}});
+}
+
+// The text sits at x = 404 although the box is centred on 400.
+static void draw_save_confirmation() {
+    draw_box({300, 230, 500, 270, al_map_rgb(200, 200, 200), al_map_rgb(20, 20, 20), true},
+             {{404, 238, confirmation_text(), ui_text[text_map_saved].c_str()}});
+}
+
+// A failed save shows the red box in place of the confirmation, with the same
+// flip, pause and release wait, so it is tried once per click.
+void save_map() {
+    const MapSize size{tile_width, tile_height, map_cols, map_rows, page_count - 1};
+    const LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
+    bool saved = map_region_addressable(size) && save_map_set(ui_text[text_tileset_name], size, grids, true);
+    if (saved)
+        draw_save_confirmation();
+    else
+        draw_red_box(box_text(text_save_failed, save_failed_fallback));
+    show_frame();
+    pause_seconds(0.5);
+    wait_for_release();
+}
+// The image-missing box: the message, and under it the file name in yellow.
+static void draw_image_box(const char* text, const std::string& name) {
+    draw_box({250, 230, 550, 290, al_map_rgb(150, 20, 20), box_grey(), false},
+             {{400, 236, box_grey(), text}, {400, 260, al_map_rgb(220, 220, 20), name.c_str()}});
+}
+
+static void draw_load_confirmation(int pages) {
+    const std::string text = ui_text[text_map_loaded] + "  " + std::to_string(pages) + " ";
+    draw_box({250, 230, 550, 270, al_map_rgb(160, 200, 200), al_map_rgb(20, 20, 20), true},
+             {{400, 238, confirmation_text(), text.c_str()}});
+}
+
+static bool file_opens(const std::string& name) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+static ALLEGRO_BITMAP* make_placeholder_tileset(int width, int height) {
+    ALLEGRO_BITMAP* bitmap = al_create_bitmap(width, height);
+    if (!bitmap) return nullptr;
+    al_set_target_bitmap(bitmap);
+    al_clear_to_color(al_map_rgb(58, 88, 88));
+    al_set_target_backbuffer(display);
+    return bitmap;
+}
+
+// The image missing, or one that cannot be decoded: only the name changes, to "???".
+static void refuse_image(const char* text, const std::string& name) {
+    draw_image_box(text, name);
+    ui_text[text_tileset_name] = no_tileset_name;
+}
+
+// The new tile-set of the map being loaded, or null (box drawn) when it cannot be had.
+static ALLEGRO_BITMAP* load_tileset(const MapSetReader& reader) {
+    const std::string& name = reader.tileset_name;
+    if (name == no_tileset_name) {
+        ALLEGRO_BITMAP* placeholder = make_placeholder_tileset(reader.size.tile_width, reader.size.tile_height);
+        if (!placeholder) draw_red_box(box_text(text_bad_sizes, bad_sizes_fallback));
+        return placeholder;
+    }
+    if (!file_opens(name)) {
+        refuse_image(ui_text[text_image_missing].c_str(), name);
+        return nullptr;
+    }
+    ALLEGRO_BITMAP* image = al_load_bitmap(name.c_str());
+    if (!image) refuse_image(box_text(text_image_unreadable, image_unreadable_fallback), name);
+    return image;
+}
+
+static void take_map_state(const MapSetReader& reader, ALLEGRO_BITMAP* tileset) {
+    ui_text[text_tileset_name] = reader.tileset_name;
+    ui_text[text_map_title] = reader.tileset_name;
+    tile_width = reader.size.tile_width;
+    tile_height = reader.size.tile_height;
+    map_cols = reader.size.map_cols;
+    map_rows = reader.size.map_rows;
+    page_count = reader.size.pages + 1;
+    if (reader.tileset_name == no_tileset_name) palette_scale = 1.0f;
+    // Nothing else holds the replaced tile-set, so it goes rather than leaking a bitmap per load.
+    if (tileset_bitmap && tileset_bitmap != tileset) al_destroy_bitmap(tileset_bitmap);
+    tileset_bitmap = tileset;
+    al_convert_mask_to_alpha(tileset_bitmap, al_map_rgb(255, 0, 255));
+}
+
+// The red boxes are neither flipped nor waited for: they show with the frame's
+// own flip, and stay while the button is held because loading repeats.
+void load_map() {
+    MapSetReader reader;
+    const MapSize current{tile_width, tile_height, map_cols, map_rows, page_count - 1};
+    if (!open_map_set(reader, current)) {
+        draw_red_box(ui_text[text_map1_missing].c_str());
+        return;
+    }
+    if (!map_size_holdable(reader.size)) {
+        close_map_set(reader);
+        draw_red_box(box_text(text_bad_sizes, bad_sizes_fallback));
+        return;
+    }
+    ALLEGRO_BITMAP* tileset = load_tileset(reader);
+    if (!tileset) {
+        close_map_set(reader);
+        return;
+    }
+    take_map_state(reader, tileset);
+    LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
+    read_map_set_cells(reader, grids);
+    tileset_cols = al_get_bitmap_width(tileset_bitmap) / tile_width;
+    tileset_rows = al_get_bitmap_height(tileset_bitmap) / tile_height;
+    draw_load_confirmation(page_count - 1);
+    show_frame();
+    pause_seconds(0.5);
+    current_page = 1;
+    active_layer = 1;
+    wait_for_release();
+}

@@ -1,0 +1,11 @@
+// The Save and Load commands: the map set written from and read into the
+// editor's state, with the boxes that report the outcome.
+#pragma once
+
+void save_map();
+void load_map();
+
+// Texts of the failure boxes when their line of the text table is empty.
+extern const char* const save_failed_fallback;       // text_save_failed
+extern const char* const bad_sizes_fallback;         // text_bad_sizes
+extern const char* const image_unreadable_fallback;  // text_image_unreadable

@@ -1,0 +1,35 @@
+// Input polling for every screen, the release waits, and key edges per frame.
+#include "core/input.h"
+
+#include "core/editor_state.h"
+#include "platform/platform.h"
+
+static ALLEGRO_KEYBOARD_STATE frame_keys;           // at this frame's first poll
+static ALLEGRO_KEYBOARD_STATE previous_frame_keys;  // at the previous frame's first poll
+
+void poll_input() {
+    command = 0;
+    mouse_x = mouse_state.x;
+    mouse_y = mouse_state.y;
+    mouse_buttons = mouse_state.buttons;
+    read_mouse_device(&mouse_state);
+    read_keyboard_device(&keyboard_state);
+}
+
+void wait_for_release() {
+    while (mouse_buttons != 0) {
+        poll_input();
+        pause_seconds(0.001);
+    }
+}
+
+void note_frame_keys() {
+    previous_frame_keys = frame_keys;
+    frame_keys = keyboard_state;
+}
+
+bool key_held(int key) { return al_key_down(&frame_keys, key); }
+
+bool key_pressed(int key) { return al_key_down(&frame_keys, key) && !al_key_down(&previous_frame_keys, key); }
+
+void reset_frame_keys() { previous_frame_keys = ALLEGRO_KEYBOARD_STATE{}; frame_keys = ALLEGRO_KEYBOARD_STATE{}; }

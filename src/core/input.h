@@ -1,0 +1,18 @@
+// Input: the one poll of every screen, the wait for the mouse buttons'
+// release, and key presses seen as edges from one editor frame to the next.
+#pragma once
+
+// The pointer variables take what the previous poll read, so they lag one
+// poll behind the device; the keyboard state is always the latest.
+void poll_input();
+// Polls every millisecond until no mouse button is down.
+void wait_for_release();
+
+// A frame's keys are those down at its first poll: call once per frame, right
+// after that poll. A key is pressed in a frame when it is down at this frame's
+// first poll and was up at the previous frame's first poll.
+void note_frame_keys();
+bool key_pressed(int key);
+bool key_held(int key);  // down at this frame's first poll
+// Forgets the previous frame, so a key already down counts as pressed at the next note_frame_keys.
+void reset_frame_keys();
