@@ -7,10 +7,10 @@
 #include "core/editor_state.h"
 #include "views/map_view_geometry.h"
 #include "views/map_view_pixels.h"
+#include "views/texture_upload.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_font.h>
-#include <allegro5/allegro_opengl.h>
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
@@ -472,43 +472,16 @@ void paint_view(const PixelTarget& target, const ViewWindow& w, ALLEGRO_BITMAP* 
     memory_target = nullptr;
 }
 
-// The OpenGL calls that put a picture into a texture, found at run time.
-struct TextureUpload {
-    ALLEGRO_DISPLAY* owner = nullptr;
-    void(APIENTRY* get_integer)(GLenum, GLint*) = nullptr;
-    void(APIENTRY* bind)(GLenum, GLuint) = nullptr;
-    void(APIENTRY* sub_image)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) = nullptr;
-    bool found() const { return get_integer && bind && sub_image; }
-};
-TextureUpload gl;
 std::vector<std::uint32_t> view_pixels;  // kept between renders: no fresh memory per render
 
-bool texture_upload_found() {
-    if (gl.owner != display) {
-        gl = {display};
-        if (al_get_display_flags(display) & ALLEGRO_OPENGL) {
-            gl.get_integer = reinterpret_cast<decltype(gl.get_integer)>(al_get_opengl_proc_address("glGetIntegerv"));
-            gl.bind = reinterpret_cast<decltype(gl.bind)>(al_get_opengl_proc_address("glBindTexture"));
-            gl.sub_image = reinterpret_cast<decltype(gl.sub_image)>(al_get_opengl_proc_address("glTexSubImage2D"));
-        }
-    }
-    return gl.found();
-}
-
-// Straight into view_bitmap's texture, in the layout Allegro keeps ARGB_8888
-// bitmaps in (bottom row first); the texture bound before is bound again.
+// Straight into view_bitmap's texture, painted bottom row first as the texture keeps it.
 bool compose_into_texture(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
-    GLuint texture = al_get_opengl_texture(view_bitmap);
-    if (!texture_upload_found() || !texture || al_get_bitmap_format(view_bitmap) != memory_format) return false;
+    if (!texture_upload_ready(view_bitmap) || al_get_bitmap_format(view_bitmap) != memory_format) return false;
     int width = al_get_bitmap_width(view_bitmap), height = al_get_bitmap_height(view_bitmap);
     view_pixels.resize(static_cast<std::size_t>(width) * height);
     auto* bytes = reinterpret_cast<unsigned char*>(view_pixels.data());
     paint_view({bytes + static_cast<std::size_t>(height - 1) * width * 4, -width * 4, width, height}, w, picture);
-    GLint bound = 0;
-    gl.get_integer(GL_TEXTURE_BINDING_2D, &bound);
-    gl.bind(GL_TEXTURE_2D, texture);
-    gl.sub_image(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bytes);
-    gl.bind(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    upload_texture(view_bitmap, bytes);
     return true;
 }
 
