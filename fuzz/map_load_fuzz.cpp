@@ -20,6 +20,7 @@ const LayerGrid* const saved_grids[3] = {&grid_storage[0], &grid_storage[1], &gr
 
 std::vector<std::int32_t> region(const MapSize& size) {
     std::vector<std::int32_t> cells;
+    cells.reserve(3 * static_cast<std::size_t>(size.pages) * size.map_rows * size.map_cols);
     for (int layer = 0; layer < 3; ++layer)
         for (int p = 1; p <= size.pages; ++p)
             for (int r = 0; r < size.map_rows; ++r)
@@ -36,8 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     open_map_set_bytes(reader, {60, 60, 15, 10, 1}, input);
     const bool holdable = map_size_holdable(reader.size);
     const MapSize loaded = reader.size;
+    // An absent layer file empties its whole region, up to 20 million cells:
+    // one fill, the same for every size, so large regions only slow the search.
+    const long cells = static_cast<long>(loaded.pages) * loaded.map_rows * loaded.map_cols;
+    if ((!input.present[1] || !input.present[2]) && cells > 100000) return -1;
     read_map_set_cells(reader, grids);
-    if (!holdable || static_cast<long>(loaded.pages) * loaded.map_rows * loaded.map_cols > 20000) return 0;
+    if (!holdable || cells > 20000) return 0;
 
     // What was loaded writes and reads back unchanged, except that a layer 2 or 3
     // without a tile above 0 has no file and reads back empty.

@@ -7,7 +7,7 @@ packages=(g++ cmake make pkg-config
           liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev
           fonts-liberation libgl1-mesa-dri
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xdotool x11-utils imagemagick)
+          xvfb xdotool x11-utils imagemagick clang-format)
 
 # Installs whatever of the packages is missing (apt-get, as root or through sudo).
 install_packages() {
@@ -26,8 +26,28 @@ install_packages() {
 # build_tree DIR [cmake options...]: configures and builds the project in DIR.
 build_tree() {
     local dir=$1; shift
-    cmake -S "$repo_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S "$repo_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVILO_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)"
+}
+
+# build_model_alone DIR: the display-free model library and its tests, with
+# pkg-config pointed at nothing, so that any use of Allegro fails the build.
+build_model_alone() {
+    local dir=$1
+    PKG_CONFIG_LIBDIR=/nonexistent cmake -S "$repo_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTARVILO_WERROR=ON -DTARVILO_MODEL_ONLY=ON >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+# Every C++ file git knows, checked against .clang-format.
+check_format() {
+    local bad
+    bad=$(cd "$repo_root" && git ls-files '*.cpp' '*.h' | while read -r f; do
+        clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"; done)
+    [ -z "$bad" ] && return 0
+    echo "Not formatted as .clang-format says (run clang-format -i on them):" >&2
+    echo "$bad" >&2
+    return 1
 }
 
 # start_xvfb FILE: starts a virtual X server on a display number that the

@@ -334,10 +334,7 @@ void read_size_line(NumberSource& source, MapSize& size) {
 static void read_page_block(NumberSource* source, LayerGrid& grid, int page, const MapSize& size) {
     std::int32_t* cells = grid.stored();
     if (!source) {
-        for (int row = 0; row < size.map_rows; ++row) {
-            std::int32_t* values = cells + cell_index(page, row, 0);
-            for (int column = 0; column < size.map_cols; ++column) values[column] = -1;
-        }
+        for (int row = 0; row < size.map_rows; ++row) fill_cells(grid, cell_index(page, row, 0), size.map_cols, -1);
         return;
     }
     std::int32_t page_line = 0;

@@ -80,7 +80,7 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
 
 MapSetBytes map_set_bytes(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3]) {
     MapSetBytes set;
-    OutFile out;
+    static OutFile out;  // its buffer stays, as the save's does
     LayerTallies tallies;
     create_memory_out(out, set.files[0]);
     write_map1(out, tileset_name, size, grids, tallies, false);
