@@ -10,14 +10,15 @@
 #include "commands/map_commands.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
+#include "views/palette_rules.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_font.h>
 
 int view_right_edge = 800;
 int view_bottom_edge = 600;
-int palette_right_edge = 400;
-int palette_bottom_edge = 130;
+int palette_right_edge = palette_width;
+int palette_bottom_edge = palette_height;
 int background_fill = -1;
 int blink_counter = 150;
 int blink_phase = 0;
@@ -37,8 +38,8 @@ static void enter_editor() {
     blink_phase = 0;
     render_map_view();
     draw_lower_panel();
-    palette_bottom_edge = 130;
-    palette_right_edge = 400;
+    palette_bottom_edge = palette_height;
+    palette_right_edge = palette_width;
     view_bottom_edge = 600;
     view_right_edge = 800;
 }
@@ -198,8 +199,8 @@ static void run_editor_frame() {
     if (tileset_chosen() && active_layer == 1) toggle_background_fill();
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_S) && tileset_chosen()) {
         cycle_palette_scale();
-        palette_bottom_edge = 130;
-        palette_right_edge = 400;
+        palette_bottom_edge = palette_height;
+        palette_right_edge = palette_width;
     }
     show_frame();
     pause_seconds(0.001);

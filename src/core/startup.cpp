@@ -3,6 +3,7 @@
 // standard error instead of leaving a null handle for the drawing code to meet.
 #include "core/editor_state.h"
 #include "core/startup.h"
+#include "views/palette_rules.h"
 
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_primitives.h>
@@ -45,7 +46,7 @@ void init_resources() {
     al_set_window_title(display, window_title);
 
     view_bitmap = create_bitmap(800, 600);
-    palette_bitmap = create_bitmap(400, 130);
+    palette_bitmap = create_bitmap(palette_width, palette_height);
     panel_bitmap = create_bitmap(800, 150);
 
     font_14 = load_font(14);

@@ -12,5 +12,5 @@ void read_mouse_device(ALLEGRO_MOUSE_STATE* state);
 void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* state);
 void pause_seconds(double seconds);
 void show_frame();
-// Bare names of the working directory's entries, in the order the system gives them.
+// Bare names of the working directory's entries, sorted by name (the system lists them in no set order).
 std::vector<std::string> list_working_directory();

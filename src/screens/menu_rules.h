@@ -3,6 +3,8 @@
 // the two buttons and the pacing of a held button. No drawing here.
 #pragma once
 
+#include "model/grid.h"
+
 // The four numbers the menu steps.
 struct MenuSizes {
     int tile_width;
@@ -13,8 +15,6 @@ struct MenuSizes {
 };
 
 constexpr int min_tile_size = 20;
-constexpr int wide_map_limit = 200;  // at most one of the map's dimensions may exceed it
-constexpr int max_map_size = 1000;
 
 // Stepper row k (0..3 from the top) lies 40 pixels below row k - 1.
 constexpr int stepper_row_offset(int k) { return 40 * k; }
@@ -68,12 +68,12 @@ constexpr MenuSizes limit_tile_sizes(MenuSizes sizes, int image_width, int image
 constexpr MenuSizes limit_map_sizes(MenuSizes sizes, int hovered) {
     int& cols = sizes.map_cols;
     int& rows = sizes.map_rows;
-    if (cols < 1) cols = rows > wide_map_limit ? wide_map_limit : max_map_size;
-    if (cols > max_map_size) cols = 1;
-    if (hovered == 6 && cols > wide_map_limit && rows > wide_map_limit) cols = wide_map_limit;
-    if (rows < 1) rows = cols > wide_map_limit ? wide_map_limit : max_map_size;
-    if (rows > max_map_size) rows = 1;
-    if (hovered == 8 && rows > wide_map_limit && cols >= wide_map_limit) rows = wide_map_limit;
+    if (cols < 1) cols = rows > tall_map_cols ? tall_map_cols : max_map_cols;
+    if (cols > max_map_cols) cols = 1;
+    if (hovered == 6 && cols > tall_map_cols && rows > tall_map_cols) cols = tall_map_cols;
+    if (rows < 1) rows = cols > tall_map_cols ? tall_map_cols : max_map_rows;
+    if (rows > max_map_rows) rows = 1;
+    if (hovered == 8 && rows > tall_map_cols && cols >= tall_map_cols) rows = tall_map_cols;
     return sizes;
 }
 

@@ -3,6 +3,8 @@
 // bookkeeping. No drawing and no shared state here, so tests call them directly.
 #pragma once
 
+#include "model/grid.h"
+
 // Command button n (1..6) sits in row (n - 1) / 2 and column (n - 1) % 2; these
 // are its bottom edge Y and right edge R, from which every other position follows.
 constexpr int command_button_y(int n) { return 542 + 24 * ((n - 1) / 2); }
@@ -51,14 +53,12 @@ inline const char* zoom_ratio_text(float scale) {
     return "";
 }
 
-constexpr int last_page = 99;
-
 constexpr bool may_step_to_previous_page(int page) { return page > 1; }
 
 // Only layer 1 opens a page beyond those in use, and only from a page on which it
 // holds a tile; layers 2 and 3 move only among the pages already in use.
 constexpr bool may_step_to_next_page(int layer, int tiles, int page, int pages_plus_one) {
-    if (layer == 1) return tiles > 0 && page < last_page;
+    if (layer == 1) return tiles > 0 && page < max_page;
     return page < pages_plus_one - 1;
 }
 
