@@ -33,12 +33,18 @@ constexpr std::size_t form_width(Form form) { return form == form_u16 ? 2 : 4; }
 Form choose_form(const std::int32_t* values, int count) {
     std::int32_t low = values[0], high = values[0];
     for (int i = 1; i < count; ++i) {
-        low = std::min(low, values[i]);
-        high = std::max(high, values[i]);
+        low = values[i] < low ? values[i] : low;
+        high = values[i] > high ? values[i] : high;
     }
     if (low == high) return form_constant;
     if (low >= -1 && high <= 65534) return form_u16;
     return form_i32;
+}
+
+int count_equal(const std::int32_t* values, int count, std::int32_t value) {
+    int equal = 0;
+    for (int i = 0; i < count; ++i) equal += values[i] == value;
+    return equal;
 }
 
 }  // namespace
@@ -438,16 +444,22 @@ void UndoHistory::record_large_fill(int layer, int first, int count, std::int32_
     CellPass pass;
     {
         PassWriter writer(pass, codec_->staging, codec_->packed, codec_->compressor);
-        int i = first;
-        const int end = first + count;
-        while (i < end) {
-            while (i < end && cells[i] == value) ++i;
-            int start = i;
-            while (i < end && cells[i] != value && i - start < max_run_cells) ++i;
-            if (i > start) {
-                writer.put_run(layer, start, i - start, cells + start, nullptr, value);
-                std::fill(cells + start, cells + i, value);
+        // Blocks that hold no cell of the new value, as on a full map, are one run each.
+        for (int block = first; block < first + count; block += max_run_cells) {
+            const int end = std::min(first + count, block + max_run_cells);
+            const int equal = count_equal(cells + block, end - block, value);
+            if (equal == end - block) continue;
+            if (equal == 0) {
+                writer.put_run(layer, block, end - block, cells + block, nullptr, value);
+            } else {
+                for (int i = block; i < end;) {
+                    while (i < end && cells[i] == value) ++i;
+                    int start = i;
+                    while (i < end && cells[i] != value) ++i;
+                    if (i > start) writer.put_run(layer, start, i - start, cells + start, nullptr, value);
+                }
             }
+            std::fill(cells + block, cells + end, value);
         }
     }
     if (pass.cells > 0) pending_passes_.push_back(std::move(pass));
