@@ -38,8 +38,8 @@ const std::vector<int> ctrl_y = {ALLEGRO_KEY_RCTRL, ALLEGRO_KEY_Y};
 const std::vector<int> ctrl_shift_z = {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_RSHIFT, ALLEGRO_KEY_Z};
 const std::vector<int> ctrl_s = {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_S};
 
-std::int32_t& cell(int layer, int page, int row, int column) {
-    return layer_cells(layer)[cell_index(page, row, column)];
+LayerGrid::Ref cell(int layer, int page, int row, int column) {
+    return (*layer_cells(layer))[cell_index(page, row, column)];
 }
 
 // The map cell under a window point of the unscrolled view (60-pixel tiles).
@@ -213,7 +213,8 @@ TEST_F(History, ClearWithSpaceUndoesToItsPageAndLayer) {
         out.clear();
         for (int layer = 1; layer <= 3; ++layer)
             for (int page = 0; page <= 4; ++page)
-                out.insert(out.end(), layer_cells(layer) + page * page_cells, layer_cells(layer) + (page + 1) * page_cells);
+                for (int index = page * page_cells; index < (page + 1) * page_cells; ++index)
+                    out.push_back(get_cell(*layer_cells(layer), index));
         out.push_back(cell(3, 99, 199, 999));
     };
     EditorScript s;
