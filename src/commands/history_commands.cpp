@@ -3,9 +3,9 @@
 // or redoing a Load reads the tile-set image again from its file.
 #include "commands/history_commands.h"
 
+#include "commands/map_commands.h"
 #include "core/editor_state.h"
 #include "core/map_history.h"
-#include "commands/map_commands.h"
 #include "views/views.h"
 
 #include <allegro5/allegro.h>

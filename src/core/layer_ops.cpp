@@ -6,11 +6,11 @@
 #include "platform/platform.h"
 #include "views/views.h"
 
-
 // Sets the map area of the current page of a layer to one value, row by row,
 // through the history (which records it when a step is open).
 static void fill_map_area(int layer, std::int32_t value) {
-    for (int row = 0; row < map_rows; ++row) fill_map_cells(layer, cell_index(current_page, row, 0), map_row_cells(row), value);
+    for (int row = 0; row < map_rows; ++row)
+        fill_map_cells(layer, cell_index(current_page, row, 0), map_row_cells(row), value);
 }
 
 void fill_layer1_page() {

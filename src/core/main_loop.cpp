@@ -3,6 +3,7 @@
 #include "core/main_loop.h"
 
 #include "commands/history_commands.h"
+#include "commands/map_commands.h"
 #include "core/editor_state.h"
 #include "core/frame_rules.h"
 #include "core/input.h"
@@ -10,7 +11,6 @@
 #include "core/layer_ops.h"
 #include "core/map_history.h"
 #include "core/startup.h"
-#include "commands/map_commands.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
 #include "views/palette_rules.h"

@@ -318,7 +318,10 @@ std::uint64_t HistoryStep::cells() const {
 
 UndoHistory::UndoHistory(std::array<std::int32_t*, 3> grids, int layer_cells, std::size_t budget,
                          std::size_t kept_steps)
-    : grids_(grids), layer_cells_(layer_cells), budget_(budget), kept_steps_(kept_steps),
+    : grids_(grids),
+      layer_cells_(layer_cells),
+      budget_(budget),
+      kept_steps_(kept_steps),
       codec_(std::make_unique<Codec>()) {}
 
 UndoHistory::~UndoHistory() = default;
@@ -427,8 +430,7 @@ void UndoHistory::flush_before_image() {
             reader.get_values(header.old_form, old_values, header.count);
             const std::int32_t* new_values = grids_[header.layer - 1] + header.first;
             for_each_difference(old_values, new_values, header.count, [&](int offset, int run) {
-                writer.put_run(header.layer, header.first + offset, run, old_values + offset, new_values + offset,
-                               0);
+                writer.put_run(header.layer, header.first + offset, run, old_values + offset, new_values + offset, 0);
             });
         }
     }

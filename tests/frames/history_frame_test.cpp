@@ -404,7 +404,9 @@ TEST_F(History, LoadUndoesToTheMapBeforeIt) {
     int undone = s.idle(300, 300, 1, ctrl_z);
     std::map<std::string, int> seen_after_undo;
     harness::at_poll(undone + 2, [&] {
-        seen_after_undo = {{"tile_width", tile_width}, {"map_cols", map_cols}, {"map_rows", map_rows},
+        seen_after_undo = {{"tile_width", tile_width},
+                           {"map_cols", map_cols},
+                           {"map_rows", map_rows},
                            {"image_width", al_get_bitmap_width(tileset_bitmap)},
                            {"named", ui_text[tileset_name_entry] == "tiles.png"}};
     });
@@ -414,7 +416,8 @@ TEST_F(History, LoadUndoesToTheMapBeforeIt) {
     int undone_again = s.idle(300, 300, 1, ctrl_z);
     std::map<std::string, int> seen_without_image;
     harness::at_poll(undone_again + 2, [&] {
-        seen_without_image = {{"tile_width", tile_width}, {"image_width", al_get_bitmap_width(tileset_bitmap)},
+        seen_without_image = {{"tile_width", tile_width},
+                              {"image_width", al_get_bitmap_width(tileset_bitmap)},
                               {"no_name", ui_text[tileset_name_entry] == "???"}};
     });
     s.idle(300, 300, 1);
@@ -465,7 +468,8 @@ TEST_F(History, InfoScreenTurnsToTheKeysPageAndBack) {
     auto page_shown = [&](int poll) {
         const Frame* frame = harness::frame_after_poll(poll);
         if (!frame) return -1;
-        if (std::getenv("TARVILO_KEEP_TMP")) harness::write_png(*frame, dir.path() / ("info" + std::to_string(poll) + ".png"));
+        if (std::getenv("TARVILO_KEEP_TMP"))
+            harness::write_png(*frame, dir.path() / ("info" + std::to_string(poll) + ".png"));
         bool keys = harness::text_shown(*frame, 16, 40, 90, ALLEGRO_ALIGN_LEFT, info_keys_heading, {0, 66, 66}) &&
                     harness::text_shown(*frame, 16, 40, 118, ALLEGRO_ALIGN_LEFT, info_keys_lines[0], {20, 120, 120}) &&
                     harness::text_shown(*frame, 14, info_hint_right, info_hint_y, ALLEGRO_ALIGN_RIGHT,

@@ -23,7 +23,8 @@ struct Grids {
     // A map of varied tiles, as many painted maps are.
     void fill_varied(std::uint32_t seed) {
         for (int l = 0; l < 3; ++l)
-            for (int i = 0; i < layer_size; ++i) layer[l][i] = static_cast<std::int32_t>((7 * (i / 1000) + 13 * (i % 1000) + l + seed) % 1000);
+            for (int i = 0; i < layer_size; ++i)
+                layer[l][i] = static_cast<std::int32_t>((7 * (i / 1000) + 13 * (i % 1000) + l + seed) % 1000);
     }
     bool operator==(const Grids&) const = default;
 };
@@ -87,7 +88,8 @@ TEST_F(History, ValuesOfEveryRangeComeBackExactly) {
         {"one tile", 100, 900, [](int) { return 4; }},
         {"small tiles", 0, 3000, [](int i) { return i % 37 - 1; }},
         {"large and negative", 5000, 2000, [](int i) { return i % 2 ? -2000000000 + i : 70000 + i; }},
-        {"random over many pieces", 0, layer_size, [](int i) { return static_cast<std::int32_t>(std::minstd_rand(i)() % 100000); }},
+        {"random over many pieces", 0, layer_size,
+         [](int i) { return static_cast<std::int32_t>(std::minstd_rand(i)() % 100000); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,10 +18,9 @@ TEST(KeyRepeat, ActsOnPressThenAfterHalfASecondThenEveryTenth) {
         bool fires;
     };
     const Sample samples[] = {
-        {0.00, 1, true},  {0.01, 1, false}, {0.49, 1, false}, {0.50, 1, true},  {0.55, 1, false},
-        {0.60, 1, true},  {0.65, 1, false}, {0.70, 1, true},  {1.25, 1, true},  {1.30, 1, false},
-        {1.35, 1, true},  {1.36, 0, false}, {1.37, 1, true},  {1.40, 2, true},  {1.41, 2, false},
-        {1.90, 2, true},  {1.95, 0, false}, {2.00, 0, false},
+        {0.00, 1, true},  {0.01, 1, false}, {0.49, 1, false}, {0.50, 1, true},  {0.55, 1, false}, {0.60, 1, true},
+        {0.65, 1, false}, {0.70, 1, true},  {1.25, 1, true},  {1.30, 1, false}, {1.35, 1, true},  {1.36, 0, false},
+        {1.37, 1, true},  {1.40, 2, true},  {1.41, 2, false}, {1.90, 2, true},  {1.95, 0, false}, {2.00, 0, false},
     };
     KeyRepeat repeat;
     for (const Sample& s : samples) EXPECT_EQ(key_repeat_fires(repeat, s.combo, s.now), s.fires) << s.now;
@@ -33,8 +32,8 @@ TEST(KeyRepeat, HistoryCombinations) {
         int combo;
     };
     const Case cases[] = {
-        {true, false, true, false, undo_combo},  {true, true, true, false, redo_combo},
-        {true, false, false, true, redo_combo},  {true, true, false, true, redo_combo},
+        {true, false, true, false, undo_combo},        {true, true, true, false, redo_combo},
+        {true, false, false, true, redo_combo},        {true, true, false, true, redo_combo},
         {false, false, true, false, no_history_combo}, {false, true, false, true, no_history_combo},
         {true, false, false, false, no_history_combo}, {true, false, true, true, undo_combo},
     };
