@@ -6,7 +6,7 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(g++ cmake make pkg-config
           liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev
           fonts-liberation libgl1-mesa-dri
-          googletest libgtest-dev libgmock-dev libbenchmark-dev
+          googletest libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev
           xvfb xdotool x11-utils imagemagick clang-format)
 
 # Installs whatever of the packages is missing (apt-get, as root or through sudo).

@@ -5,6 +5,7 @@
 
 #include "core/editor_state.h"
 #include "core/input.h"
+#include "core/map_history.h"
 #include "model/map_set.h"
 #include "platform/platform.h"
 
@@ -61,13 +62,16 @@ static void draw_save_confirmation() {
 // A failed save shows the red box in place of the confirmation, with the same
 // flip, pause and release wait, so it is tried once per click.
 void save_map() {
+    end_map_step();  // a stroke still held is part of what is saved
     const MapSize size{tile_width, tile_height, map_cols, map_rows, page_count - 1};
     const LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
     bool saved = map_region_addressable(size) && save_map_set(ui_text[text_tileset_name], size, grids, true);
-    if (saved)
+    if (saved) {
+        note_map_saved();
         draw_save_confirmation();
-    else
+    } else {
         draw_red_box(box_text(text_save_failed, save_failed_fallback));
+    }
     show_frame();
     pause_seconds(0.5);
     wait_for_release();
@@ -91,7 +95,7 @@ static bool file_opens(const std::string& name) {
     return true;
 }
 
-static ALLEGRO_BITMAP* make_placeholder_tileset(int width, int height) {
+ALLEGRO_BITMAP* make_placeholder_tileset(int width, int height) {
     ALLEGRO_BITMAP* bitmap = al_create_bitmap(width, height);
     if (!bitmap) return nullptr;
     al_set_target_bitmap(bitmap);
@@ -157,6 +161,9 @@ void load_map() {
         close_map_set(reader);
         return;
     }
+    // One step: the cells of the pages read, the page count, the sizes and the tile-set.
+    begin_load_step();
+    for (int layer = 1; layer <= 3; ++layer) keep_map_cells(layer, page_cells, reader.size.pages * page_cells);
     take_map_state(reader, tileset);
     LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
     read_map_set_cells(reader, grids);
@@ -167,5 +174,7 @@ void load_map() {
     pause_seconds(0.5);
     current_page = 1;
     active_layer = 1;
+    end_load_step();
+    note_map_saved();
     wait_for_release();
 }

@@ -2,8 +2,13 @@
 // editor's state, with the boxes that report the outcome.
 #pragma once
 
+#include <allegro5/allegro.h>
+
 void save_map();
 void load_map();
+
+// A one-tile tile-set of width x height in (58, 88, 88), or null when it cannot be made.
+ALLEGRO_BITMAP* make_placeholder_tileset(int width, int height);
 
 // Texts of the failure boxes when their line of the text table is empty.
 extern const char* const save_failed_fallback;       // text_save_failed

@@ -2,26 +2,28 @@
 #include "core/layer_ops.h"
 
 #include "core/editor_state.h"
+#include "core/map_history.h"
 #include "platform/platform.h"
 #include "views/views.h"
 
-
-// Sets the map area of the current page of a grid to one value, row by row.
-static void fill_map_area(LayerGrid& grid, std::int32_t value) {
-    for (int row = 0; row < map_rows; ++row) fill_cells(grid, cell_index(current_page, row, 0), map_row_cells(row), value);
+// Sets the map area of the current page of a layer to one value, row by row,
+// through the history (which records it when a step is open).
+static void fill_map_area(int layer, std::int32_t value) {
+    for (int row = 0; row < map_rows; ++row)
+        fill_map_cells(layer, cell_index(current_page, row, 0), map_row_cells(row), value);
 }
 
 void fill_layer1_page() {
-    fill_map_area(layer1_cells, selected_tile);
+    fill_map_area(1, selected_tile);
     render_map_view();
 }
 
 void clear_layer_page() {
-    if (LayerGrid* grid = layer_cells(active_layer)) fill_map_area(*grid, -1);
+    if (layer_cells(active_layer)) fill_map_area(active_layer, -1);
 }
 
 void clear_all_layers() {
-    for (LayerGrid* grid : {&layer1_cells, &layer2_cells, &layer3_cells}) fill_cells(*grid, 0, grid_cells, -1);
+    for (int layer = 1; layer <= 3; ++layer) fill_map_cells(layer, 0, grid_cells, -1);
     current_page = 1;
     page_count = 1;
     active_layer = 1;

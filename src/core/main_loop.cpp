@@ -2,12 +2,15 @@
 // editor's frame in its fixed order.
 #include "core/main_loop.h"
 
+#include "commands/history_commands.h"
+#include "commands/map_commands.h"
 #include "core/editor_state.h"
 #include "core/frame_rules.h"
 #include "core/input.h"
+#include "core/key_repeat.h"
 #include "core/layer_ops.h"
+#include "core/map_history.h"
 #include "core/startup.h"
-#include "commands/map_commands.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
 #include "views/palette_rules.h"
@@ -84,7 +87,8 @@ static void scroll_view_by_keys() {
 }
 
 // Left button alone paints the selected tile, right button alone erases;
-// the view is rendered again only when the cell changes.
+// the view is rendered again only when the cell changes. A stroke is one step
+// of the history from the press to the release, wherever the pointer goes.
 static void paint_under_pointer() {
     int column = (view_scroll_x + mouse_x) / tile_width;
     int row = (view_scroll_y + mouse_y) / tile_height;
@@ -94,12 +98,21 @@ static void paint_under_pointer() {
     const int index = cell_index(current_page, row, column);
     const std::int32_t cell = get_cell(*grid, index);
     if (mouse_buttons == 1 && cell != selected_tile) {
-        set_cell(*grid, index, selected_tile);
+        begin_map_step(StepKind::paint);
+        write_map_cell(active_layer, index, selected_tile);
         render_map_view();
     } else if (mouse_buttons == 2 && cell >= 0) {
-        set_cell(*grid, index, -1);
+        begin_map_step(StepKind::erase);
+        write_map_cell(active_layer, index, -1);
         render_map_view();
     }
+}
+
+// Strokes end when their button is let go, an F12 step when the key is.
+static void end_finished_steps() {
+    if (mouse_buttons != 1) end_map_step_of(StepKind::paint);
+    if (mouse_buttons != 2) end_map_step_of(StepKind::erase);
+    if (!al_key_down(&keyboard_state, ALLEGRO_KEY_F12)) end_map_step_of(StepKind::background);
 }
 
 static void scroll_palette() {
@@ -153,20 +166,28 @@ static void dispatch_command() {
         render_map_view();
     }
     if (command == 5) {
+        // Clear, or Clear with SPACE, is one step; while the button is held the
+        // later clears change nothing and keep no step.
+        bool all = al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE);
+        begin_map_step(all ? StepKind::clear_all : StepKind::clear_page);
         clear_layer_page();
         render_map_view();
         if (command == 5 && al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) clear_all_layers();
+        end_map_step();
     }
     if (command == 6) editor_exit = EditorExit::quit;
 }
 
 // F12 flips the background value between -1 and 0 and writes it into every
-// layer-1 cell of the page's map area that holds 0 or is empty.
+// layer-1 cell of the page's map area that holds 0 or is empty. A held F12,
+// with SPACE's fill, is one step: its net change.
 static void toggle_background_fill() {
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_F12)) {
+        begin_map_step(StepKind::background);
         background_fill = -1 - background_fill;
         for (int row = 0; row < map_rows; ++row) {
             const int first = cell_index(current_page, row, 0);
+            keep_map_cells(1, first, map_row_cells(row));
             for (int column = 0; column < map_row_cells(row); ++column)
                 if (get_cell(layer1_cells, first + column) <= 0) set_cell(layer1_cells, first + column, background_fill);
         }
@@ -177,9 +198,29 @@ static void toggle_background_fill() {
         fill_layer1_page();
 }
 
+static bool ctrl_down() {
+    return al_key_down(&keyboard_state, ALLEGRO_KEY_LCTRL) || al_key_down(&keyboard_state, ALLEGRO_KEY_RCTRL);
+}
+
+static KeyRepeat history_key_repeat;
+
+// Ctrl+Z undoes, Ctrl+Y or Ctrl+Shift+Z redoes, repeating while held; Ctrl+S
+// saves once per press, as the Save button does.
+static void run_command_keys() {
+    bool shift = al_key_down(&keyboard_state, ALLEGRO_KEY_LSHIFT) || al_key_down(&keyboard_state, ALLEGRO_KEY_RSHIFT);
+    int combo = history_combo(ctrl_down(), shift, al_key_down(&keyboard_state, ALLEGRO_KEY_Z),
+                              al_key_down(&keyboard_state, ALLEGRO_KEY_Y));
+    if (key_repeat_fires(history_key_repeat, combo, read_clock())) {
+        if (combo == undo_combo) undo_map_step();
+        if (combo == redo_combo) redo_map_step();
+    }
+    if ((key_held(ALLEGRO_KEY_LCTRL) || key_held(ALLEGRO_KEY_RCTRL)) && key_pressed(ALLEGRO_KEY_S)) save_map();
+}
+
 static void run_editor_frame() {
     poll_input();
     note_frame_keys();
+    end_finished_steps();
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) scroll_view_by_edges();
     scroll_view_by_keys();
     paint_under_pointer();
@@ -197,17 +238,20 @@ static void run_editor_frame() {
         if (editor_exit != EditorExit::none) return;
     }
     if (tileset_chosen() && active_layer == 1) toggle_background_fill();
-    if (al_key_down(&keyboard_state, ALLEGRO_KEY_S) && tileset_chosen()) {
+    run_command_keys();
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_S) && !ctrl_down() && tileset_chosen()) {
         cycle_palette_scale();
         palette_bottom_edge = palette_height;
         palette_right_edge = palette_width;
     }
+    update_window_title();
     show_frame();
     pause_seconds(0.001);
 }
 
 static EditorExit run_editor() {
     editor_exit = EditorExit::none;
+    history_key_repeat = {};
     while (editor_exit == EditorExit::none) {
         if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) return EditorExit::escape;
         run_editor_frame();
@@ -224,7 +268,10 @@ int run_program() {
     clear_all_layers();
     for (;;) {
         if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) break;
+        end_map_step();
+        const MapShape before_menu = current_map_shape();
         run_menu_screen();
+        if (!(current_map_shape() == before_menu)) note_map_shape_changed();
         enter_editor();
         if (run_editor() == EditorExit::quit) break;
     }

@@ -12,5 +12,9 @@ void read_mouse_device(ALLEGRO_MOUSE_STATE* state);
 void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* state);
 void pause_seconds(double seconds);
 void show_frame();
+// Seconds since some fixed moment; what times a held key's repeats.
+double read_clock();
+// The window's title bar.
+void show_window_title(const char* title);
 // Bare names of the working directory's entries, sorted by name (the system lists them in no set order).
 std::vector<std::string> list_working_directory();

@@ -1,5 +1,6 @@
 // The fixed parts of the info screen that tests check without a display: the
-// close button's hot zone, the help lines' place in the text table, the credit.
+// close button's hot zone, the help lines' place in the text table, the credit,
+// and the second page: its built-in text and the keys that turn to it and back.
 #pragma once
 
 #include "core/ui_text.h"
@@ -15,5 +16,38 @@ constexpr int info_close_command = 99;  // held in command while the pointer is 
 
 constexpr int info_help_line_y(int k) { return 118 + 18 * k; }
 
-// The program's own credit line, drawn under the help text.
-inline constexpr const char* info_credit_line = "Tarvilo  -  a tile-map editor built on Allegro 5. Happy mapping!";
+// The program's own credit line, drawn under the help text of both pages.
+inline constexpr const char* info_credit_line = "Tarvilo  -  a tile-map editor on Allegro 5";
+
+// The hints on the bottom line, right-aligned before the close button (font_14).
+constexpr int info_hint_right = 636;
+constexpr int info_hint_y = 536;
+inline constexpr const char* info_next_page_hint = "More keys: Right arrow or Page Down  >";
+inline constexpr const char* info_previous_page_hint = "<  First page: Left arrow or Page Up";
+
+// The second page is the program's own English text, not the text table's.
+inline constexpr const char* info_keys_heading = "TARVILO  -  MORE KEYS";
+inline constexpr const char* info_keys_lines[] = {
+    "Ctrl+Z undoes the last change to the map; Ctrl+Y or Ctrl+Shift+Z redoes it.",
+    "Either Ctrl and either Shift will do. Held down, the keys repeat after half a second,",
+    "then ten times a second.",
+    "One step is one paint stroke or one erase stroke, from pressing the button to letting go,",
+    "one press of F12 or SPACE + F12, a Clear, a Clear with SPACE, or a Load.",
+    "Undo and redo show the page and layer where the step was made; the scroll position,",
+    "the selected tile and the palette stay as they are.",
+    "A change made after an undo drops the steps that could have been redone.",
+    "The oldest steps go once the history holds 256 MB; the last 5 steps always stay.",
+    "Ctrl+S saves, as the Save button does.",
+    "A * after the window title: the map has changes that are not saved yet.",
+    "Undo or redo back to the last Save or Load takes the * away again.",
+};
+constexpr int info_keys_line_count = static_cast<int>(sizeof info_keys_lines / sizeof info_keys_lines[0]);
+static_assert(info_keys_line_count <= info_help_lines, "the second page holds as many lines as the first");
+
+// The page shown after a frame's keys: forward (Right arrow, Page Down) turns
+// to the second page, back (Left arrow, Page Up) to the first; both at once keep it.
+constexpr int info_pages = 2;
+constexpr int next_info_page(int page, bool forward, bool back) {
+    if (forward == back) return page;
+    return forward ? 1 : 0;
+}

@@ -1,5 +1,6 @@
 // The info screen: a page of help text from the text table over the editor,
-// with a close button, until the user closes it or presses ESC.
+// and a second page of the program's own text on the keys, with a close
+// button, until the user closes it or presses ESC.
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "platform/platform.h"
@@ -16,16 +17,29 @@ static void draw_help_text() {
     for (int k = 0; k < info_help_lines; ++k)
         al_draw_text(font_16, al_map_rgb(20, 120, 120), 40, info_help_line_y(k), ALLEGRO_ALIGN_LEFT,
                      ui_text[info_first_help_entry + k].c_str());
-    al_draw_text(font_16, al_map_rgb(130, 150, 150), 40, 535, ALLEGRO_ALIGN_LEFT, info_credit_line);
 }
 
-// The page is drawn once, over the map view as last rendered.
-static void draw_info_page() {
+static void draw_keys_text() {
+    al_draw_text(font_16, al_map_rgb(0, 66, 66), 40, 90, ALLEGRO_ALIGN_LEFT, info_keys_heading);
+    for (int k = 0; k < info_keys_line_count; ++k)
+        al_draw_text(font_16, al_map_rgb(20, 120, 120), 40, info_help_line_y(k), ALLEGRO_ALIGN_LEFT,
+                     info_keys_lines[k]);
+}
+
+// A page is drawn once when it is shown, over the map view as last rendered
+// (the page's rectangle covers the other page).
+static void draw_info_page(int page) {
     al_set_target_bitmap(view_bitmap);
     al_draw_filled_rectangle(20, 70, 780, 570, al_map_rgb(200, 200, 200));
     al_draw_rectangle(20, 70, 780, 570, al_map_rgb(0, 0, 0), 2);
     al_draw_rectangle(25, 75, 775, 565, al_map_rgb(0, 0, 0), 2);
-    draw_help_text();
+    if (page == 0)
+        draw_help_text();
+    else
+        draw_keys_text();
+    al_draw_text(font_16, al_map_rgb(130, 150, 150), 40, 535, ALLEGRO_ALIGN_LEFT, info_credit_line);
+    al_draw_text(font_14, al_map_rgb(0, 66, 66), info_hint_right, info_hint_y, ALLEGRO_ALIGN_RIGHT,
+                 page == 0 ? info_next_page_hint : info_previous_page_hint);
     al_set_target_backbuffer(display);
 }
 
@@ -37,8 +51,11 @@ static void draw_close_button(bool pointed) {
                  ui_text[info_close_label_entry].c_str());
 }
 
+static bool key_down(int key) { return al_key_down(&keyboard_state, key); }
+
 void show_info_screen() {
-    draw_info_page();
+    int page = 0;
+    draw_info_page(page);
     for (;;) {
         // ESC returns without a poll of its own, so the main loop sees the same key and quits.
         if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) {
@@ -46,6 +63,9 @@ void show_info_screen() {
             return;
         }
         poll_input();
+        int wanted = next_info_page(page, key_down(ALLEGRO_KEY_RIGHT) || key_down(ALLEGRO_KEY_PGDN),
+                                    key_down(ALLEGRO_KEY_LEFT) || key_down(ALLEGRO_KEY_PGUP));
+        if (wanted != page) draw_info_page(page = wanted);
         bool pointed = in_info_close_button(mouse_x, mouse_y);
         if (pointed) command = info_close_command;
         // The whole page every frame, so it stays on displays that lose the back buffer at a flip.

@@ -50,6 +50,12 @@ void set_directory_listing(std::vector<std::string> names);
 
 int polls();
 const std::vector<double>& pauses();
+// The clock read_clock() gives: the sum of the pauses so far plus what tests add.
+double clock();
+void advance_clock(double seconds);
+// The window title as last set, and how many times it was set.
+const std::string& window_title();
+int window_title_changes();
 const std::vector<Frame>& frames();  // the most recent frames, up to keep_frames
 void keep_frames(std::size_t count);
 std::size_t frames_shown();

@@ -1,6 +1,7 @@
 // The scripted device door used by the tests: input comes from a script poll
-// by poll, pauses are recorded without sleeping, and every frame shown is read
-// back from the display before the flip so that tests can look at it.
+// by poll, pauses are recorded without sleeping (they advance the door's clock),
+// and every frame shown is read back from the display before the flip so that
+// tests can look at it.
 #include "harness.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
@@ -20,6 +21,9 @@ struct State {
     int remaining = 0;  // polls left of script.front()
     int polls = 0;
     std::vector<double> pauses;
+    double clock = 0;
+    std::string title;
+    int title_changes = 0;
     std::vector<Frame> frames;
     std::size_t keep = 64;
     std::size_t shown = 0;
@@ -70,6 +74,10 @@ void on_frame(std::function<void(const Frame&)> fn) { state().frame_hook = std::
 void set_directory_listing(std::vector<std::string> names) { state().listing = std::move(names); }
 int polls() { return state().polls; }
 const std::vector<double>& pauses() { return state().pauses; }
+double clock() { return state().clock; }
+void advance_clock(double seconds) { state().clock += seconds; }
+const std::string& window_title() { return state().title; }
+int window_title_changes() { return state().title_changes; }
 const std::vector<Frame>& frames() { return state().frames; }
 void keep_frames(std::size_t count) { state().keep = count; }
 std::size_t frames_shown() { return state().shown; }
@@ -102,7 +110,18 @@ void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* keyboard) {
         keyboard->__key_down__internal__[key / 32] |= 1u << (key % 32);
 }
 
-void pause_seconds(double seconds) { harness::state().pauses.push_back(seconds); }
+void pause_seconds(double seconds) {
+    harness::state().pauses.push_back(seconds);
+    harness::state().clock += seconds;
+}
+
+double read_clock() { return harness::state().clock; }
+
+void show_window_title(const char* title) {
+    harness::state().title = title;
+    ++harness::state().title_changes;
+    if (ALLEGRO_DISPLAY* shown = al_get_current_display()) al_set_window_title(shown, title);
+}
 
 void show_frame() {
     harness::State& s = harness::state();

@@ -1,0 +1,80 @@
+// The editor's side of the undo history: steps opened and closed at the
+// editor's current page, layer and page count, cell writes recorded in them,
+// and the mark of unsaved work in the window title.
+#include "core/map_history.h"
+
+#include "core/editor_state.h"
+#include "core/startup.h"
+#include "platform/platform.h"
+
+#include <string>
+
+static std::uint64_t saved_position = 0;
+static bool shape_changed = false;
+static int title_shown = -1;  // 0 plain, 1 marked, -1 not set by us yet
+
+UndoHistory& map_history() {
+    // The history works on the cells as stored, as the map files do.
+    static UndoHistory history({layer1_cells.stored(), layer2_cells.stored(), layer3_cells.stored()}, grid_cells);
+    return history;
+}
+
+static StepSide current_side() { return {{current_page, active_layer}, page_count}; }
+
+MapShape current_map_shape() { return {tile_width, tile_height, map_cols, map_rows, ui_text[text_tileset_name]}; }
+
+void begin_map_step(StepKind kind) {
+    UndoHistory& history = map_history();
+    if (history.step_open()) {
+        if (history.open_kind() == kind) return;
+        end_map_step();
+    }
+    history.begin_step(kind, current_side());
+}
+
+void end_map_step() {
+    UndoHistory& history = map_history();
+    if (!history.step_open()) return;
+    history.end_step(current_side());
+}
+
+void end_map_step_of(StepKind kind) {
+    if (map_history().step_open() && map_history().open_kind() == kind) end_map_step();
+}
+
+void begin_load_step() {
+    end_map_step();
+    MapShape shape = current_map_shape();
+    map_history().begin_step(StepKind::load, current_side(), &shape);
+}
+
+void end_load_step() {
+    MapShape shape = current_map_shape();
+    if (map_history().step_open()) map_history().end_step(current_side(), &shape);
+}
+
+void write_map_cell(int layer, int index, std::int32_t value) { map_history().set_cell(layer, index, value); }
+
+void fill_map_cells(int layer, int first, int count, std::int32_t value) {
+    map_history().fill_cells(layer, first, count, value);
+}
+
+void keep_map_cells(int layer, int first, int count) { map_history().touch_cells(layer, first, count); }
+
+void note_map_saved() {
+    saved_position = map_history().position();
+    shape_changed = false;
+}
+
+void note_map_shape_changed() { shape_changed = true; }
+
+bool map_unsaved() { return shape_changed || map_history().position() != saved_position; }
+
+void update_window_title() {
+    int marked = map_unsaved() ? 1 : 0;
+    if (marked == title_shown) return;
+    title_shown = marked;
+    std::string title = window_title;
+    if (marked) title += " *";
+    show_window_title(title.c_str());
+}
