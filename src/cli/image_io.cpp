@@ -52,6 +52,15 @@ bool load_tileset_picture(const std::string& name, Picture& out) {
     return true;
 }
 
+bool load_picture(const std::string& name, Picture& out) {
+    start_allegro();
+    ALLEGRO_BITMAP* bitmap = al_load_bitmap_flags(name.c_str(), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    if (!bitmap) return false;
+    read_bitmap(bitmap, out);
+    al_destroy_bitmap(bitmap);
+    return true;
+}
+
 void save_png(const std::string& path, const Picture& picture) {
     start_allegro();
     ALLEGRO_BITMAP* bitmap = al_create_bitmap(picture.width, picture.height);

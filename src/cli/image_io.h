@@ -18,6 +18,8 @@ struct Picture {
 
 // False when the file cannot be opened or decoded.
 bool load_tileset_picture(const std::string& name, Picture& out);
+// Any image file as it is, no colour made transparent; false when it cannot be decoded.
+bool load_picture(const std::string& name, Picture& out);
 // Writes `picture` as PNG to `path` through a temporary; fails with a message otherwise.
 void save_png(const std::string& path, const Picture& picture);
 // The "?" the map view puts on an empty layer-1 cell of a tw x th tile, drawn

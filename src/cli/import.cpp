@@ -165,6 +165,21 @@ int run_import(const ImportOptions& options) {
         }
     }
 
+    // The map files keep a layer 2 or 3 only when it holds a tile above 0.
+    for (int layer = 1; layer < 3; ++layer) {
+        bool zero = false, above = false;
+        for (int page = 1; page <= size.pages && !above; ++page)
+            for (int row = 0; row < size.map_rows; ++row)
+                for (int col = 0; col < size.map_cols; ++col) {
+                    std::int32_t v = grids[layer][cell_index(page, row, col)];
+                    zero |= v == 0;
+                    above |= v > 0;
+                }
+        if (zero && !above)
+            std::cerr << "tarvilo: note: layer " << layer + 1
+                      << " holds no tile but tile 0, which the map files keep as an empty layer\n";
+    }
+
     const std::string& image = maps[0].tilesets[0].image;
     std::string image_name = fs::path(image).filename().string();
     if (needs_copy(image)) {

@@ -180,12 +180,17 @@ void BoxShrinker::finish_row(int out_row) {
     std::fill(sums_.begin(), sums_.end(), 0.0f);
 }
 
+// Both ways round as common 8-bit painters do, so that pictures made from the
+// same straight pixels by them and by us agree where they are half transparent.
 std::uint32_t premultiplied(std::uint32_t p) {
     std::uint32_t a = p >> 24;
     if (a == 255) return p;
     if (a == 0) return 0;
     std::uint32_t out = a << 24;
-    for (int shift = 0; shift < 24; shift += 8) out |= ((((p >> shift) & 0xff) * a + 127) / 255) << shift;
+    for (int shift = 0; shift < 24; shift += 8) {
+        std::uint32_t t = ((p >> shift) & 0xff) * a;
+        out |= ((t + (t >> 8) + 0x80) >> 8) << shift;
+    }
     return out;
 }
 
@@ -193,9 +198,13 @@ void unpremultiply(std::vector<std::uint32_t>& pixels) {
     for (std::uint32_t& p : pixels) {
         std::uint32_t a = p >> 24;
         if (a == 255 || a == 0) continue;
+        // in single precision, halves rounded to even
+        float scale = 255.0f / static_cast<float>(a);
         std::uint32_t out = a << 24;
-        for (int shift = 0; shift < 24; shift += 8)
-            out |= std::min<std::uint32_t>(255, (((p >> shift) & 0xff) * 255 + a / 2) / a) << shift;
+        for (int shift = 0; shift < 24; shift += 8) {
+            long level = std::lrintf(static_cast<float>((p >> shift) & 0xff) * scale);
+            out |= static_cast<std::uint32_t>(std::min(255L, level)) << shift;
+        }
         p = out;
     }
 }

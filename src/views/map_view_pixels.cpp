@@ -54,9 +54,11 @@ void copy_pixels(const PixelTarget& target, PixelRect r, const PixelSource& sour
 
 namespace {
 
-// x over y for one 8-bit channel, with `keep` = 255 - source alpha.
+// x over y for one 8-bit channel, with `keep` = 255 - source alpha; y x keep / 255
+// is rounded the common way of 8-bit painters, (t + t / 256 + 128) / 256.
 inline std::uint32_t over(std::uint32_t x, std::uint32_t y, std::uint32_t keep) {
-    std::uint32_t v = x + (y * keep + 127) / 255;
+    std::uint32_t t = y * keep;
+    std::uint32_t v = x + ((t + (t >> 8) + 0x80) >> 8);
     return v > 255 ? 255 : v;
 }
 
