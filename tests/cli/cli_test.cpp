@@ -27,29 +27,24 @@ std::string page_name(const std::string& prefix, int page, const std::string& ex
     return text;
 }
 
-// Pixels must be equal where both are opaque or fully transparent; half
-// transparent ones may differ by `blend_slack` per channel of their
-// premultiplied values, where both tools blend (the two round differently, and
-// turning a faint pixel back to straight colour magnifies a difference of one
-// by up to 255 / alpha). Returns a description of the first fault.
-std::string compare_pictures(const Picture& ours, const Picture& theirs, int blend_slack) {
+// Premultiplied pixels, channel by channel, at most `slack` apart. Tile-sets
+// whose pixels are opaque or fully transparent must give equal pictures
+// (slack 0); where tiles are half transparent the two tools blend with
+// different rounding, compared where both blend, in premultiplied values
+// (turning a faint pixel back to straight colour would magnify a difference
+// of one by up to 255 / alpha). Returns a description of the first fault.
+std::string compare_pictures(const Picture& ours, const Picture& theirs, int slack) {
     if (ours.width != theirs.width || ours.height != theirs.height)
         return "sizes " + std::to_string(ours.width) + "x" + std::to_string(ours.height) + " and " +
                std::to_string(theirs.width) + "x" + std::to_string(theirs.height);
     for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
-        std::uint32_t a = ours.pixels[i], b = theirs.pixels[i];
-        int alpha_a = alpha_of(a), alpha_b = alpha_of(b);
-        if (alpha_a == 0 && alpha_b == 0) continue;
-        bool exact = (alpha_a == 255 || alpha_a == 0) && (alpha_b == 255 || alpha_b == 0);
-        if (!exact) {
-            a = premultiplied(a);
-            b = premultiplied(b);
-        }
+        std::uint32_t a = premultiplied(ours.pixels[i]), b = premultiplied(theirs.pixels[i]);
         for (int shift = 0; shift < 32; shift += 8) {
             int d = std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
-            if (d > (exact ? 0 : blend_slack)) {
+            if (d > slack) {
                 std::ostringstream out;
-                out << "pixel (" << i % ours.width << ", " << i / ours.width << "): " << std::hex << a << " vs " << b;
+                out << "pixel (" << i % ours.width << ", " << i / ours.width << "): " << std::hex << ours.pixels[i]
+                    << " vs " << theirs.pixels[i];
                 return out.str();
             }
         }
@@ -104,7 +99,7 @@ TEST_P(ExportConformance, PeerRendersOurExportAsWeDo) {
         ASSERT_EQ(peer.status, 0) << peer.err;
         Result ours = run_tarvilo(dir.path(), "render --page " + std::to_string(page) + " -o ours.png");
         ASSERT_EQ(ours.status, 0) << ours.err;
-        EXPECT_EQ(compare_pictures(read_png(dir / "ours.png"), read_png(dir / "theirs.png"), 2), "")
+        EXPECT_EQ(compare_pictures(read_png(dir / "ours.png"), read_png(dir / "theirs.png"), c.tileset == "alpha.png" ? 2 : 0), "")
             << c.tileset << " " << c.format << " page " << page;
     }
 }
