@@ -7,7 +7,7 @@
 //   full_set_tool load DIR     reads them back
 //   full_set_tool tall DIR     one page of 200 columns x 1000 rows of 20 px tiles (tiles20.png must be there)
 #include "core/editor_state.h"
-#include "mapfile/map_set.h"
+#include "model/map_set.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
@@ -27,13 +27,13 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 void fill(const MapSize& size, int tiles) {
     std::mt19937 random(11);
-    std::int32_t* grids[3] = {layer1_cells, layer2_cells, layer3_cells};
-    for (std::int32_t* grid : grids)
+    LayerGrid* grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
+    for (LayerGrid* grid : grids)
         for (int page = 1; page <= size.pages; ++page)
             for (int row = 0; row < size.map_rows; ++row)
                 for (int col = 0; col < size.map_cols; ++col) {
                     int v = static_cast<int>(random() % (tiles + 1)) - 1;
-                    grid[cell_index(page, row, col)] = v;
+                    set_cell(*grid, cell_index(page, row, col), v);
                 }
 }
 
@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: full_set_tool save|load|tall DIR\n");
         return 2;
     }
-    const std::int32_t* const saved[3] = {layer1_cells, layer2_cells, layer3_cells};
-    std::int32_t* const loaded[3] = {layer1_cells, layer2_cells, layer3_cells};
+    const LayerGrid* const saved[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
+    LayerGrid* const loaded[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
     if (std::strcmp(argv[1], "tall") == 0) {
         MapSize size{20, 20, 200, 1000, 1};
         fill(size, 127);

@@ -171,7 +171,7 @@ int run_import(const ImportOptions& options) {
         for (int page = 1; page <= size.pages && !above; ++page)
             for (int row = 0; row < size.map_rows; ++row)
                 for (int col = 0; col < size.map_cols; ++col) {
-                    std::int32_t v = grids[layer][cell_index(page, row, col)];
+                    std::int32_t v = get_cell(*grids[layer], cell_index(page, row, col));
                     zero |= v == 0;
                     above |= v > 0;
                 }

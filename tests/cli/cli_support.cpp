@@ -1,8 +1,8 @@
 // Helpers of the command-line tests; see cli_support.h.
 #include "cli_support.h"
 
-#include "core/editor_state.h"
-#include "mapfile/map_set.h"
+#include "model/grid.h"
+#include "model/map_set.h"
 
 #include <gtest/gtest.h>
 
@@ -73,15 +73,15 @@ void in_directory(const fs::path& dir, Fn fn) {
 }  // namespace
 
 void write_map_set(const fs::path& dir, const std::string& tileset, const MapSize& size, const CellFn& cell) {
-    std::unique_ptr<std::int32_t[]> grids[3];
+    std::unique_ptr<LayerGrid> grids[3];
     for (int layer = 0; layer < 3; ++layer) {
-        grids[layer].reset(new std::int32_t[grid_cells]);
+        grids[layer] = std::make_unique<LayerGrid>();
         for (int page = 1; page <= size.pages; ++page)
             for (int row = 0; row < size.map_rows; ++row)
                 for (int col = 0; col < size.map_cols; ++col)
-                    grids[layer][cell_index(page, row, col)] = cell(layer + 1, page, row, col);
+                    set_cell(*grids[layer], cell_index(page, row, col), cell(layer + 1, page, row, col));
     }
-    const std::int32_t* const saved[3] = {grids[0].get(), grids[1].get(), grids[2].get()};
+    const LayerGrid* const saved[3] = {grids[0].get(), grids[1].get(), grids[2].get()};
     in_directory(dir, [&] { ASSERT_TRUE(save_map_set(tileset, size, saved, false)); });
 }
 
@@ -101,11 +101,11 @@ Cells read_cells(const fs::path& dir, MapSize& size, std::string& tileset) {
         size = reader.size;
         tileset = reader.tileset_name;
         if (!map_size_holdable(size)) return close_map_set(reader);
-        std::unique_ptr<std::int32_t[]> grids[3];
-        std::int32_t* targets[3];
+        std::unique_ptr<LayerGrid> grids[3];
+        LayerGrid* targets[3];
         for (int layer = 0; layer < 3; ++layer) {
-            grids[layer].reset(new std::int32_t[grid_cells]);
-            std::fill_n(grids[layer].get(), grid_cells, -7);
+            grids[layer] = std::make_unique<LayerGrid>();
+            fill_cells(*grids[layer], 0, grid_cells, -7);  // so that a cell left unread shows
             targets[layer] = grids[layer].get();
         }
         read_map_set_cells(reader, targets);
@@ -114,8 +114,10 @@ Cells read_cells(const fs::path& dir, MapSize& size, std::string& tileset) {
             for (int page = 1; page <= size.pages; ++page) {
                 cells[layer].emplace_back();
                 for (int row = 0; row < size.map_rows; ++row) {
-                    std::int32_t* first = grids[layer].get() + cell_index(page, row, 0);
-                    cells[layer].back().emplace_back(first, first + size.map_cols);
+                    std::vector<std::int32_t> values;
+                    for (int col = 0; col < size.map_cols; ++col)
+                        values.push_back(get_cell(*grids[layer], cell_index(page, row, col)));
+                    cells[layer].back().push_back(values);
                 }
             }
     });

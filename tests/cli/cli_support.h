@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cli/image_io.h"
-#include "mapfile/map_format.h"
+#include "model/map_format.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -528,7 +528,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"import_sizes_differ",
                 [](const fs::path& d) {
                     with_map(MapText{})(d);
-                    with_map({.width = 5}, "two.tmx")(d);
+                    with_map(map_text([](MapText& m) { m.width = 5; }), "two.tmx")(d);
                 },
                 "import in.tmx two.tmx", 1, "two.tmx: its sizes differ from those of"},
         Refusal{"import_not_xml", [](const fs::path& d) { std::ofstream(d / "in.tmx") << "<map"; }, "import in.tmx", 1,

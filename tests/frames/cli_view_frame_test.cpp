@@ -8,7 +8,7 @@
 #include "core/startup.h"
 #include "harness.h"
 #include "map_view_fixture.h"
-#include "mapfile/map_set.h"
+#include "model/map_set.h"
 #include "views/map_view.h"
 #include "views/views.h"
 
@@ -55,7 +55,7 @@ TEST_P(CliView, MatchesTheEditorsRenderWithinOne) {
     harness::Frame editor = harness::capture_bitmap(view_bitmap);
 
     const MapSize size{c.tw, c.th, c.cols, c.rows, 1};
-    const std::int32_t* const grids[3] = {layer1_cells, layer2_cells, layer3_cells};
+    const LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
     ASSERT_TRUE(save_map_set("tiles.png", size, grids, false));
     std::string layers = c.layer == 1 ? "1" : c.layer == 2 ? "1-2" : "1-3";
     std::string command = "env -u DISPLAY " TARVILO_BINARY " render --view --layers " + layers + " -o view.png";
