@@ -6,8 +6,10 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(g++ cmake make pkg-config
           liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev
           fonts-liberation libgl1-mesa-dri
-          googletest libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev
-          xvfb xdotool x11-utils imagemagick clang-format)
+          googletest libgtest-dev libgmock-dev libbenchmark-dev
+          xvfb xdotool x11-utils imagemagick clang-format
+          libcli11-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev
+          tiled)  # tiled: the peer tools tmxrasterizer and tiled --export-map for the command-line tests
 
 # Installs whatever of the packages is missing (apt-get, as root or through sudo).
 install_packages() {

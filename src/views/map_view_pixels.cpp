@@ -5,9 +5,13 @@
 
 namespace {
 
-// r cut to the target's bounds; empty when x1 >= x2 or y1 >= y2.
+// r cut to the target's bounds; a rectangle wholly outside comes out empty
+// (x1 == x2 or y1 == y2), never turned inside out.
 PixelRect clip(PixelRect r, int width, int height) {
-    return {std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, width), std::min(r.y2, height)};
+    PixelRect c{std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, width), std::min(r.y2, height)};
+    if (c.x2 < c.x1) c.x2 = c.x1;
+    if (c.y2 < c.y1) c.y2 = c.y1;
+    return c;
 }
 
 }  // namespace
@@ -46,6 +50,66 @@ void copy_pixels(const PixelTarget& target, PixelRect r, const PixelSource& sour
         for (int i = 0; i < n; ++i)
             if (alpha_of(from[i]) == 255) to[i] = from[i];
     }
+}
+
+namespace {
+
+// x over y for one 8-bit channel, with `keep` = 255 - source alpha; y x keep / 255
+// is rounded the common way of 8-bit painters, (t + t / 256 + 128) / 256.
+inline std::uint32_t over(std::uint32_t x, std::uint32_t y, std::uint32_t keep) {
+    std::uint32_t t = y * keep;
+    std::uint32_t v = x + ((t + (t >> 8) + 0x80) >> 8);
+    return v > 255 ? 255 : v;
+}
+
+inline std::uint32_t blend_word(std::uint32_t src, std::uint32_t dst) {
+    std::uint32_t a = src >> 24;
+    if (a == 255) return src;
+    if (src == 0) return dst;
+    std::uint32_t keep = 255 - a;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) out |= over((src >> shift) & 0xff, (dst >> shift) & 0xff, keep) << shift;
+    return out;
+}
+
+}  // namespace
+
+void blend_pixels(const PixelTarget& target, PixelRect r, const PixelSource& source, int u, int v) {
+    PixelRect s{source.x - u + r.x1, source.y - v + r.y1, source.x + source.width - u + r.x1,
+                source.y + source.height - v + r.y1};
+    PixelRect c = clip({std::max(r.x1, s.x1), std::max(r.y1, s.y1), std::min(r.x2, s.x2), std::min(r.y2, s.y2)},
+                       target.width, target.height);
+    for (int y = c.y1; y < c.y2; ++y) {
+        const std::uint32_t* from = source.at(u + c.x1 - r.x1, v + y - r.y1);
+        std::uint32_t* to = target.row(y) + c.x1;
+        for (int i = 0, n = c.x2 - c.x1; i < n; ++i) to[i] = blend_word(from[i], to[i]);
+    }
+}
+
+void blend_coverage(const PixelTarget& target, int x, int y, const std::uint8_t* mask, int width, int height,
+                    std::uint32_t colour) {
+    PixelRect c = clip({x, y, x + width, y + height}, target.width, target.height);
+    for (int ty = c.y1; ty < c.y2; ++ty) {
+        const std::uint8_t* coverage = mask + static_cast<long>(ty - y) * width;
+        std::uint32_t* to = target.row(ty);
+        for (int tx = c.x1; tx < c.x2; ++tx) {
+            std::uint32_t a = coverage[tx - x];
+            if (a == 0) continue;
+            std::uint32_t keep = 255 - a, d = to[tx], out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                std::uint32_t level = shift == 24 ? 255 : (colour >> shift) & 0xff;
+                out |= (level * a + ((d >> shift) & 0xff) * keep + 127) / 255 << shift;
+            }
+            to[tx] = out;
+        }
+    }
+}
+
+DimTable computed_dim_table(int alpha) {
+    DimTable table;
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 0; i < 256; ++i) table.level[channel][i] = static_cast<std::uint8_t>((i * (255 - alpha) + 127) / 255);
+    return table;
 }
 
 bool copy_or_nothing_pixels(const std::vector<std::uint32_t>& pixels) {

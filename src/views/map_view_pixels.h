@@ -49,6 +49,21 @@ void dim_pixels(const PixelTarget& target, PixelRect r, const DimTable& dim);
 // transparent, which leave the target as it was); without, every pixel is.
 void copy_pixels(const PixelTarget& target, PixelRect r, const PixelSource& source, int u, int v, bool opaque_only);
 
+// Draws the source from image position (u, v) on into r over what is there,
+// as the display blends premultiplied pixels: source + target x (1 - source alpha).
+// Both hold premultiplied pixels; used where the source may be half transparent.
+void blend_pixels(const PixelTarget& target, PixelRect r, const PixelSource& source, int u, int v);
+
+// One colour drawn through a coverage mask (0..255 per pixel, `width` wide)
+// with its top-left corner at (x, y), blended like blend_pixels: how a glyph
+// of text lands on the picture.
+void blend_coverage(const PixelTarget& target, int x, int y, const std::uint8_t* mask, int width, int height,
+                    std::uint32_t colour);
+
+// The dim of black at `alpha` of 255 computed here rather than measured on a
+// display: each level keeps (255 - alpha) / 255 of itself, rounded to nearest.
+DimTable computed_dim_table(int alpha);
+
 // Whether every pixel is opaque, or fully transparent with no colour: the
 // pixels whose blend over anything is either a copy or nothing at all.
 bool copy_or_nothing_pixels(const std::vector<std::uint32_t>& pixels);

@@ -1,0 +1,101 @@
+// The shared pieces of the command words; see cli_common.h.
+#include "cli/cli_common.h"
+
+#include "model/grid.h"
+#include "model/map_set.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+void fail(const std::string& message, int status) { throw CommandError(status, message); }
+
+std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
+
+// ---- files through a temporary ----
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
+    temporary_ = path_ + ".partial-" + std::to_string(::getpid());
+    if (!create_out_file(out_, temporary_.c_str())) fail("cannot write " + in_quotes(path_));
+    open_ = true;
+}
+
+AtomicFile::~AtomicFile() {
+    if (!open_) return;
+    abandon_out_file(out_);
+    ::unlink(temporary_.c_str());
+}
+
+void AtomicFile::write(const char* bytes, std::size_t count) { put_bytes(out_, bytes, count); }
+
+void AtomicFile::commit() {
+    open_ = false;
+    bool written = finish_out_file(out_, false);
+    if (!written || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        ::unlink(temporary_.c_str());
+        fail("cannot write " + in_quotes(path_));
+    }
+}
+
+void write_file_atomically(const std::string& path, const std::string& bytes) {
+    AtomicFile file(path);
+    file.write(bytes);
+    file.commit();
+}
+
+bool read_whole_file(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// ---- the map set ----
+
+std::vector<std::string> interrupted_save_files() {
+    std::vector<std::string> found;
+    for (const char* name : map_temporary_names)
+        if (file_exists(name)) found.push_back(name);
+    return found;
+}
+
+void refuse_interrupted_save() {
+    std::vector<std::string> found = interrupted_save_files();
+    if (found.empty()) return;
+    std::string names;
+    for (const std::string& name : found) names += (names.empty() ? "" : ", ") + name;
+    fail("an interrupted save left " + names +
+         "; open the map set in the editor (or import over it) to finish it; nothing was written");
+}
+
+// Line 1 of map1.txt when no image was chosen.
+bool names_tileset(const std::string& name) { return name != "???"; }
+
+MapSetData read_map_set_here() {
+    refuse_interrupted_save();
+    MapSetReader reader;
+    MapSetData data;
+    if (!open_map_set(reader, MapSize{})) fail("no map set here: map1.txt is missing");
+    if (!map_size_holdable(reader.size)) {
+        close_map_set(reader);
+        fail("map1.txt: the size line " + size_line(reader.size).substr(0, size_line(reader.size).size() - 2) +
+             " cannot be held; run tarvilo check");
+    }
+    data.tileset_name = reader.tileset_name;
+    data.size = reader.size;
+    LayerGrid* grids[3];
+    for (int layer = 0; layer < 3; ++layer) {
+        data.grids[layer] = std::make_unique<LayerGrid>();
+        grids[layer] = data.grids[layer].get();
+    }
+    read_map_set_cells(reader, grids);
+    return data;
+}

@@ -1,0 +1,72 @@
+// Shared by the command words: the error that ends a command with its exit
+// status, output files written through a temporary beside them and renamed
+// into place, and the map set of the working directory read into grids of its own.
+#pragma once
+
+#include "model/grid.h"
+#include "model/map_format.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Ends a command: the message goes to stderr and the program exits with `status`
+// (1 for a problem with the input or the files, 2 for a usage error).
+struct CommandError : std::runtime_error {
+    int status;
+    CommandError(int exit_status, const std::string& message) : std::runtime_error(message), status(exit_status) {}
+};
+[[noreturn]] void fail(const std::string& message, int status = 1);
+
+// A file written through a temporary in the same directory and renamed over
+// `path` by commit(); dropped without commit, the temporary is removed, so no
+// half-written file is ever left under the final name.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    void write(const char* bytes, std::size_t count);
+    void write(const std::string& text) { write(text.data(), text.size()); }
+    void commit();
+    const std::string& temporary() const { return temporary_; }
+
+private:
+    std::string path_, temporary_;
+    OutFile out_;
+    bool open_ = false;
+};
+
+// Writes the whole of `bytes` to `path` through a temporary.
+void write_file_atomically(const std::string& path, const std::string& bytes);
+// The whole file, or false when it cannot be read.
+bool read_whole_file(const std::string& path, std::string& bytes);
+bool file_exists(const std::string& path);
+
+// Files left by a save that did not finish; a command that only reads stops on them.
+std::vector<std::string> interrupted_save_files();
+// Fails with status 1 naming them, when there are any.
+void refuse_interrupted_save();
+
+// The map set of the working directory read as the editor's Load reads it,
+// into grids that start with every cell empty.
+struct MapSetData {
+    std::string tileset_name;
+    MapSize size;
+    std::unique_ptr<LayerGrid> grids[3];
+    std::int32_t cell(int layer, int page, int row, int column) const {
+        return get_cell(*grids[layer - 1], cell_index(page, row, column));
+    }
+};
+
+// Fails (status 1) when map1.txt is missing or its sizes cannot be held.
+MapSetData read_map_set_here();
+
+// The tile-set as the map set names it: "???" is none.
+bool names_tileset(const std::string& name);
+
+// Text helpers for messages.
+std::string in_quotes(const std::string& text);

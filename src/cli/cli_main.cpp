@@ -1,0 +1,128 @@
+// The command line's dispatcher: the command words and their options through
+// CLI11, the usage errors (status 2), the change into -C DIR, and the
+// CommandError of a command turned into its message and status.
+#include "cli/cli_common.h"
+#include "cli/commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+
+#include <unistd.h>
+
+#ifndef TARVILO_VERSION
+#define TARVILO_VERSION "unknown"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Paths named on the command line are taken from where the program was started, before -C.
+std::string from_start(const std::string& path) { return path.empty() ? path : fs::absolute(path).string(); }
+
+void enter_directory(const std::string& dir) {
+    if (dir.empty()) return;
+    if (::chdir(dir.c_str()) != 0) fail("cannot enter the directory " + in_quotes(dir), 2);
+}
+
+}  // namespace
+
+int run_command_line(int argc, char** argv) {
+    CLI::App app{"Tarvilo, a tile-map editor. With no arguments it starts the editor; with a command word\n"
+                 "it works without a display.",
+                 "tarvilo"};
+    app.set_version_flag("--version", std::string("tarvilo ") + TARVILO_VERSION);
+    app.require_subcommand(1);
+
+    std::string dir;
+    auto add_dir = [&dir](CLI::App* command) {
+        command->add_option("-C,--directory", dir, "the map set's directory (default: the working directory)");
+    };
+
+    CheckOptions check;
+    CLI::App* check_app = app.add_subcommand("check", "report every problem of the map set, with file and line");
+    add_dir(check_app);
+
+    RenderOptions render;
+    CLI::App* render_app = app.add_subcommand("render", "draw a page of the map set to a PNG file");
+    add_dir(render_app);
+    render_app->add_option("--page", render.page, "the page (default 1)")->check(CLI::Range(1, 99));
+    render_app->add_option("--layers", render.layers, "layers drawn: 1, 2, 3, 1-2 or 1-3 (default 1-3)")
+        ->check(CLI::IsMember({"1", "2", "3", "1-2", "1-3"}));
+    render_app->add_flag("--view", render.view,
+                         "the editor's map view of the whole page, the highest chosen layer active");
+    render_app->add_option("--scale", render.scale, "shrink by this factor, 0 < F <= 1 (default 1)")
+        ->check(CLI::Range(0.0, 1.0));
+    render_app->add_option("-o,--output", render.output, "the PNG file (default: <tile-set>-page-NN.png)");
+
+    ExportOptions exporting;
+    CLI::App* export_app = app.add_subcommand("export", "write the map set as TMX, TMJ or CSV files");
+    add_dir(export_app);
+    export_app->add_option("format", exporting.format, "tmx, tmj or csv")
+        ->required()
+        ->check(CLI::IsMember({"tmx", "tmj", "csv"}));
+    int export_page = 0;
+    export_app->add_option("--page", export_page, "only this page; -o then names the file")->check(CLI::Range(1, 99));
+    export_app->add_option("-o,--output", exporting.output,
+                           "the file (with --page) or the prefix of the files (default: the tile-set's name)");
+
+    ImportOptions importing;
+    CLI::App* import_app = app.add_subcommand("import", "build the map set from TMX or TMJ maps, one page each");
+    add_dir(import_app);
+    import_app->add_option("files", importing.files, "the maps, in page order")->required();
+    import_app->add_flag("--force", importing.force, "replace an existing map set");
+    import_app->add_option("--layers", importing.layers, "the three tile layers to take, by name: A,B,C")
+        ->delimiter(',')
+        ->expected(3);
+
+    InitOptions init;
+    std::string init_dir;
+    CLI::App* init_app = app.add_subcommand("init", "prepare a directory for the editor: text table, font, samples");
+    init_app->add_option("dir", init_dir, "the directory (default: the working directory)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "tarvilo: " << e.what() << "\n";
+        std::cerr << "Run with --help for more information.\n";
+        return 2;
+    }
+
+    try {
+        if (export_app->parsed() && export_app->count("--page")) exporting.page = export_page;
+        if (render_app->parsed() && (render.scale <= 0 || render.scale > 1))
+            fail("--scale must lie above 0 and at most 1", 2);
+        render.output = from_start(render.output);
+        exporting.output = from_start(exporting.output);
+        for (std::string& file : importing.files) file = from_start(file);
+        enter_directory(dir);
+        if (check_app->parsed()) return run_check(check);
+        if (render_app->parsed()) return run_render(render);
+        if (export_app->parsed()) return run_export(exporting);
+        if (import_app->parsed()) return run_import(importing);
+        if (init_app->parsed()) {
+            if (!init_dir.empty()) {
+                std::error_code error;
+                fs::create_directories(init_dir, error);
+                enter_directory(init_dir);
+            }
+            init.share_dir = installed_share_dir();
+            return run_init(init);
+        }
+    } catch (const CommandError& e) {
+        std::cerr << "tarvilo: " << e.what() << "\n";
+        return e.status;
+    } catch (const std::exception& e) {
+        std::cerr << "tarvilo: " << e.what() << "\n";
+        return 1;
+    }
+    return 2;
+}

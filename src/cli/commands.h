@@ -1,0 +1,46 @@
+// The command words of the command line. Each runs in the working directory
+// (the dispatcher has changed into -C DIR and made the paths given on the
+// command line absolute), reports on stderr, and returns its exit status or
+// throws CommandError.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CheckOptions {};
+int run_check(const CheckOptions& options);
+
+struct RenderOptions {
+    int page = 1;
+    std::string layers = "1-3";  // 1, 2, 3, 1-2 or 1-3
+    bool view = false;
+    double scale = 1.0;
+    std::string output;  // empty: <tile-set name>-page-NN.png here
+};
+int run_render(const RenderOptions& options);
+
+struct ExportOptions {
+    std::string format;  // tmx, tmj or csv
+    std::optional<int> page;
+    std::string output;  // a file with --page (tmx, tmj), a prefix otherwise
+};
+int run_export(const ExportOptions& options);
+
+struct ImportOptions {
+    std::vector<std::string> files;
+    std::vector<std::string> layers;  // names of the three layers to take, when a map has more
+    bool force = false;
+};
+int run_import(const ImportOptions& options);
+
+struct InitOptions {
+    std::string share_dir;  // where the text table and the samples are installed
+};
+int run_init(const InitOptions& options);
+
+// Entry point for the program's arguments, when there are any.
+int run_command_line(int argc, char** argv);
+
+// The directory the text table, the font and the sample tile-sets are taken from.
+std::string installed_share_dir();

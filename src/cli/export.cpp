@@ -1,0 +1,280 @@
+// tarvilo export tmx|tmj|csv: the map set in the formats other map tools and
+// game engines read. TMX and TMJ: an orthogonal map, one tileset with its
+// image and the mask colour as its transparent colour, three CSV tile layers;
+// tile n is gid n + 1 and an empty cell gid 0. CSV: one file per layer and
+// page holding the cells' numbers. Every file goes through a temporary.
+#include "cli/cli_common.h"
+#include "cli/commands.h"
+#include "cli/image_io.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tileset as an export names it.
+struct TilesetInfo {
+    std::string image;  // absolute path of the image the export refers to
+    int image_width = 0, image_height = 0;
+    int columns = 0, count = 0;
+    std::string name;  // the image's name without extension
+};
+
+// Decimal text of small numbers, looked up rather than formatted: nearly every
+// number written is a gid below ten thousand.
+struct SmallNumbers {
+    std::array<std::array<char, 8>, 10000> text;  // digits then a comma
+    std::array<std::uint8_t, 10000> length;
+    SmallNumbers() {
+        for (int v = 0; v < 10000; ++v) {
+            std::string s = std::to_string(v) + ",";
+            std::memcpy(text[v].data(), s.data(), s.size());
+            length[v] = static_cast<std::uint8_t>(s.size());
+        }
+    }
+};
+const SmallNumbers small_numbers;
+
+// Appends "v," to out.
+inline char* put_number(char* out, std::int64_t v) {
+    if (v >= 0 && v < 10000) {
+        std::memcpy(out, small_numbers.text[v].data(), 8);
+        return out + small_numbers.length[v];
+    }
+    std::string s = std::to_string(v) + ",";
+    std::memcpy(out, s.data(), s.size());
+    return out + s.size();
+}
+
+struct Exporter {
+    const MapSetData& map;
+    TilesetInfo tileset;
+    long long dropped = 0;  // cells beyond the tile-set, exported empty
+
+    // The cell as exported: a tile of the tile-set, or -1.
+    std::int32_t tile(int layer, int page, int row, int col) {
+        std::int32_t n = map.cell(layer, page, row, col);
+        if (n == -1) return -1;
+        if (n < -1 || n >= tileset.count) {
+            ++dropped;
+            return -1;
+        }
+        return n;
+    }
+
+    // The gids of one layer of a page as the CSV text of a TMX layer: a line
+    // per row, each gid followed by a comma but the very last.
+    void layer_csv(int layer, int page, std::string& out) {
+        const MapSize& s = map.size;
+        out.resize(static_cast<std::size_t>(s.map_rows) * (s.map_cols * 12 + 1) + 2);
+        char* p = out.data();
+        *p++ = '\n';
+        for (int row = 0; row < s.map_rows; ++row) {
+            for (int col = 0; col < s.map_cols; ++col) p = put_number(p, tile(layer, page, row, col) + 1);
+            if (row == s.map_rows - 1) --p;  // no comma after the last gid
+            *p++ = '\n';
+        }
+        out.resize(static_cast<std::size_t>(p - out.data()));
+    }
+
+    std::string image_reference(const std::string& file) const {
+        fs::path dir = fs::path(file).parent_path();
+        return fs::path(tileset.image).lexically_relative(dir).generic_string();
+    }
+
+    void write_tmx(int page, const std::string& file);
+    void write_tmj(int page, const std::string& file);
+    void write_csv(int page, const std::string& prefix);
+};
+
+std::string xml_escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string attr(const char* name, const std::string& value) { return std::string(" ") + name + "=\"" + xml_escaped(value) + "\""; }
+std::string attr(const char* name, int value) { return attr(name, std::to_string(value)); }
+
+void Exporter::write_tmx(int page, const std::string& file) {
+    const MapSize& s = map.size;
+    std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" tiledversion=\"1.8.2\""
+                       " orientation=\"orthogonal\" renderorder=\"right-down\"" +
+                       attr("width", s.map_cols) + attr("height", s.map_rows) + attr("tilewidth", s.tile_width) +
+                       attr("tileheight", s.tile_height) + " infinite=\"0\" nextlayerid=\"4\" nextobjectid=\"1\">\n";
+    head += " <tileset firstgid=\"1\"" + attr("name", tileset.name) + attr("tilewidth", s.tile_width) +
+            attr("tileheight", s.tile_height) + attr("tilecount", tileset.count) + attr("columns", tileset.columns) +
+            ">\n";
+    head += "  <image" + attr("source", image_reference(file)) + " trans=\"ff00ff\"" +
+            attr("width", tileset.image_width) + attr("height", tileset.image_height) + "/>\n </tileset>\n";
+    AtomicFile out(file);
+    out.write(head);
+    std::string csv;
+    for (int layer = 1; layer <= 3; ++layer) {
+        out.write(" <layer" + attr("id", layer) + attr("name", "layer " + std::to_string(layer)) +
+                  attr("width", s.map_cols) + attr("height", s.map_rows) + ">\n  <data encoding=\"csv\">");
+        layer_csv(layer, page, csv);
+        out.write(csv);
+        out.write("</data>\n </layer>\n");
+    }
+    out.write("</map>\n");
+    out.commit();
+}
+
+void Exporter::write_tmj(int page, const std::string& file) {
+    const MapSize& s = map.size;
+    nlohmann::ordered_json doc;
+    doc["compressionlevel"] = -1;
+    doc["height"] = s.map_rows;
+    doc["infinite"] = false;
+    nlohmann::ordered_json layers = nlohmann::ordered_json::array();
+    for (int layer = 1; layer <= 3; ++layer) {
+        std::vector<std::int32_t> gids;
+        gids.reserve(static_cast<std::size_t>(s.map_rows) * s.map_cols);
+        for (int row = 0; row < s.map_rows; ++row)
+            for (int col = 0; col < s.map_cols; ++col) gids.push_back(tile(layer, page, row, col) + 1);
+        layers.push_back({{"data", std::move(gids)},
+                          {"height", s.map_rows},
+                          {"id", layer},
+                          {"name", "layer " + std::to_string(layer)},
+                          {"opacity", 1},
+                          {"type", "tilelayer"},
+                          {"visible", true},
+                          {"width", s.map_cols},
+                          {"x", 0},
+                          {"y", 0}});
+    }
+    doc["layers"] = std::move(layers);
+    doc["nextlayerid"] = 4;
+    doc["nextobjectid"] = 1;
+    doc["orientation"] = "orthogonal";
+    doc["renderorder"] = "right-down";
+    doc["tiledversion"] = "1.8.2";
+    doc["tileheight"] = s.tile_height;
+    doc["tilesets"] = nlohmann::ordered_json::array({{{"columns", tileset.columns},
+                                                      {"firstgid", 1},
+                                                      {"image", image_reference(file)},
+                                                      {"imageheight", tileset.image_height},
+                                                      {"imagewidth", tileset.image_width},
+                                                      {"margin", 0},
+                                                      {"name", tileset.name},
+                                                      {"spacing", 0},
+                                                      {"tilecount", tileset.count},
+                                                      {"tileheight", s.tile_height},
+                                                      {"tilewidth", s.tile_width},
+                                                      {"transparentcolor", "#ff00ff"}}});
+    doc["tilewidth"] = s.tile_width;
+    doc["type"] = "map";
+    doc["version"] = "1.8";
+    doc["width"] = s.map_cols;
+    write_file_atomically(file, doc.dump() + "\n");
+}
+
+void Exporter::write_csv(int page, const std::string& prefix) {
+    const MapSize& s = map.size;
+    std::string text;
+    for (int layer = 1; layer <= 3; ++layer) {
+        text.resize(static_cast<std::size_t>(s.map_rows) * (s.map_cols * 12 + 1));
+        char* p = text.data();
+        for (int row = 0; row < s.map_rows; ++row) {
+            for (int col = 0; col < s.map_cols; ++col) p = put_number(p, tile(layer, page, row, col));
+            p[-1] = '\n';  // the row's last comma
+        }
+        text.resize(static_cast<std::size_t>(p - text.data()));
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "-page-%02d-layer-%d.csv", page, layer);
+        write_file_atomically(prefix + suffix, text);
+    }
+}
+
+std::string stem_of(const std::string& name) { return fs::path(name).stem().string(); }
+
+bool lower_extension_is(const std::string& name, const char* ext) {
+    std::string e = fs::path(name).extension().string();
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e == ext;
+}
+
+// The tile-set of the map set, converted to PNG beside the export when the
+// readers of these formats cannot load its format.
+TilesetInfo prepare_tileset(const MapSetData& map, const std::string& out_dir, bool needs_image) {
+    TilesetInfo info;
+    if (!names_tileset(map.tileset_name)) {
+        if (needs_image) fail("the map set names no tile-set image (line 1 of map1.txt is \"???\"): choose one in the editor first");
+        info.count = 1;
+        return info;
+    }
+    Picture image;
+    if (!file_exists(map.tileset_name)) fail("the tile-set image " + in_quotes(map.tileset_name) + " is missing");
+    if (!load_tileset_picture(map.tileset_name, image))
+        fail("the tile-set image " + in_quotes(map.tileset_name) + " cannot be decoded");
+    info.image_width = image.width;
+    info.image_height = image.height;
+    info.columns = image.width / map.size.tile_width;
+    info.count = info.columns * (image.height / map.size.tile_height);
+    info.name = stem_of(map.tileset_name);
+    info.image = fs::absolute(map.tileset_name).lexically_normal().string();
+    if (needs_image && lower_extension_is(map.tileset_name, ".pcx")) {
+        info.image = (fs::path(out_dir) / (info.name + ".png")).lexically_normal().string();
+        save_png(info.image, image);  // the mask colour is transparent already
+        std::cerr << "tarvilo: the tile-set is PCX, which other tools cannot read: wrote " << info.image << "\n";
+    }
+    return info;
+}
+
+std::string page_suffix(int page, const char* ext) {
+    char text[32];
+    std::snprintf(text, sizeof text, "-page-%02d.%s", page, ext);
+    return text;
+}
+
+}  // namespace
+
+int run_export(const ExportOptions& options) {
+    MapSetData map = read_map_set_here();
+    const MapSize& s = map.size;
+    if (s.pages < 1) fail("the map set has no pages in use");
+    if (options.page && *options.page > s.pages)
+        fail("page " + std::to_string(*options.page) + " is not in use: the map set has " + std::to_string(s.pages) +
+             " pages");
+    bool csv = options.format == "csv";
+    std::string default_prefix = names_tileset(map.tileset_name) ? stem_of(map.tileset_name) : "map";
+    default_prefix = fs::absolute(default_prefix).string();
+    bool single_file = options.page && !csv;
+    std::string target = options.output.empty() ? default_prefix : options.output;
+    fs::path out_dir = fs::path(single_file && !options.output.empty() ? target : target + "x").parent_path();
+    if (!out_dir.empty() && !fs::is_directory(out_dir))
+        fail("the directory " + in_quotes(out_dir.string()) + " does not exist");
+
+    Exporter exporter{map, prepare_tileset(map, out_dir.string(), !csv)};
+    int first = options.page.value_or(1), last = options.page.value_or(s.pages);
+    for (int page = first; page <= last; ++page) {
+        if (csv) {
+            exporter.write_csv(page, target);
+            continue;
+        }
+        std::string file = single_file && !options.output.empty() ? target : target + page_suffix(page, options.format.c_str());
+        if (options.format == "tmx")
+            exporter.write_tmx(page, file);
+        else
+            exporter.write_tmj(page, file);
+    }
+    if (exporter.dropped > 0)
+        std::cerr << "tarvilo: warning: " << exporter.dropped << " cells hold numbers beyond the tile-set's "
+                  << exporter.tileset.count << " tiles and were exported empty\n";
+    return 0;
+}

@@ -1,0 +1,133 @@
+// Allegro on memory bitmaps; see image_io.h.
+#include "cli/image_io.h"
+
+#include "cli/cli_common.h"
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int memory_format = ALLEGRO_PIXEL_FORMAT_ARGB_8888;
+
+// Allegro's system without a display: every bitmap made from here on lives in memory.
+void start_allegro() {
+    static bool started = false;
+    if (started) return;
+    if (!al_init() || !al_init_image_addon()) fail("cannot start Allegro's image support");
+    al_set_new_bitmap_flags(static_cast<int>(ALLEGRO_MEMORY_BITMAP) | static_cast<int>(ALLEGRO_NO_PREMULTIPLIED_ALPHA));
+    al_set_new_bitmap_format(memory_format);
+    started = true;
+}
+
+void read_bitmap(ALLEGRO_BITMAP* bitmap, Picture& out) {
+    out.width = al_get_bitmap_width(bitmap);
+    out.height = al_get_bitmap_height(bitmap);
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(bitmap, memory_format, ALLEGRO_LOCK_READONLY);
+    if (!lock) fail("cannot read a bitmap in memory");
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.width,
+                    static_cast<const char*>(lock->data) + static_cast<long>(y) * lock->pitch,
+                    static_cast<std::size_t>(out.width) * 4);
+    al_unlock_bitmap(bitmap);
+}
+
+}  // namespace
+
+bool load_tileset_picture(const std::string& name, Picture& out) {
+    start_allegro();
+    ALLEGRO_BITMAP* bitmap = al_load_bitmap_flags(name.c_str(), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    if (!bitmap) return false;
+    al_convert_mask_to_alpha(bitmap, al_map_rgb(255, 0, 255));
+    read_bitmap(bitmap, out);
+    al_destroy_bitmap(bitmap);
+    return true;
+}
+
+bool load_picture(const std::string& name, Picture& out) {
+    start_allegro();
+    ALLEGRO_BITMAP* bitmap = al_load_bitmap_flags(name.c_str(), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    if (!bitmap) return false;
+    read_bitmap(bitmap, out);
+    al_destroy_bitmap(bitmap);
+    return true;
+}
+
+void save_png(const std::string& path, const Picture& picture) {
+    start_allegro();
+    ALLEGRO_BITMAP* bitmap = al_create_bitmap(picture.width, picture.height);
+    if (!bitmap) fail("cannot make a " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                      " picture in memory");
+    ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(bitmap, memory_format, ALLEGRO_LOCK_WRITEONLY);
+    for (int y = 0; lock && y < picture.height; ++y)
+        std::memcpy(static_cast<char*>(lock->data) + static_cast<long>(y) * lock->pitch,
+                    picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
+                    static_cast<std::size_t>(picture.width) * 4);
+    if (lock) al_unlock_bitmap(bitmap);
+    std::string temporary = path + ".partial-" + std::to_string(::getpid());
+    bool saved = false;
+    if (lock)
+        if (ALLEGRO_FILE* file = al_fopen(temporary.c_str(), "wb")) {
+            saved = al_save_bitmap_f(file, ".png", bitmap);
+            saved = al_fclose(file) && saved;
+        }
+    al_destroy_bitmap(bitmap);
+    if (!saved || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        fail("cannot write " + in_quotes(path));
+    }
+}
+
+bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask& out) {
+    start_allegro();
+    static bool fonts_started = false;
+    if (!fonts_started && !(al_init_font_addon() && al_init_ttf_addon())) return false;
+    fonts_started = true;
+    ALLEGRO_FONT* font = al_load_ttf_font(font_file.c_str(), 20, 0);
+    if (!font) return false;
+    // Drawn white on a transparent picture with room all round, exactly where
+    // the map view puts it relative to the cell's corner; the alpha left is the coverage.
+    const int margin = 64;
+    int w = tw + 2 * margin, h = th + 2 * margin;
+    ALLEGRO_BITMAP* bitmap = al_create_bitmap(w, h);
+    if (!bitmap) {
+        al_destroy_font(font);
+        return false;
+    }
+    ALLEGRO_BITMAP* before = al_get_target_bitmap();
+    al_set_target_bitmap(bitmap);
+    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+    al_draw_text(font, al_map_rgb(255, 255, 255), margin + tw / 2, margin + th / 3 - 2, ALLEGRO_ALIGN_CENTRE, "?");
+    al_set_target_bitmap(before);
+    Picture drawn;
+    read_bitmap(bitmap, drawn);
+    al_destroy_bitmap(bitmap);
+    al_destroy_font(font);
+    int x1 = w, y1 = h, x2 = -1, y2 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x]) > 0) {
+                x1 = std::min(x1, x);
+                y1 = std::min(y1, y);
+                x2 = std::max(x2, x);
+                y2 = std::max(y2, y);
+            }
+    out = {};
+    if (x2 < 0) return true;  // nothing to draw
+    out.x = x1 - margin;
+    out.y = y1 - margin;
+    out.width = x2 - x1 + 1;
+    out.height = y2 - y1 + 1;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            out.coverage.push_back(static_cast<std::uint8_t>(alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x])));
+    return true;
+}

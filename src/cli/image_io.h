@@ -1,0 +1,27 @@
+// Images through Allegro's image addon on memory bitmaps only: the tile-set
+// loaded as the editor loads it (the mask colour made transparent), pictures
+// saved as PNG, and the "?" glyph of the map view drawn by the TTF addon in
+// memory. Allegro is started without a display, so none of this needs X.
+#pragma once
+
+#include "views/map_picture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Pixels in straight (not premultiplied) alpha, pack_rgba words, row by row.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// False when the file cannot be opened or decoded.
+bool load_tileset_picture(const std::string& name, Picture& out);
+// Any image file as it is, no colour made transparent; false when it cannot be decoded.
+bool load_picture(const std::string& name, Picture& out);
+// Writes `picture` as PNG to `path` through a temporary; fails with a message otherwise.
+void save_png(const std::string& path, const Picture& picture);
+// The "?" the map view puts on an empty layer-1 cell of a tw x th tile, drawn
+// with the TrueType font file at the size the editor uses; false when the font cannot be loaded.
+bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask& out);

@@ -1,0 +1,197 @@
+// tarvilo import: a map set built from TMX / TMJ maps, one page per file, and
+// written with the editor's own save. Everything is read and checked first;
+// only a set the editor can keep through a visit to its menu is written, so
+// a refused import touches no file.
+#include "cli/cli_common.h"
+#include "cli/commands.h"
+#include "cli/image_io.h"
+#include "cli/tiled_read.h"
+
+#include "model/grid.h"
+#include "model/map_set.h"
+#include "screens/chooser_rules.h"
+#include "screens/menu_rules.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t flip_bits = 0xF0000000u;  // horizontal, vertical, diagonal flips and hexagonal rotation
+
+[[noreturn]] void refuse(const std::string& file, const std::string& what) { fail(file + ": " + what); }
+
+// The image's size: from the tileset when it says, otherwise from the file.
+void image_size(const TiledMap& map, TiledTileset& ts) {
+    if (ts.image_width > 0 && ts.image_height > 0) return;
+    Picture picture;
+    if (!load_tileset_picture(ts.image, picture))
+        refuse(map.file, "the tile-set image " + in_quotes(ts.image) + " cannot be decoded");
+    ts.image_width = picture.width;
+    ts.image_height = picture.height;
+}
+
+// The checks of one map against what the editor's menu can hold.
+void check_map(TiledMap& map) {
+    const std::string& f = map.file;
+    if (map.tilesets.size() != 1)
+        refuse(f, "the map has " + std::to_string(map.tilesets.size()) + " tilesets; the editor takes exactly one");
+    TiledTileset& ts = map.tilesets[0];
+    if (ts.tile_width != map.tile_width || ts.tile_height != map.tile_height)
+        refuse(f, "the tileset's tiles are " + std::to_string(ts.tile_width) + " x " + std::to_string(ts.tile_height) +
+                      ", the map's " + std::to_string(map.tile_width) + " x " + std::to_string(map.tile_height));
+    if (ts.margin != 0 || ts.spacing != 0)
+        refuse(f, "the tileset has a margin or spacing between its tiles; the editor cuts tiles edge to edge");
+    if (map.tile_width < min_tile_size || map.tile_height < min_tile_size)
+        refuse(f, "tiles of " + std::to_string(map.tile_width) + " x " + std::to_string(map.tile_height) +
+                      " are smaller than the editor's " + std::to_string(min_tile_size) + " pixels");
+    std::string image_name = fs::path(ts.image).filename().string();
+    if (!listable_image_name(image_name))
+        refuse(f, "the tile-set image " + in_quotes(image_name) +
+                      " is not a .png, .jpg, .bmp or .pcx file the editor can choose");
+    if (!file_exists(ts.image)) refuse(f, "the tile-set image " + in_quotes(ts.image) + " is missing");
+    image_size(map, ts);
+    if (map.tile_width > ts.image_width || map.tile_height > ts.image_height)
+        refuse(f, "tiles of " + std::to_string(map.tile_width) + " x " + std::to_string(map.tile_height) +
+                      " are larger than the tile-set image (" + std::to_string(ts.image_width) + " x " +
+                      std::to_string(ts.image_height) + "), which the editor's menu does not allow");
+    if (map.width < 1 || map.height < 1 || map.width > max_map_size || map.height > max_map_size)
+        refuse(f, "a map of " + std::to_string(map.width) + " x " + std::to_string(map.height) +
+                      " tiles; the editor holds 1 to " + std::to_string(max_map_size) + " columns and rows");
+    if (map.width > wide_map_limit && map.height > wide_map_limit)
+        refuse(f, "a map of " + std::to_string(map.width) + " x " + std::to_string(map.height) +
+                      " tiles; the editor holds more than " + std::to_string(wide_map_limit) +
+                      " columns only with at most " + std::to_string(wide_map_limit) + " rows");
+    if (!ts.transparent.empty() && ts.transparent != "ff00ff" && ts.transparent != "FF00FF")
+        std::cerr << "tarvilo: note: " << f << ": the tileset's transparent colour #" << ts.transparent
+                  << " is not kept; the editor makes magenta (#ff00ff) transparent\n";
+}
+
+// The three tile layers a map's pages take, by position.
+std::vector<const TiledLayer*> chosen_layers(const TiledMap& map, const std::vector<std::string>& names) {
+    std::vector<const TiledLayer*> chosen;
+    if (names.empty()) {
+        if (map.layers.size() > 3) {
+            std::string all;
+            for (const TiledLayer& l : map.layers) all += (all.empty() ? "" : ", ") + in_quotes(l.name);
+            refuse(map.file, "the map has " + std::to_string(map.layers.size()) + " tile layers (" + all +
+                                 "); the editor has three: pick them with --layers A,B,C");
+        }
+        for (const TiledLayer& l : map.layers) chosen.push_back(&l);
+        return chosen;
+    }
+    for (const std::string& name : names) {
+        const TiledLayer* found = nullptr;
+        for (const TiledLayer& l : map.layers)
+            if (l.name == name) found = &l;
+        if (!found) refuse(map.file, "no tile layer is named " + in_quotes(name));
+        chosen.push_back(found);
+    }
+    return chosen;
+}
+
+// Where the map set's image goes: the map set names it by file name, so an
+// image elsewhere is copied in, unless a different file already has its name.
+bool needs_copy(const std::string& image) {
+    std::string here = fs::absolute(fs::path(image).filename()).string();
+    if (!file_exists(here)) return true;
+    std::error_code error;
+    if (fs::equivalent(image, here, error)) return false;
+    std::string a, b;
+    if (read_whole_file(image, a) && read_whole_file(here, b) && a == b) return false;
+    fail("the tile-set image " + in_quotes(image) + " would be copied here, but a different " +
+         in_quotes(fs::path(image).filename().string()) + " is here already");
+}
+
+}  // namespace
+
+int run_import(const ImportOptions& options) {
+    if (options.files.size() > static_cast<std::size_t>(max_page))
+        fail(std::to_string(options.files.size()) + " maps given; the editor holds at most " +
+             std::to_string(max_page) + " pages");
+    if (file_exists(map_file_names[0]) && !options.force)
+        fail("a map set is here already (map1.txt); add --force to replace it");
+
+    std::vector<TiledMap> maps;
+    std::vector<std::vector<const TiledLayer*>> layers;
+    maps.reserve(options.files.size());
+    for (const std::string& file : options.files) {
+        maps.push_back(read_tiled_map(file));
+        TiledMap& map = maps.back();
+        check_map(map);
+        for (const std::string& note : map.skipped)
+            std::cerr << "tarvilo: note: " << map.file << ": " << note << " skipped: the editor keeps tile layers only\n";
+        const TiledMap& first = maps.front();
+        if (map.width != first.width || map.height != first.height || map.tile_width != first.tile_width ||
+            map.tile_height != first.tile_height)
+            refuse(map.file, "its sizes differ from those of " + first.file + "; every page shares them");
+        if (map.tilesets[0].image != first.tilesets[0].image)
+            refuse(map.file, "its tile-set image differs from that of " + first.file + "; every page shares it");
+    }
+    for (const TiledMap& map : maps) layers.push_back(chosen_layers(map, options.layers));
+
+    // The cells, checked before anything is written.
+    MapSize size{maps[0].tile_width, maps[0].tile_height, maps[0].width, maps[0].height,
+                 static_cast<int>(maps.size())};
+    std::unique_ptr<LayerGrid> grids[3];
+    for (auto& grid : grids) grid = std::make_unique<LayerGrid>();
+    for (std::size_t p = 0; p < maps.size(); ++p) {
+        const TiledMap& map = maps[p];
+        const TiledTileset& ts = map.tilesets[0];
+        int page = static_cast<int>(p) + 1;
+        for (int layer = 0; layer < 3; ++layer) {
+            const TiledLayer* source = layer < static_cast<int>(layers[p].size()) ? layers[p][layer] : nullptr;
+            for (int row = 0; row < map.height; ++row) {
+                const int first = cell_index(page, row, 0);
+                for (int col = 0; col < map.width; ++col) {
+                    std::uint32_t gid = source ? source->gids[static_cast<std::size_t>(row) * map.width + col] : 0;
+                    auto where = [&] {
+                        return "layer " + in_quotes(source->name) + ", row " + std::to_string(row) + ", column " +
+                               std::to_string(col);
+                    };
+                    if (gid & flip_bits) refuse(map.file, where() + ": a flipped or rotated tile, which the editor cannot draw");
+                    if (gid == 0) {
+                        set_cell(*grids[layer], first + col, -1);
+                        continue;
+                    }
+                    long long n = static_cast<long long>(gid) - ts.firstgid;
+                    if (n < 0 || (ts.tilecount > 0 && n >= ts.tilecount))
+                        refuse(map.file, where() + ": gid " + std::to_string(gid) + " lies outside the tileset");
+                    set_cell(*grids[layer], first + col, static_cast<std::int32_t>(n));
+                }
+            }
+        }
+    }
+
+    // The map files keep a layer 2 or 3 only when it holds a tile above 0.
+    for (int layer = 1; layer < 3; ++layer) {
+        bool zero = false, above = false;
+        for (int page = 1; page <= size.pages && !above; ++page)
+            for (int row = 0; row < size.map_rows; ++row)
+                for (int col = 0; col < size.map_cols; ++col) {
+                    std::int32_t v = get_cell(*grids[layer], cell_index(page, row, col));
+                    zero |= v == 0;
+                    above |= v > 0;
+                }
+        if (zero && !above)
+            std::cerr << "tarvilo: note: layer " << layer + 1
+                      << " holds no tile but tile 0, which the map files keep as an empty layer\n";
+    }
+
+    const std::string& image = maps[0].tilesets[0].image;
+    std::string image_name = fs::path(image).filename().string();
+    if (needs_copy(image)) {
+        std::string bytes;
+        if (!read_whole_file(image, bytes)) fail("cannot read the tile-set image " + in_quotes(image));
+        write_file_atomically(image_name, bytes);
+        std::cerr << "tarvilo: copied the tile-set image " << image << " here\n";
+    }
+    const LayerGrid* const saved[3] = {grids[0].get(), grids[1].get(), grids[2].get()};
+    if (!save_map_set(image_name, size, saved, true)) fail("the map set could not be saved; the old one is kept");
+    std::cerr << "tarvilo: imported " << maps.size() << (maps.size() == 1 ? " page" : " pages") << " of "
+              << size.map_cols << " x " << size.map_rows << " tiles of " << size.tile_width << " x "
+              << size.tile_height << "\n";
+    return 0;
+}

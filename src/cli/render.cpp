@@ -1,0 +1,115 @@
+// tarvilo render: a page of the map set as a PNG picture, composed on the CPU
+// by the map view's pixel passes (views/map_picture), shrunk on the way when
+// asked. Pictures beyond what image tools take are refused before any work.
+#include "cli/cli_common.h"
+#include "cli/commands.h"
+#include "cli/image_io.h"
+
+#include "views/map_picture.h"
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long max_picture_side = 16384;
+
+// Where the "?" of the map view comes from: the font beside the map set, as
+// the editor takes it, or the one installed with the program.
+std::string find_font() {
+    if (file_exists("arialbd.ttf")) return "arialbd.ttf";
+    std::string installed = installed_share_dir() + "/arialbd.ttf";
+    if (file_exists(installed)) return installed;
+    fail("--view needs the editor's font: no arialbd.ttf here nor in " + installed_share_dir() +
+         " (tarvilo init puts one here)");
+}
+
+int shrunk(int size, double scale) { return std::max(1, static_cast<int>(std::lround(size * scale))); }
+
+}  // namespace
+
+int run_render(const RenderOptions& options) {
+    MapSetData map = read_map_set_here();
+    const MapSize& s = map.size;
+    if (options.page > s.pages)
+        fail("page " + std::to_string(options.page) + " is not in use: the map set has " + std::to_string(s.pages) +
+             " pages");
+
+    MapPictureSpec spec;
+    spec.tile_width = s.tile_width;
+    spec.tile_height = s.tile_height;
+    spec.map_cols = s.map_cols;
+    spec.map_rows = s.map_rows;
+    spec.view = options.view;
+    const std::string& l = options.layers;
+    for (int layer = 1; layer <= 3; ++layer) {
+        char digit = static_cast<char>('0' + layer);
+        spec.layer_drawn[layer - 1] = l.size() == 1 ? l[0] == digit : (digit >= l[0] && digit <= l[2]);
+    }
+    const int page = options.page;
+    spec.cell = [&map, page](int layer, int row, int col) { return map.cell(layer, page, row, col); };
+
+    long long width = picture_width(spec), height = picture_height(spec);
+    int out_w = shrunk(static_cast<int>(width), options.scale), out_h = shrunk(static_cast<int>(height), options.scale);
+    if (out_w > max_picture_side || out_h > max_picture_side) {
+        double fits = static_cast<double>(max_picture_side) / std::max(width, height);
+        char hint[64];
+        std::snprintf(hint, sizeof hint, "%.4g", std::floor(fits * 1e4) / 1e4);
+        fail("the picture would be " + std::to_string(out_w) + " x " + std::to_string(out_h) +
+             " pixels, more than " + std::to_string(max_picture_side) + " on a side; shrink it with --scale " + hint +
+             " or less");
+    }
+
+    // The tile-set, premultiplied for composing; a map set without one draws
+    // its one-tile placeholder as the editor does.
+    PixelSource tiles;
+    if (names_tileset(map.tileset_name)) {
+        Picture image;
+        if (!file_exists(map.tileset_name)) fail("the tile-set image " + in_quotes(map.tileset_name) + " is missing");
+        if (!load_tileset_picture(map.tileset_name, image))
+            fail("the tile-set image " + in_quotes(map.tileset_name) + " cannot be decoded");
+        tiles.width = image.width;
+        tiles.height = image.height;
+        tiles.pixels = std::move(image.pixels);
+        for (std::uint32_t& p : tiles.pixels) p = premultiplied(p);
+    } else {
+        tiles.width = s.tile_width;
+        tiles.height = s.tile_height;
+        tiles.pixels.assign(static_cast<std::size_t>(s.tile_width) * s.tile_height, pack_rgba(58, 88, 88, 255));
+    }
+    spec.tileset = &tiles;
+
+    GlyphMask glyph;
+    if (options.view) {
+        std::string font = find_font();
+        if (!question_mark_glyph(font, s.tile_width, s.tile_height, glyph))
+            fail("cannot draw with the font " + in_quotes(font));
+        spec.glyph = &glyph;
+    }
+
+    Picture picture;
+    picture.width = out_w;
+    picture.height = out_h;
+    if (out_w == width && out_h == height) {
+        picture.pixels.reserve(static_cast<std::size_t>(width) * height);
+        compose_map_picture(spec, [&](const std::uint32_t* row) { picture.pixels.insert(picture.pixels.end(), row, row + width); });
+    } else {
+        BoxShrinker shrinker(static_cast<int>(width), static_cast<int>(height), out_w, out_h);
+        compose_map_picture(spec, [&](const std::uint32_t* row) { shrinker.add_row(row); });
+        picture.pixels = shrinker.pixels();
+    }
+    unpremultiply(picture.pixels);
+
+    std::string output = options.output;
+    if (output.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "-page-%02d.png", page);
+        std::string stem = names_tileset(map.tileset_name) ? fs::path(map.tileset_name).stem().string() : "map";
+        output = fs::absolute(stem + name).string();
+    }
+    save_png(output, picture);
+    return 0;
+}

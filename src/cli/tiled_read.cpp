@@ -1,0 +1,361 @@
+// The TMX and TMJ readers; see tiled_read.h. XML through pugixml, JSON
+// through nlohmann::json, zlib and gzip through zlib, zstd through libzstd.
+#include "cli/tiled_read.h"
+
+#include "cli/cli_common.h"
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& file, const std::string& what) { fail(file + ": " + what); }
+
+bool has_extension(const std::string& path, std::initializer_list<const char*> endings) {
+    std::string e = fs::path(path).extension().string();
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* ending : endings)
+        if (e == ending) return true;
+    return false;
+}
+
+std::string beside(const std::string& file, const std::string& relative) {
+    return (fs::path(file).parent_path() / relative).lexically_normal().string();
+}
+
+// CSV gids: numbers separated by commas and whitespace.
+void parse_csv_gids(const std::string& file, const std::string& layer, const char* text, std::size_t count,
+                    std::vector<std::uint32_t>& out) {
+    const char* p = text;
+    const char* end = text + count;
+    while (p < end) {
+        while (p < end && (*p == ',' || *p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+        if (p == end) break;
+        std::uint32_t gid = 0;
+        auto [next, error] = std::from_chars(p, end, gid);
+        if (error != std::errc()) refuse(file, "layer " + in_quotes(layer) + ": the CSV data holds something other than tile numbers");
+        out.push_back(gid);
+        p = next;
+    }
+}
+
+void gids_from_bytes(const std::string& bytes, std::vector<std::uint32_t>& out) {
+    out.resize(bytes.size() / 4);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
+        out[i] = b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    }
+}
+
+void decode_layer_data(const TiledMap& map, const std::string& layer, const std::string& encoding,
+                       const std::string& compression, std::string_view text, std::vector<std::uint32_t>& out) {
+    std::size_t cells = static_cast<std::size_t>(map.width) * map.height;
+    if (encoding == "csv") {
+        if (!compression.empty()) refuse(map.file, "layer " + in_quotes(layer) + ": compressed CSV data");
+        parse_csv_gids(map.file, layer, text.data(), text.size(), out);
+    } else if (encoding == "base64") {
+        std::string bytes, raw;
+        if (!decode_base64(text, bytes)) refuse(map.file, "layer " + in_quotes(layer) + ": the base64 data is broken");
+        if (compression.empty()) {
+            raw = std::move(bytes);
+        } else if (compression == "zlib" || compression == "gzip" || compression == "zstd") {
+            if (!decompress(compression, bytes, cells * 4, raw))
+                refuse(map.file, "layer " + in_quotes(layer) + ": the " + compression +
+                                     " data does not unpack to the layer's " + std::to_string(cells) + " cells");
+        } else {
+            refuse(map.file, "layer " + in_quotes(layer) + ": unknown compression " + in_quotes(compression));
+        }
+        if (raw.size() != cells * 4)
+            refuse(map.file, "layer " + in_quotes(layer) + ": the data holds " + std::to_string(raw.size() / 4) +
+                                 " cells, the map has " + std::to_string(cells));
+        gids_from_bytes(raw, out);
+    } else {
+        refuse(map.file, "layer " + in_quotes(layer) + ": unknown encoding " + in_quotes(encoding));
+    }
+    if (out.size() != cells)
+        refuse(map.file, "layer " + in_quotes(layer) + ": the data holds " + std::to_string(out.size()) +
+                             " cells, the map has " + std::to_string(cells));
+}
+
+// ---- XML ----
+
+pugi::xml_document load_xml(const std::string& path) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result result = doc.load_file(path.c_str());
+    if (!result) {
+        if (!file_exists(path)) refuse(path, "cannot be opened");
+        refuse(path, std::string("not well-formed XML (") + result.description() + " at byte " +
+                         std::to_string(result.offset) + ")");
+    }
+    return doc;
+}
+
+void read_xml_tileset(const std::string& file, pugi::xml_node node, TiledTileset& ts) {
+    ts.tile_width = node.attribute("tilewidth").as_int();
+    ts.tile_height = node.attribute("tileheight").as_int();
+    ts.margin = node.attribute("margin").as_int();
+    ts.spacing = node.attribute("spacing").as_int();
+    ts.tilecount = node.attribute("tilecount").as_int();
+    ts.columns = node.attribute("columns").as_int();
+    pugi::xml_node image = node.child("image");
+    if (!image || !image.attribute("source"))
+        refuse(file, "tileset " + in_quotes(node.attribute("name").as_string()) +
+                         " is a collection of single images; the editor needs one tile-set image");
+    ts.image = beside(file, image.attribute("source").as_string());
+    ts.image_width = image.attribute("width").as_int();
+    ts.image_height = image.attribute("height").as_int();
+    ts.transparent = image.attribute("trans").as_string();
+}
+
+void read_xml_layers(TiledMap& map, pugi::xml_node parent) {
+    for (pugi::xml_node node : parent.children()) {
+        std::string kind = node.name(), name = node.attribute("name").as_string();
+        if (kind == "layer") {
+            pugi::xml_node data = node.child("data");
+            if (!data) refuse(map.file, "layer " + in_quotes(name) + " has no data");
+            if (data.child("chunk")) refuse(map.file, "layer " + in_quotes(name) + " is stored in chunks (an infinite map)");
+            TiledLayer layer{name, {}};
+            std::string encoding = data.attribute("encoding").as_string();
+            if (encoding.empty()) {
+                for (pugi::xml_node tile : data.children("tile")) layer.gids.push_back(tile.attribute("gid").as_uint());
+                if (layer.gids.size() != static_cast<std::size_t>(map.width) * map.height)
+                    refuse(map.file, "layer " + in_quotes(name) + ": the data holds " + std::to_string(layer.gids.size()) +
+                                         " cells, the map has " + std::to_string(map.width * map.height));
+            } else {
+                decode_layer_data(map, name, encoding, data.attribute("compression").as_string(), data.text().get(),
+                                  layer.gids);
+            }
+            map.layers.push_back(std::move(layer));
+        } else if (kind == "group") {
+            read_xml_layers(map, node);
+        } else if (kind == "objectgroup") {
+            map.skipped.push_back("object layer " + in_quotes(name));
+        } else if (kind == "imagelayer") {
+            map.skipped.push_back("image layer " + in_quotes(name));
+        }
+    }
+}
+
+// ---- JSON ----
+
+nlohmann::json load_json(const std::string& path) {
+    std::string text;
+    if (!read_whole_file(path, text)) refuse(path, "cannot be opened");
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        refuse(path, std::string("not valid JSON: ") + e.what());
+    }
+}
+
+int json_int(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<int>() : 0;
+}
+std::string json_string(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+void read_json_tileset(const std::string& file, const nlohmann::json& j, TiledTileset& ts) {
+    ts.tile_width = json_int(j, "tilewidth");
+    ts.tile_height = json_int(j, "tileheight");
+    ts.margin = json_int(j, "margin");
+    ts.spacing = json_int(j, "spacing");
+    ts.tilecount = json_int(j, "tilecount");
+    ts.columns = json_int(j, "columns");
+    if (json_string(j, "image").empty())
+        refuse(file, "tileset " + in_quotes(json_string(j, "name")) +
+                         " is a collection of single images; the editor needs one tile-set image");
+    ts.image = beside(file, json_string(j, "image"));
+    ts.image_width = json_int(j, "imagewidth");
+    ts.image_height = json_int(j, "imageheight");
+    ts.transparent = json_string(j, "transparentcolor");
+    if (!ts.transparent.empty() && ts.transparent[0] == '#') ts.transparent.erase(0, 1);
+}
+
+void read_json_layers(TiledMap& map, const nlohmann::json& layers) {
+    for (const nlohmann::json& node : layers) {
+        std::string kind = json_string(node, "type"), name = json_string(node, "name");
+        if (kind == "tilelayer") {
+            if (node.contains("chunks")) refuse(map.file, "layer " + in_quotes(name) + " is stored in chunks (an infinite map)");
+            TiledLayer layer{name, {}};
+            auto data = node.find("data");
+            if (data == node.end()) refuse(map.file, "layer " + in_quotes(name) + " has no data");
+            if (data->is_array()) {
+                for (const nlohmann::json& gid : *data) {
+                    if (!gid.is_number_unsigned() && !gid.is_number_integer())
+                        refuse(map.file, "layer " + in_quotes(name) + ": the data holds something other than tile numbers");
+                    layer.gids.push_back(gid.get<std::uint32_t>());
+                }
+                if (layer.gids.size() != static_cast<std::size_t>(map.width) * map.height)
+                    refuse(map.file, "layer " + in_quotes(name) + ": the data holds " + std::to_string(layer.gids.size()) +
+                                         " cells, the map has " + std::to_string(map.width * map.height));
+            } else if (data->is_string()) {
+                std::string encoding = json_string(node, "encoding");
+                decode_layer_data(map, name, encoding.empty() ? "base64" : encoding, json_string(node, "compression"),
+                                  data->get<std::string>(), layer.gids);
+            } else {
+                refuse(map.file, "layer " + in_quotes(name) + ": its data is neither a list nor base64 text");
+            }
+            map.layers.push_back(std::move(layer));
+        } else if (kind == "group") {
+            if (node.contains("layers")) read_json_layers(map, node["layers"]);
+        } else if (kind == "objectgroup") {
+            map.skipped.push_back("object layer " + in_quotes(name));
+        } else if (kind == "imagelayer") {
+            map.skipped.push_back("image layer " + in_quotes(name));
+        }
+    }
+}
+
+TiledMap read_tmx(const std::string& path) {
+    pugi::xml_document doc = load_xml(path);
+    pugi::xml_node root = doc.child("map");
+    if (!root) refuse(path, "not a map: its root element is not <map>");
+    TiledMap map;
+    map.file = path;
+    map.orientation = root.attribute("orientation").as_string();
+    map.infinite = root.attribute("infinite").as_int() != 0;
+    map.width = root.attribute("width").as_int();
+    map.height = root.attribute("height").as_int();
+    map.tile_width = root.attribute("tilewidth").as_int();
+    map.tile_height = root.attribute("tileheight").as_int();
+    if (map.orientation != "orthogonal")
+        refuse(path, "the map is " + (map.orientation.empty() ? std::string("of no orientation") : map.orientation) +
+                         "; only orthogonal maps can be imported");
+    if (map.infinite) refuse(path, "the map is infinite; only finite maps can be imported");
+    for (pugi::xml_node node : root.children("tileset")) {
+        TiledTileset ts;
+        ts.firstgid = node.attribute("firstgid").as_int(1);
+        if (pugi::xml_attribute source = node.attribute("source")) {
+            std::string external = beside(path, source.as_string());
+            if (has_extension(external, {".tsj", ".json"})) {
+                read_json_tileset(external, load_json(external), ts);
+            } else {
+                pugi::xml_document tsx = load_xml(external);
+                pugi::xml_node inner = tsx.child("tileset");
+                if (!inner) refuse(external, "not a tileset: its root element is not <tileset>");
+                read_xml_tileset(external, inner, ts);
+            }
+        } else {
+            read_xml_tileset(path, node, ts);
+        }
+        map.tilesets.push_back(ts);
+    }
+    read_xml_layers(map, root);
+    return map;
+}
+
+TiledMap read_tmj(const std::string& path) {
+    nlohmann::json root = load_json(path);
+    TiledMap map;
+    map.file = path;
+    if (!root.is_object() || json_string(root, "type") != "map") refuse(path, "not a map: its \"type\" is not \"map\"");
+    map.orientation = json_string(root, "orientation");
+    map.infinite = root.value("infinite", false);
+    map.width = json_int(root, "width");
+    map.height = json_int(root, "height");
+    map.tile_width = json_int(root, "tilewidth");
+    map.tile_height = json_int(root, "tileheight");
+    if (map.orientation != "orthogonal")
+        refuse(path, "the map is " + (map.orientation.empty() ? std::string("of no orientation") : map.orientation) +
+                         "; only orthogonal maps can be imported");
+    if (map.infinite) refuse(path, "the map is infinite; only finite maps can be imported");
+    if (root.contains("tilesets"))
+        for (const nlohmann::json& node : root["tilesets"]) {
+            TiledTileset ts;
+            ts.firstgid = json_int(node, "firstgid");
+            std::string source = json_string(node, "source");
+            if (!source.empty()) {
+                std::string external = beside(path, source);
+                if (has_extension(external, {".tsx", ".xml"})) {
+                    pugi::xml_document tsx = load_xml(external);
+                    pugi::xml_node inner = tsx.child("tileset");
+                    if (!inner) refuse(external, "not a tileset: its root element is not <tileset>");
+                    read_xml_tileset(external, inner, ts);
+                } else {
+                    read_json_tileset(external, load_json(external), ts);
+                }
+            } else {
+                read_json_tileset(path, node, ts);
+            }
+            map.tilesets.push_back(ts);
+        }
+    if (root.contains("layers")) read_json_layers(map, root["layers"]);
+    return map;
+}
+
+}  // namespace
+
+bool decode_base64(std::string_view text, std::string& bytes) {
+    static const auto table = [] {
+        std::array<int, 256> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = i;
+        return t;
+    }();
+    bytes.clear();
+    bytes.reserve(text.size() / 4 * 3);
+    std::uint32_t bits = 0;
+    int count = 0;
+    bool padding = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+        if (c == '=') {
+            padding = true;
+            continue;
+        }
+        int v = table[static_cast<unsigned char>(c)];
+        if (v < 0 || padding) return false;
+        bits = bits << 6 | static_cast<std::uint32_t>(v);
+        if (++count == 4) {
+            bytes.push_back(static_cast<char>(bits >> 16));
+            bytes.push_back(static_cast<char>(bits >> 8));
+            bytes.push_back(static_cast<char>(bits));
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 1) return false;
+    if (count == 2) bytes.push_back(static_cast<char>(bits >> 4));
+    if (count == 3) {
+        bytes.push_back(static_cast<char>(bits >> 10));
+        bytes.push_back(static_cast<char>(bits >> 2));
+    }
+    return true;
+}
+
+bool decompress(const std::string& method, const std::string& data, std::size_t size, std::string& out) {
+    out.assign(size, '\0');
+    if (method == "zstd") {
+        std::size_t n = ZSTD_decompress(out.data(), size, data.data(), data.size());
+        return !ZSTD_isError(n) && n == size;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, method == "gzip" ? 15 + 16 : 15) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(size);
+    int result = inflate(&z, Z_FINISH);
+    bool whole = result == Z_STREAM_END && z.total_out == size;
+    inflateEnd(&z);
+    return whole;
+}
+
+TiledMap read_tiled_map(const std::string& path) {
+    if (has_extension(path, {".tmx", ".xml"})) return read_tmx(path);
+    if (has_extension(path, {".tmj", ".json"})) return read_tmj(path);
+    refuse(path, "neither a .tmx nor a .tmj map");
+}

@@ -1,0 +1,210 @@
+// The whole-map picture and its box filter; see map_picture.h.
+#include "views/map_picture.h"
+
+#include "views/map_view_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::uint32_t black_pixel = pack_rgba(0, 0, 0, 255);
+constexpr std::uint32_t box_pixel = pack_rgba(22, 55, 55, 255);
+constexpr std::uint32_t glyph_colour = pack_rgba(38, 68, 68, 255);
+constexpr int dim_alpha = 50;
+
+int active_layer_of(const MapPictureSpec& spec) {
+    for (int layer = 3; layer >= 1; --layer)
+        if (spec.layer_drawn[layer - 1]) return layer;
+    return 1;
+}
+
+int tileset_cols(const MapPictureSpec& spec) { return spec.tileset ? spec.tileset->width / spec.tile_width : 0; }
+int tileset_rows(const MapPictureSpec& spec) { return spec.tileset ? spec.tileset->height / spec.tile_height : 0; }
+
+// A band of the picture: target rows 0.. stand for picture rows top..
+struct Band {
+    PixelTarget target;
+    int top;
+};
+
+// ---- the layers' tiles alone ----
+
+void draw_plain_cell(const MapPictureSpec& spec, const Band& band, int row, int col) {
+    int cols = tileset_cols(spec), count = cols * tileset_rows(spec);
+    int tw = spec.tile_width, th = spec.tile_height;
+    for (int layer = 1; layer <= 3; ++layer) {
+        if (!spec.layer_drawn[layer - 1]) continue;
+        std::int32_t n = spec.cell(layer, row, col);
+        if (n < 0 || n >= count) continue;  // empty, or beyond the tile-set
+        int x = col * tw, y = row * th - band.top;
+        blend_pixels(band.target, {x, y, x + tw, y + th}, *spec.tileset, n % cols * tw, n / cols * th);
+    }
+}
+
+// ---- the map view's picture ----
+//
+// Cell by cell in the editor's own order, each element covering the pixels the
+// display covers: the tile area (tw - 1) x (th - 1) at (x0 + 1, y0 + 1); the
+// marker box from (x0 + 1, y0 + 1) to (x0 + tw + 3, y0 + th + 1), reaching into
+// the next cell; the one-pixel outline of that box, which the display puts on
+// columns x0 and x0 + tw + 2 and rows y0 + 1 and y0 + th + 1; the dim over the
+// tile area. Later cells draw over what earlier ones spilt into them.
+
+void draw_view_tile(const MapPictureSpec& spec, const Band& band, int n, int x0, int y0) {
+    const PixelSource& image = *spec.tileset;
+    TileSource s = tile_source(n, tileset_cols(spec), spec.tile_width, spec.tile_height, image.width, image.height);
+    if (s.empty()) return;
+    blend_pixels(band.target, {x0 + 1, y0 + 1, x0 + 1 + s.w, y0 + 1 + s.h}, image, s.x, s.y);
+}
+
+void draw_outline(const PixelTarget& target, int x0, int y0, int tw, int th) {
+    fill_pixels(target, {x0, y0 + 1, x0 + tw + 3, y0 + 2}, black_pixel);
+    fill_pixels(target, {x0, y0 + th + 1, x0 + tw + 3, y0 + th + 2}, black_pixel);
+    fill_pixels(target, {x0, y0 + 1, x0 + 1, y0 + th + 2}, black_pixel);
+    fill_pixels(target, {x0 + tw + 2, y0 + 1, x0 + tw + 3, y0 + th + 2}, black_pixel);
+}
+
+void draw_view_cell(const MapPictureSpec& spec, const Band& band, const DimTable& dim, int row, int col) {
+    int tw = spec.tile_width, th = spec.tile_height;
+    int x0 = col * tw, y0 = row * th - band.top;
+    std::int32_t first = spec.cell(1, row, col);
+    draw_view_tile(spec, band, first, x0, y0);
+    if (first < 0) {
+        fill_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1}, box_pixel);
+        if (const GlyphMask* g = spec.glyph)
+            blend_coverage(band.target, x0 + g->x, y0 + g->y, g->coverage.data(), g->width, g->height, glyph_colour);
+    }
+    draw_outline(band.target, x0, y0, tw, th);
+    for (int layer = 2; layer <= active_layer_of(spec); ++layer) {
+        dim_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw, y0 + th}, dim);
+        draw_view_tile(spec, band, spec.cell(layer, row, col), x0, y0);
+    }
+}
+
+// How many cell rows above a band can still draw into it: the outline's bottom
+// row and the marker box reach one pixel below the cell, the "?" may reach further.
+int rows_reaching_down(const MapPictureSpec& spec) {
+    int bottom = spec.tile_height + 2;
+    if (spec.glyph) bottom = std::max(bottom, spec.glyph->y + spec.glyph->height);
+    return (bottom + spec.tile_height - 1) / spec.tile_height;
+}
+
+}  // namespace
+
+int picture_width(const MapPictureSpec& spec) { return spec.map_cols * spec.tile_width; }
+int picture_height(const MapPictureSpec& spec) { return spec.map_rows * spec.tile_height; }
+
+void compose_map_picture(const MapPictureSpec& spec, const std::function<void(const std::uint32_t*)>& row) {
+    const int width = picture_width(spec), th = spec.tile_height;
+    const int band_rows = std::max(1, 256 / th);  // cell rows per band
+    const int reach = spec.view ? rows_reaching_down(spec) : 0;
+    const DimTable dim = computed_dim_table(dim_alpha);
+    std::vector<std::uint32_t> pixels;
+    for (int first = 0; first < spec.map_rows; first += band_rows) {
+        int last = std::min(spec.map_rows, first + band_rows);  // cell rows first..last-1 are emitted
+        int drawn_from = std::max(0, first - reach);
+        int height = (last - drawn_from) * th;
+        pixels.assign(static_cast<std::size_t>(width) * height, spec.view ? black_pixel : 0);
+        Band band{{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width, height}, drawn_from * th};
+        for (int r = drawn_from; r < last; ++r)
+            for (int c = 0; c < spec.map_cols; ++c) {
+                if (spec.view)
+                    draw_view_cell(spec, band, dim, r, c);
+                else
+                    draw_plain_cell(spec, band, r, c);
+            }
+        for (int y = (first - drawn_from) * th; y < height; ++y) row(band.target.row(y));
+    }
+}
+
+// ---- shrinking ----
+
+BoxShrinker::BoxShrinker(int in_width, int in_height, int out_width, int out_height)
+    : in_w_(in_width), in_h_(in_height), out_w_(out_width), out_h_(out_height) {
+    step_y_ = static_cast<double>(in_h_) / out_h_;
+    double step_x = static_cast<double>(in_w_) / out_w_;
+    for (int x = 0; x < out_w_; ++x) {
+        double from = x * step_x, to = (x + 1) * step_x;
+        Span s;
+        s.first = static_cast<int>(from);
+        s.last = std::min(in_w_ - 1, static_cast<int>(std::ceil(to)) - 1);
+        s.first_w = static_cast<float>(std::min(to, s.first + 1.0) - from);
+        s.last_w = s.last == s.first ? s.first_w : static_cast<float>(to - s.last);
+        spans_.push_back(s);
+    }
+    across_.assign(static_cast<std::size_t>(out_w_) * 4, 0);
+    sums_.assign(across_.size(), 0);
+    out_.assign(static_cast<std::size_t>(out_w_) * out_h_, 0);
+}
+
+void BoxShrinker::add_row(const std::uint32_t* pixels) {
+    if (in_row_ >= in_h_) return;
+    for (int x = 0; x < out_w_; ++x) {
+        const Span& s = spans_[x];
+        float sum[4] = {0, 0, 0, 0};
+        for (int i = s.first; i <= s.last; ++i) {
+            float w = i == s.first ? s.first_w : i == s.last ? s.last_w : 1.0f;
+            std::uint32_t p = pixels[i];
+            for (int ch = 0; ch < 4; ++ch) sum[ch] += w * static_cast<float>((p >> (8 * ch)) & 0xff);
+        }
+        std::copy(sum, sum + 4, across_.begin() + 4 * x);
+    }
+    // This input row covers [in_row_, in_row_ + 1) of the output rows' spans.
+    double from = in_row_, to = in_row_ + 1.0;
+    while (sum_row_ < out_h_) {
+        double row_end = (sum_row_ + 1) * step_y_;
+        double part = std::min(to, row_end) - std::max(from, sum_row_ * step_y_);
+        if (part > 0)
+            for (std::size_t i = 0; i < across_.size(); ++i) sums_[i] += static_cast<float>(part) * across_[i];
+        if (row_end > to + 1e-9) break;
+        finish_row(sum_row_);
+        ++sum_row_;
+    }
+    ++in_row_;
+}
+
+void BoxShrinker::finish_row(int out_row) {
+    double step_x = static_cast<double>(in_w_) / out_w_;
+    float area = static_cast<float>(step_x * step_y_);
+    std::uint32_t* out = out_.data() + static_cast<std::size_t>(out_row) * out_w_;
+    for (int x = 0; x < out_w_; ++x) {
+        std::uint32_t p = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+            float v = sums_[4 * x + ch] / area;
+            int level = std::clamp(static_cast<int>(std::lround(v)), 0, 255);
+            p |= static_cast<std::uint32_t>(level) << (8 * ch);
+        }
+        out[x] = p;
+    }
+    std::fill(sums_.begin(), sums_.end(), 0.0f);
+}
+
+// Both ways round as common 8-bit painters do, so that pictures made from the
+// same straight pixels by them and by us agree where they are half transparent.
+std::uint32_t premultiplied(std::uint32_t p) {
+    std::uint32_t a = p >> 24;
+    if (a == 255) return p;
+    if (a == 0) return 0;
+    std::uint32_t out = a << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        std::uint32_t t = ((p >> shift) & 0xff) * a;
+        out |= ((t + (t >> 8) + 0x80) >> 8) << shift;
+    }
+    return out;
+}
+
+void unpremultiply(std::vector<std::uint32_t>& pixels) {
+    for (std::uint32_t& p : pixels) {
+        std::uint32_t a = p >> 24;
+        if (a == 255 || a == 0) continue;
+        // in single precision, halves rounded to even
+        float scale = 255.0f / static_cast<float>(a);
+        std::uint32_t out = a << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            long level = std::lrintf(static_cast<float>((p >> shift) & 0xff) * scale);
+            out |= static_cast<std::uint32_t>(std::min(255L, level)) << shift;
+        }
+        p = out;
+    }
+}

@@ -1,0 +1,68 @@
+// A whole page of the map as one picture, composed on the CPU from the
+// map view's pixel passes: either the layers' tiles alone, or the picture
+// the editor's map view shows (markers, outlines, dimming) for the whole map.
+// Composed band by band and handed on row by row, so a large map never needs
+// its full-size picture in memory; a box filter shrinks it on the way.
+#pragma once
+
+#include "views/map_view_pixels.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The "?" of an empty layer-1 cell as coverage levels, placed relative to the
+// cell's corner (x0, y0).
+struct GlyphMask {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> coverage;
+};
+
+struct MapPictureSpec {
+    int tile_width = 0, tile_height = 0;
+    int map_cols = 0, map_rows = 0;
+    std::function<std::int32_t(int layer, int row, int column)> cell;
+    const PixelSource* tileset = nullptr;  // the whole image, premultiplied
+    bool layer_drawn[3] = {true, true, true};
+    // The map view's picture with the highest drawn layer active; without,
+    // the drawn layers' tiles over a transparent picture.
+    bool view = false;
+    const GlyphMask* glyph = nullptr;  // view only; no "?" without it
+};
+
+int picture_width(const MapPictureSpec& spec);
+int picture_height(const MapPictureSpec& spec);
+
+// Calls `row` for every row of the picture from the top, with its
+// premultiplied pixels (picture_width of them).
+void compose_map_picture(const MapPictureSpec& spec, const std::function<void(const std::uint32_t*)>& row);
+
+// Shrinks a picture given row by row to out_width x out_height: each output
+// pixel is the average of the input area it covers (parts of pixels weighted
+// by the part covered), over premultiplied pixels.
+class BoxShrinker {
+public:
+    BoxShrinker(int in_width, int in_height, int out_width, int out_height);
+    void add_row(const std::uint32_t* pixels);
+    // Premultiplied, row by row; complete once all input rows are added.
+    const std::vector<std::uint32_t>& pixels() const { return out_; }
+
+private:
+    struct Span {
+        int first, last;            // input pixels x first..last
+        float first_w, last_w;      // weights of the end pixels (the inner ones weigh 1)
+    };
+    void finish_row(int out_row);
+    int in_w_, in_h_, out_w_, out_h_;
+    double step_y_;
+    int in_row_ = 0;
+    std::vector<Span> spans_;
+    std::vector<float> across_;        // one input row shrunk across: 4 channels per output pixel
+    std::vector<float> sums_;          // the output row being gathered
+    int sum_row_ = 0;                  // the output row in sums_[0]
+    std::vector<std::uint32_t> out_;
+};
+
+// Straight (not premultiplied) pixels, as image files hold them.
+void unpremultiply(std::vector<std::uint32_t>& pixels);
+std::uint32_t premultiplied(std::uint32_t straight);

@@ -1,0 +1,648 @@
+// The command line run as a user runs it: the real binary with no display,
+// against map sets written by the editor's save. Our exports rendered by the
+// peer tool `tmxrasterizer` must give our own render's pixels, maps written by
+// the peer `tiled --export-map` in every layer encoding must import to their
+// cells, and every kind of bad input gets a message, a non-zero status and
+// leaves the directory as it was.
+#include "cli_support.h"
+
+#include "cli/tiled_read.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace cli_test;
+
+namespace {
+
+const MapSize small_map{32, 32, 9, 6, 2};
+
+std::string page_name(const std::string& prefix, int page, const std::string& ext) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s-page-%02d.%s", prefix.c_str(), page, ext.c_str());
+    return text;
+}
+
+// Premultiplied pixels, channel by channel, at most `slack` apart. Tile-sets
+// whose pixels are opaque or fully transparent must give equal pictures
+// (slack 0); where tiles are half transparent the two tools blend with
+// different rounding, compared where both blend, in premultiplied values
+// (turning a faint pixel back to straight colour would magnify a difference
+// of one by up to 255 / alpha). Returns a description of the first fault.
+std::string compare_pictures(const Picture& ours, const Picture& theirs, int slack) {
+    if (ours.width != theirs.width || ours.height != theirs.height)
+        return "sizes " + std::to_string(ours.width) + "x" + std::to_string(ours.height) + " and " +
+               std::to_string(theirs.width) + "x" + std::to_string(theirs.height);
+    for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
+        std::uint32_t a = premultiplied(ours.pixels[i]), b = premultiplied(theirs.pixels[i]);
+        for (int shift = 0; shift < 32; shift += 8) {
+            int d = std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
+            if (d > slack) {
+                std::ostringstream out;
+                out << "pixel (" << i % ours.width << ", " << i / ours.width << "): " << std::hex << ours.pixels[i]
+                    << " vs " << theirs.pixels[i];
+                return out.str();
+            }
+        }
+    }
+    return "";
+}
+
+// A 4 x 3 tile-set of 24 px tiles whose pixels run through every alpha level,
+// with magenta pixels for the mask: tiles half transparent all over.
+void write_alpha_tileset(const fs::path& file) {
+    Picture p;
+    p.width = 96;
+    p.height = 72;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if ((x + y) % 11 == 0)
+                p.pixels.push_back(pack_rgba(255, 0, 255, 255));
+            else
+                p.pixels.push_back(pack_rgba(x * 2 % 256, y * 3 % 256, (x * y) % 256, (x * 7 + y * 5) % 256));
+        }
+    save_png(file.string(), p);
+}
+
+struct ConformanceCase {
+    std::string tileset;
+    int tile;
+    std::string format;
+};
+
+void PrintTo(const ConformanceCase& c, std::ostream* os) { *os << c.tileset << " " << c.format; }
+
+class ExportConformance : public testing::TestWithParam<ConformanceCase> {};
+
+// Each page of our export rendered by tmxrasterizer gives the pixels of `tarvilo render`.
+TEST_P(ExportConformance, PeerRendersOurExportAsWeDo) {
+    if (!have_program("tmxrasterizer")) GTEST_SKIP() << "tmxrasterizer (Debian package tiled) is not installed";
+    const ConformanceCase& c = GetParam();
+    TempDir dir;
+    if (c.tileset == "alpha.png")
+        write_alpha_tileset(dir / c.tileset);
+    else
+        copy_sample(c.tileset, dir.path());
+    MapSize size{c.tile, c.tile, 9, 6, 2};
+    write_map_set(dir.path(), c.tileset, size, mixed_cells(40, 3));  // some tiles lie beyond the tile-set
+    fs::create_directory(dir / "out");
+    Result exported = run_tarvilo(dir.path(), "export " + c.format + " -o out/level");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    for (int page = 1; page <= 2; ++page) {
+        std::string map = page_name("out/level", page, c.format);
+        ASSERT_TRUE(fs::exists(dir / map)) << map;
+        Result peer = run_shell(dir.path(), "tmxrasterizer " + map + " theirs.png");
+        ASSERT_EQ(peer.status, 0) << peer.err;
+        Result ours = run_tarvilo(dir.path(), "render --page " + std::to_string(page) + " -o ours.png");
+        ASSERT_EQ(ours.status, 0) << ours.err;
+        EXPECT_EQ(compare_pictures(read_png(dir / "ours.png"), read_png(dir / "theirs.png"), c.tileset == "alpha.png" ? 2 : 0), "")
+            << c.tileset << " " << c.format << " page " << page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tilesets, ExportConformance,
+                         testing::Values(ConformanceCase{"tiles20.png", 20, "tmx"},
+                                         ConformanceCase{"tiles32.bmp", 32, "tmx"},
+                                         ConformanceCase{"tiles32.bmp", 32, "tmj"},
+                                         ConformanceCase{"tiles60.pcx", 60, "tmx"},
+                                         ConformanceCase{"tiles60.pcx", 60, "tmj"},
+                                         ConformanceCase{"alpha.png", 24, "tmx"}),
+                         [](const auto& param_info) {
+                             std::string name = param_info.param.tileset + "_" + param_info.param.format;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+// ---- maps written by the peer, imported ----
+
+std::string base64(const std::string& bytes) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+        out += alphabet[v >> 18 & 63];
+        out += alphabet[v >> 12 & 63];
+        out += i + 1 < bytes.size() ? alphabet[v >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+std::string deflated(const std::string& raw, int window_bits) {
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, raw.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// The data element of a layer in the given encoding.
+std::string layer_data(const std::vector<std::uint32_t>& gids, int width, const std::string& encoding) {
+    if (encoding == "csv") {
+        std::string text = "<data encoding=\"csv\">\n";
+        for (std::size_t i = 0; i < gids.size(); ++i)
+            text += std::to_string(gids[i]) + (i + 1 == gids.size() ? "\n" : (i + 1) % width == 0 ? ",\n" : ",");
+        return text + "</data>";
+    }
+    std::string raw;
+    for (std::uint32_t g : gids)
+        for (int b = 0; b < 4; ++b) raw += static_cast<char>(g >> (8 * b));
+    std::string packed = raw, compression;
+    if (encoding == "zlib") packed = deflated(raw, 15), compression = " compression=\"zlib\"";
+    if (encoding == "gzip") packed = deflated(raw, 31), compression = " compression=\"gzip\"";
+    if (encoding == "zstd") {
+        packed.assign(ZSTD_compressBound(raw.size()), '\0');
+        packed.resize(ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), 3));
+        compression = " compression=\"zstd\"";
+    }
+    return "<data encoding=\"base64\"" + compression + ">" + base64(packed) + "</data>";
+}
+
+// A TMX map with three tile layers in `encoding`; cells as the map set holds them.
+std::string tmx_map(const MapSize& s, const std::string& image, int image_w, int image_h, const std::string& encoding,
+                    const CellFn& cell, int page) {
+    int columns = image_w / s.tile_width, count = columns * (image_h / s.tile_height);
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+           "renderorder=\"right-down\" width=\""
+        << s.map_cols << "\" height=\"" << s.map_rows << "\" tilewidth=\"" << s.tile_width << "\" tileheight=\""
+        << s.tile_height << "\" infinite=\"0\" nextlayerid=\"4\" nextobjectid=\"1\">\n"
+        << " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"" << s.tile_width << "\" tileheight=\"" << s.tile_height
+        << "\" tilecount=\"" << count << "\" columns=\"" << columns << "\">\n  <image source=\"" << image
+        << "\" width=\"" << image_w << "\" height=\"" << image_h << "\"/>\n </tileset>\n";
+    for (int layer = 1; layer <= 3; ++layer) {
+        std::vector<std::uint32_t> gids;
+        for (int row = 0; row < s.map_rows; ++row)
+            for (int col = 0; col < s.map_cols; ++col)
+                gids.push_back(static_cast<std::uint32_t>(cell(layer, page, row, col) + 1));
+        out << " <layer id=\"" << layer << "\" name=\"ground " << layer << "\" width=\"" << s.map_cols
+            << "\" height=\"" << s.map_rows << "\">\n  " << layer_data(gids, s.map_cols, encoding) << "\n </layer>\n";
+    }
+    out << "</map>\n";
+    return out.str();
+}
+
+struct ImportCase {
+    std::string encoding;
+    std::string peer_format;  // what tiled --export-map writes: tmx or json
+};
+
+void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.encoding << " via " << c.peer_format; }
+
+class ImportFromPeer : public testing::TestWithParam<ImportCase> {};
+
+TEST_P(ImportFromPeer, PeerWrittenMapsImportToTheirCells) {
+    if (!have_program("tiled")) GTEST_SKIP() << "tiled is not installed";
+    const ImportCase& c = GetParam();
+    TempDir dir;
+    fs::create_directories(dir / "art");
+    fs::create_directories(dir / "maps");
+    fs::create_directories(dir / "set");
+    copy_sample("tiles32.bmp", dir / "art");
+    MapSize size{32, 32, 11, 7, 2};
+    CellFn cells = mixed_cells(31, 5);
+    std::string files;
+    for (int page = 1; page <= 2; ++page) {
+        std::string source = "maps/in" + std::to_string(page) + ".tmx";
+        std::ofstream(dir / source) << tmx_map(size, "../art/tiles32.bmp", 256, 128, c.encoding, cells, page);
+        std::string written = "maps/peer" + std::to_string(page) + (c.peer_format == "json" ? ".tmj" : ".tmx");
+        Result peer = run_shell(dir.path(), "tiled --export-map " + c.peer_format + " " + source + " " + written);
+        ASSERT_EQ(peer.status, 0) << peer.err;
+        if (c.encoding != "csv" && c.encoding != "base64") {
+            ASSERT_NE(file_text(dir / written).find(c.encoding), std::string::npos)
+                << "the peer did not keep the " << c.encoding << " encoding";
+        }
+        files += " ../" + written;
+    }
+    Result imported = run_tarvilo(dir / "set", "import" + files);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    MapSize read_size;
+    std::string tileset;
+    Cells got = read_cells(dir / "set", read_size, tileset);
+    EXPECT_EQ(tileset, "tiles32.bmp");
+    EXPECT_TRUE(fs::exists(dir / "set/tiles32.bmp")) << "the image is copied beside the map set";
+    ASSERT_EQ(read_size.tile_width, 32);
+    ASSERT_EQ(read_size.map_cols, 11);
+    ASSERT_EQ(read_size.map_rows, 7);
+    ASSERT_EQ(read_size.pages, 2);
+    for (int layer = 1; layer <= 3; ++layer)
+        for (int page = 1; page <= 2; ++page)
+            for (int row = 0; row < 7; ++row)
+                for (int col = 0; col < 11; ++col)
+                    ASSERT_EQ(got[layer - 1][page - 1][row][col], cells(layer, page, row, col))
+                        << "layer " << layer << " page " << page << " row " << row << " col " << col;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ImportFromPeer,
+                         testing::Values(ImportCase{"csv", "tmx"}, ImportCase{"base64", "tmx"},
+                                         ImportCase{"zlib", "tmx"}, ImportCase{"gzip", "tmx"},
+                                         ImportCase{"zstd", "tmx"}, ImportCase{"csv", "json"},
+                                         ImportCase{"zlib", "json"}, ImportCase{"gzip", "json"},
+                                         ImportCase{"zstd", "json"}),
+                         [](const auto& param_info) { return param_info.param.encoding + "_" + param_info.param.peer_format; });
+
+// Our own export imported back gives the map set that was exported (cells
+// beyond the tile-set aside, which export empties).
+TEST(CliRoundTrip, ExportThenImportKeepsEveryCell) {
+    for (std::string format : {"tmx", "tmj"}) {
+        TempDir dir;
+        copy_sample("tiles20.png", dir.path());
+        CellFn cells = mixed_cells(30, 9);
+        write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 13, 4, 3}, cells);
+        ASSERT_EQ(run_tarvilo(dir.path(), "export " + format).status, 0);
+        fs::create_directory(dir / "back");
+        std::string files;
+        for (int page = 1; page <= 3; ++page) files += " ../" + page_name("tiles20", page, format);
+        Result imported = run_tarvilo(dir / "back", "import" + files);
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        MapSize size;
+        std::string tileset;
+        Cells got = read_cells(dir / "back", size, tileset);
+        ASSERT_EQ(size.pages, 3);
+        for (int layer = 1; layer <= 3; ++layer)
+            for (int page = 1; page <= 3; ++page)
+                for (int row = 0; row < 4; ++row)
+                    for (int col = 0; col < 13; ++col)
+                        ASSERT_EQ(got[layer - 1][page - 1][row][col], cells(layer, page, row, col)) << format;
+    }
+}
+
+TEST(CliExport, CsvHoldsTheCellsPerLayerAndPage) {
+    TempDir dir;
+    copy_sample("tiles20.png", dir.path());
+    // tiles20.png holds 16 x 8 tiles of 20 px: 128, so 200 lies beyond it.
+    CellFn cells = [](int layer, int page, int row, int col) {
+        if (layer == 2 && page == 1 && row == 0 && col == 0) return 200;
+        return layer == 3 ? -1 : page * 10 + row * 3 + col;
+    };
+    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 3, 2, 2}, cells);
+    Result r = run_tarvilo(dir.path(), "export csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file_text(dir / "tiles20-page-01-layer-1.csv"), "10,11,12\n13,14,15\n");
+    EXPECT_EQ(file_text(dir / "tiles20-page-02-layer-2.csv"), "20,21,22\n23,24,25\n");
+    EXPECT_EQ(file_text(dir / "tiles20-page-01-layer-2.csv"), "-1,11,12\n13,14,15\n");
+    EXPECT_EQ(file_text(dir / "tiles20-page-02-layer-3.csv"), "-1,-1,-1\n-1,-1,-1\n");
+    EXPECT_NE(r.err.find("1 cells hold numbers beyond the tile-set's 128 tiles"), std::string::npos) << r.err;
+}
+
+TEST(CliExport, OnePageNamesTheFileAndTheImageRelatively) {
+    TempDir dir;
+    copy_sample("tiles60.pcx", dir.path());
+    write_map_set(dir.path(), "tiles60.pcx", MapSize{60, 60, 4, 3, 3}, mixed_cells(10, 2));
+    fs::create_directories(dir / "game/levels");
+    Result r = run_tarvilo(dir.path(), "export tmx --page 2 -o game/levels/two.tmx");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string tmx = file_text(dir / "game/levels/two.tmx");
+    EXPECT_NE(tmx.find("<image source=\"tiles60.png\" trans=\"ff00ff\" width=\"360\" height=\"180\"/>"),
+              std::string::npos)
+        << tmx.substr(0, 600);
+    EXPECT_TRUE(fs::exists(dir / "game/levels/tiles60.png")) << "the PCX tile-set is written beside as PNG";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "game/levels"), fs::directory_iterator{}), 2);
+}
+
+// ---- check ----
+
+struct CheckCase {
+    std::string name;
+    std::function<void(const fs::path&)> spoil;
+    std::vector<std::string> expected;  // lines the report must hold
+};
+
+void replace_in(const fs::path& file, const std::string& from, const std::string& to, std::size_t nth = 0) {
+    std::string text = file_text(file);
+    std::size_t at = text.find(from);
+    for (std::size_t i = 0; i < nth && at != std::string::npos; ++i) at = text.find(from, at + 1);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckReports : public testing::TestWithParam<CheckCase> {};
+
+// The map set: 3 x 2 cells, 2 pages, tiles 0..5 everywhere. map1.txt lines:
+// 1 name, 2 sizes, 3 page 1, 4-5 rows, 6 page 2, 7-8 rows; map2.txt and
+// map3.txt: 1 page 1, 2-3 rows, 4 page 2, 5-6 rows.
+TEST_P(CheckReports, EachProblemWithFileAndLine) {
+    const CheckCase& c = GetParam();
+    TempDir dir;
+    copy_sample("tiles20.png", dir.path());
+    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 3, 2, 2},
+                  [](int layer, int, int row, int col) { return layer + row + col; });
+    if (c.spoil) c.spoil(dir.path());
+    std::string before = snapshot(dir.path());
+    Result r = run_tarvilo(dir.path(), "check");
+    EXPECT_EQ(r.status, c.expected.empty() ? 0 : 1) << r.out << r.err;
+    for (const std::string& line : c.expected)
+        EXPECT_NE(r.out.find(line), std::string::npos) << "wanted: " << line << "\ngot:\n" << r.out;
+    if (c.expected.empty()) {
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(snapshot(dir.path()), before) << "check writes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, CheckReports,
+    testing::Values(
+        CheckCase{"clean", nullptr, {}},
+        CheckCase{"impossible_size",
+                  [](const fs::path& d) { replace_in(d / "map1.txt", "20 20 3 2 2", "20 20 300 300 2"); },
+                  {"map1.txt:2: size line: a map of more than 200 rows can have at most 200 columns, not 300"}},
+        CheckCase{"zero_tile", [](const fs::path& d) { replace_in(d / "map1.txt", "20 20 3 2 2", "0 20 3 2 2"); },
+                  {"map1.txt:2: size line: tile width 0 is not in 1..2048"}},
+        CheckCase{"short_file",
+                  [](const fs::path& d) {
+                      std::string text = file_text(d / "map1.txt");
+                      std::ofstream(d / "map1.txt", std::ios::binary) << text.substr(0, text.size() - 10);
+                  },
+                  {"map1.txt:8: the file ends in page 2 at row 1, column 1, but the size line gives 2 pages of 2 x 3 "
+                   "cells"}},
+        CheckCase{"junk", [](const fs::path& d) { replace_in(d / "map2.txt", "  3 ", "  x ", 1); },
+                  {"map2.txt:3: \"x\" is not a number; Load stops reading map2.txt here"}},
+        CheckCase{"beyond_tileset", [](const fs::path& d) { replace_in(d / "map3.txt", "  5 ", "999 ", 1); },
+                  {"map3.txt:3: tile 999 lies beyond the tile-set's 128 tiles (page 1, row 1, column 1)"}},
+        CheckCase{"not_a_tile", [](const fs::path& d) { replace_in(d / "map1.txt", "  1 ", " -5 "); },
+                  {"map1.txt:4: -5 is not a tile number (page 1, row 0, column 0)"}},
+        CheckCase{"missing_image",
+                  [](const fs::path& d) { replace_in(d / "map1.txt", "tiles20.png", "gone.png"); },
+                  {"map1.txt:1: the tile-set image \"gone.png\" is missing"}},
+        CheckCase{"undecodable_image",
+                  [](const fs::path& d) {
+                      replace_in(d / "map1.txt", "tiles20.png", "bad.png");
+                      std::ofstream(d / "bad.png") << "not a picture";
+                  },
+                  {"bad.png: the tile-set image cannot be decoded"}},
+        CheckCase{"layer_file_with_more_pages",
+                  [](const fs::path& d) {
+                      std::ofstream(d / "map3.txt", std::ios::app) << "3\r\n  1   1   1 \r\n  1   1   1 \r\n";
+                  },
+                  {"map3.txt:7: more follows the 2 pages that map1.txt gives (7 more numbers, about 1 pages)"}},
+        CheckCase{"layer_file_with_fewer_pages",
+                  [](const fs::path& d) {
+                      std::string text = file_text(d / "map2.txt");
+                      std::ofstream(d / "map2.txt", std::ios::binary) << text.substr(0, text.find("2\r\n"));
+                  },
+                  {"map2.txt:4: the file ends before the page line of page 2"}}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+// ---- refusals: a message, a non-zero status, nothing touched ----
+
+struct Refusal {
+    std::string name;
+    std::function<void(const fs::path&)> prepare;
+    std::string args;
+    int status;
+    std::string message;
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
+class Refusals : public testing::TestWithParam<Refusal> {};
+
+TEST_P(Refusals, MessageStatusAndNoFileTouched) {
+    const Refusal& c = GetParam();
+    TempDir dir;
+    if (c.prepare) c.prepare(dir.path());
+    std::string before = snapshot(dir.path());
+    Result r = run_tarvilo(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << "wanted: " << c.message << "\ngot: " << r.err;
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+void small_set(const fs::path& d) {
+    copy_sample("tiles20.png", d);
+    write_map_set(d, "tiles20.png", MapSize{20, 20, 5, 4, 2}, mixed_cells(20, 1));
+}
+
+// A map for import, with a few things that can be set wrong.
+struct MapText {
+    std::string orientation = "orthogonal";
+    int infinite = 0, width = 4, height = 3, tile = 32;
+    std::string extra_layers, image = "tiles32.bmp";
+    std::uint32_t first_gid = 1;
+};
+std::string import_map(const MapText& m) {
+    std::string row;
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"" << m.orientation << "\" width=\""
+        << m.width << "\" height=\"" << m.height << "\" tilewidth=\"" << m.tile << "\" tileheight=\"" << m.tile
+        << "\" infinite=\"" << m.infinite << "\">\n <tileset firstgid=\"1\" name=\"t\" tilewidth=\"" << m.tile
+        << "\" tileheight=\"" << m.tile << "\" tilecount=\"32\" columns=\"8\">\n  <image source=\"" << m.image
+        << "\" width=\"256\" height=\"128\"/>\n </tileset>\n <layer id=\"1\" name=\"a\" width=\"" << m.width
+        << "\" height=\"" << m.height << "\"><data encoding=\"csv\">";
+    for (int i = 0; i < m.width * m.height; ++i) out << (i ? "," : "") << (i == 0 ? m.first_gid : 2);
+    out << "</data></layer>\n" << m.extra_layers << "</map>\n";
+    return out.str();
+}
+
+MapText map_text(const std::function<void(MapText&)>& change) {
+    MapText m;
+    change(m);
+    return m;
+}
+
+std::function<void(const fs::path&)> with_map(MapText m, const std::string& name = "in.tmx") {
+    return [m, name](const fs::path& d) {
+        copy_sample("tiles32.bmp", d);
+        std::ofstream(d / name) << import_map(m);
+    };
+}
+
+std::string more_layers(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " <layer id=\"9\" name=\"extra" + std::to_string(i) +
+                "\" width=\"4\" height=\"3\"><data encoding=\"csv\">" + std::to_string(i + 3) + ",1,1,1,1,1,1,1,1,1,1,1</data></layer>\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, Refusals,
+    testing::Values(
+        Refusal{"usage_unknown_command", nullptr, "frobnicate", 2, ""},
+        Refusal{"usage_bad_layers", small_set, "render --layers 4", 2, "--layers"},
+        Refusal{"usage_bad_scale", small_set, "render --scale 0", 2, "--scale"},
+        Refusal{"usage_bad_format", small_set, "export xml", 2, "xml"},
+        Refusal{"usage_import_without_files", nullptr, "import", 2, "files"},
+        Refusal{"no_map_set", nullptr, "render", 1, "map1.txt is missing"},
+        Refusal{"page_not_in_use", small_set, "export tmx --page 3", 1, "page 3 is not in use"},
+        Refusal{"render_page_not_in_use", small_set, "render --page 5", 1, "page 5 is not in use"},
+        Refusal{"output_directory_missing", small_set, "export tmx -o nowhere/x", 1, "does not exist"},
+        Refusal{"render_into_missing_directory", small_set, "render -o nowhere/x.png", 1, "cannot write"},
+        Refusal{"picture_too_large",
+                [](const fs::path& d) {
+                    copy_sample("tiles60.pcx", d);
+                    write_map_set(d, "tiles60.pcx", MapSize{60, 60, 300, 100, 1}, mixed_cells(5, 1));
+                },
+                "render", 1, "more than 16384 on a side; shrink it with --scale 0.9102 or less"},
+        Refusal{"interrupted_save_check",
+                [](const fs::path& d) {
+                    small_set(d);
+                    std::ofstream(d / "map1.txt.saving") << "half";
+                },
+                "check", 1, "an interrupted save left map1.txt.saving"},
+        Refusal{"interrupted_save_export",
+                [](const fs::path& d) {
+                    small_set(d);
+                    std::ofstream(d / "map2.txt.saving") << "half";
+                },
+                "export tmx", 1, "an interrupted save left map2.txt.saving"},
+        Refusal{"import_over_a_map_set", [](const fs::path& d) {
+                    small_set(d);
+                    with_map(MapText{})(d);
+                }, "import in.tmx", 1, "add --force"},
+        Refusal{"import_isometric", with_map(map_text([](MapText& m) { m.orientation = "isometric"; })), "import in.tmx", 1,
+                "in.tmx: the map is isometric"},
+        Refusal{"import_infinite", with_map(map_text([](MapText& m) { m.infinite = 1; })), "import in.tmx", 1, "in.tmx: the map is infinite"},
+        Refusal{"import_flipped", with_map(map_text([](MapText& m) { m.first_gid = 0x80000003u; })), "import in.tmx", 1,
+                "layer \"a\", row 0, column 0: a flipped or rotated tile"},
+        Refusal{"import_gid_beyond", with_map(map_text([](MapText& m) { m.first_gid = 40; })), "import in.tmx", 1, "gid 40 lies outside the tileset"},
+        Refusal{"import_small_tiles", with_map(map_text([](MapText& m) { m.tile = 16; })), "import in.tmx", 1, "smaller than the editor's 20 pixels"},
+        Refusal{"import_tiles_beyond_image", with_map(map_text([](MapText& m) { m.tile = 200; })), "import in.tmx", 1,
+                "larger than the tile-set image (256 x 128)"},
+        Refusal{"import_too_wide", with_map(map_text([](MapText& m) { m.width = 1001; })), "import in.tmx", 1, "1 to 1000 columns and rows"},
+        Refusal{"import_wide_and_tall", with_map(map_text([](MapText& m) { m.width = 201; m.height = 201; })), "import in.tmx", 1,
+                "more than 200 columns only with at most 200 rows"},
+        Refusal{"import_four_layers", with_map(map_text([](MapText& m) { m.extra_layers = more_layers(3); })), "import in.tmx", 1,
+                "4 tile layers (\"a\", \"extra0\", \"extra1\", \"extra2\"); the editor has three"},
+        Refusal{"import_unknown_layer", with_map(map_text([](MapText& m) { m.extra_layers = more_layers(3); })), "import in.tmx --layers a,b,c", 1,
+                "no tile layer is named \"b\""},
+        Refusal{"import_missing_image", with_map(map_text([](MapText& m) { m.image = "gone.png"; })), "import in.tmx", 1, "is missing"},
+        Refusal{"import_unlisted_image", with_map(map_text([](MapText& m) { m.image = "tiles.gif"; })), "import in.tmx", 1,
+                "not a .png, .jpg, .bmp or .pcx"},
+        Refusal{"import_sizes_differ",
+                [](const fs::path& d) {
+                    with_map(MapText{})(d);
+                    with_map(map_text([](MapText& m) { m.width = 5; }), "two.tmx")(d);
+                },
+                "import in.tmx two.tmx", 1, "two.tmx: its sizes differ from those of"},
+        Refusal{"import_not_xml", [](const fs::path& d) { std::ofstream(d / "in.tmx") << "<map"; }, "import in.tmx", 1,
+                "not well-formed XML"},
+        Refusal{"import_image_name_taken",
+                [](const fs::path& d) {
+                    fs::create_directory(d / "art");
+                    copy_sample("tiles32.bmp", d / "art");
+                    std::ofstream(d / "tiles32.bmp") << "another picture";
+                    std::ofstream(d / "in.tmx") << import_map(map_text([](MapText& m) { m.image = "art/tiles32.bmp"; }));
+                },
+                "import in.tmx", 1, "a different \"tiles32.bmp\" is here already"}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(CliImport, LayersPicksThreeByNameAndSkipsObjectLayers) {
+    TempDir dir;
+    MapText m;
+    m.extra_layers = more_layers(2) + " <objectgroup id=\"7\" name=\"things\"/>\n";
+    with_map(m)(dir.path());
+    Result r = run_tarvilo(dir.path(), "import in.tmx --layers extra1,a,extra0");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("object layer \"things\" skipped"), std::string::npos) << r.err;
+    MapSize size;
+    std::string tileset;
+    Cells got = read_cells(dir.path(), size, tileset);
+    ASSERT_EQ(size.pages, 1);
+    EXPECT_EQ(got[0][0][0][0], 3);  // layer extra1: gid 4 first, then gid 1
+    EXPECT_EQ(got[0][0][2][3], 0);
+    EXPECT_EQ(got[1][0][0][0], 0);  // layer a: gid 1 first, then gid 2
+    EXPECT_EQ(got[1][0][0][1], 1);
+    EXPECT_EQ(got[2][0][0][0], 2);  // layer extra0: gid 3 first
+}
+
+TEST(CliImport, ForceReplacesAnExistingMapSet) {
+    TempDir dir;
+    small_set(dir.path());
+    with_map(MapText{})(dir.path());
+    Result r = run_tarvilo(dir.path(), "import in.tmx --force");
+    ASSERT_EQ(r.status, 0) << r.err;
+    MapSize size;
+    std::string tileset;
+    read_cells(dir.path(), size, tileset);
+    EXPECT_EQ(tileset, "tiles32.bmp");
+    EXPECT_EQ(size.map_cols, 4);
+}
+
+// ---- render ----
+
+// A picture shrunk by 1/2 is the average of each 2 x 2 block of the full one.
+TEST(CliRender, ScaleAveragesTheFullPicture) {
+    TempDir dir;
+    small_set(dir.path());
+    ASSERT_EQ(run_tarvilo(dir.path(), "render --view -o full.png").status, 0);
+    Result r = run_tarvilo(dir.path(), "render --view --scale 0.5 -o half.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture full = read_png(dir / "full.png"), half = read_png(dir / "half.png");
+    ASSERT_EQ(half.width, full.width / 2);
+    ASSERT_EQ(half.height, full.height / 2);
+    for (int y = 0; y < half.height; ++y)
+        for (int x = 0; x < half.width; ++x)
+            for (int shift = 0; shift < 24; shift += 8) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum += (full.pixels[(2 * y + dy) * full.width + 2 * x + dx] >> shift) & 0xff;
+                int got = (half.pixels[y * half.width + x] >> shift) & 0xff;
+                ASSERT_LE(std::abs(got * 4 - sum), 4) << "(" << x << ", " << y << ")";
+            }
+}
+
+// Layers chosen alone show only their tiles; empty cells stay transparent.
+TEST(CliRender, LayersChooseWhatIsDrawn) {
+    TempDir dir;
+    copy_sample("tiles20.png", dir.path());
+    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 2, 1, 1},
+                  [](int layer, int, int, int col) { return layer == 2 && col == 1 ? 5 : layer == 1 && col == 0 ? 3 : -1; });
+    Picture tiles;
+    ASSERT_TRUE(load_tileset_picture((dir / "tiles20.png").string(), tiles));
+    for (std::string layers : {"1", "2", "1-2"}) {
+        ASSERT_EQ(run_tarvilo(dir.path(), "render --layers " + layers + " -o p.png").status, 0);
+        Picture p = read_png(dir / "p.png");
+        ASSERT_EQ(p.width, 40);
+        bool first = layers != "2", second = layers != "1";
+        // pixel (5, 5) of tile 3 and of tile 5
+        EXPECT_EQ(p.pixels[5 * 40 + 5], first ? tiles.pixels[5 * tiles.width + 3 * 20 + 5] : 0u) << layers;
+        EXPECT_EQ(p.pixels[5 * 40 + 25], second ? tiles.pixels[5 * tiles.width + 5 * 20 + 5] : 0u) << layers;
+    }
+}
+
+// ---- init ----
+
+TEST(CliInit, CopiesWhatTheEditorNeedsAndKeepsWhatIsThere) {
+    TempDir dir;
+    std::ofstream(dir / "txt88.txt") << "mine";
+    Result r = run_tarvilo(dir.path(), "init work");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"txt88.txt", "arialbd.ttf", "tiles20.png", "tiles32.bmp", "tiles60.pcx"})
+        EXPECT_EQ(file_text(dir / "work" / name), file_text(fs::path(TARVILO_SHARE_STAGE) / name)) << name;
+    Result again = run_tarvilo(dir.path(), "init");
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(file_text(dir / "txt88.txt"), "mine");
+    EXPECT_NE(again.out.find("kept txt88.txt"), std::string::npos) << again.out;
+}
+
+TEST(CliHelp, HelpAndVersionNeedNoMapSet) {
+    TempDir dir;
+    for (std::string args : {"--help", "render --help", "export --help", "import --help", "check --help", "init --help"}) {
+        Result r = run_tarvilo(dir.path(), args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.out.find("Usage"), std::string::npos) << args;
+    }
+    Result v = run_tarvilo(dir.path(), "--version");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("tarvilo ", 0), 0u) << v.out;
+}
+
+}  // namespace

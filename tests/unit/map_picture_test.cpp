@@ -1,0 +1,96 @@
+// The whole-map picture's pixel work: fills and dims of rectangles lying
+// partly or wholly outside the picture (a whole map's cells reach past its
+// right and bottom edges), the premultiplied blend, glyph coverage, the dim
+// computed on the CPU, and the box filter that shrinks pictures.
+#include "views/map_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Canvas {
+    int w, h;
+    std::vector<std::uint32_t> words;
+    Canvas(int w_, int h_, std::uint32_t fill) : w(w_), h(h_), words(static_cast<std::size_t>(w_) * h_, fill) {}
+    PixelTarget target() { return {reinterpret_cast<unsigned char*>(words.data()), w * 4, w, h}; }
+};
+
+TEST(MapPicturePixels, RectanglesOutsideThePictureChangeNothing) {
+    const PixelRect outside[] = {{12, 0, 15, 4}, {0, 9, 4, 12}, {-5, -5, -1, -1}, {10, 0, 13, 8}, {3, 8, 5, 20}};
+    for (PixelRect r : outside) {
+        Canvas c(10, 8, 7);
+        DimTable dim = computed_dim_table(50);
+        fill_pixels(c.target(), r, 1);
+        dim_pixels(c.target(), r, dim);
+        for (std::uint32_t p : c.words) ASSERT_EQ(p, 7u) << r.x1 << "," << r.y1 << " - " << r.x2 << "," << r.y2;
+    }
+    Canvas c(10, 8, 7);
+    fill_pixels(c.target(), {8, 6, 14, 12}, 1);  // partly inside: only the inside part
+    int filled = 0;
+    for (std::uint32_t p : c.words) filled += p == 1;
+    EXPECT_EQ(filled, 4);
+}
+
+TEST(MapPicturePixels, DimKeeps205Of255RoundedToNearest) {
+    DimTable dim = computed_dim_table(50);
+    const int cases[][2] = {{0, 0}, {255, 205}, {128, 103}, {1, 1}, {3, 2}, {200, 161}};
+    for (auto [level, dimmed] : cases) EXPECT_EQ(dim.level[0][level], dimmed) << level;
+}
+
+TEST(MapPicturePixels, BlendIsSourceOverOnPremultipliedPixels) {
+    struct Case {
+        std::uint32_t src, dst, expected;
+    };
+    const Case cases[] = {
+        {pack_rgba(10, 20, 30, 255), pack_rgba(200, 200, 200, 255), pack_rgba(10, 20, 30, 255)},  // opaque: a copy
+        {0, pack_rgba(200, 100, 50, 255), pack_rgba(200, 100, 50, 255)},                           // nothing
+        {pack_rgba(64, 0, 0, 128), pack_rgba(0, 0, 200, 255), pack_rgba(64, 0, 100, 255)},         // half over
+        {pack_rgba(64, 0, 0, 128), 0, pack_rgba(64, 0, 0, 128)},                                   // over nothing
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(1, 1, c.dst);
+        PixelSource s;
+        s.width = s.height = 1;
+        s.pixels = {c.src};
+        blend_pixels(canvas.target(), {0, 0, 1, 1}, s, 0, 0);
+        EXPECT_EQ(canvas.words[0], c.expected) << std::hex << c.src << " over " << c.dst;
+    }
+}
+
+TEST(MapPicturePixels, CoverageDrawsTheColourInProportion) {
+    Canvas c(3, 1, pack_rgba(0, 0, 0, 255));
+    const std::uint8_t mask[3] = {0, 255, 51};
+    blend_coverage(c.target(), 0, 0, mask, 3, 1, pack_rgba(100, 200, 50, 255));
+    EXPECT_EQ(c.words[0], pack_rgba(0, 0, 0, 255));
+    EXPECT_EQ(c.words[1], pack_rgba(100, 200, 50, 255));
+    EXPECT_EQ(c.words[2], pack_rgba(20, 40, 10, 255));
+}
+
+TEST(MapPictureShrink, EachPixelAveragesTheAreaItCovers) {
+    // 6 x 2 levels 0, 30, 60, ... shrunk to 4 x 1 (each output pixel covers 1.5 x 2 inputs)
+    std::vector<std::uint32_t> rows[2];
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x) {
+            int level = 30 * x + 10 * y;
+            rows[y].push_back(pack_rgba(level, level, level, 255));
+        }
+    BoxShrinker shrink(6, 2, 4, 1);
+    shrink.add_row(rows[0].data());
+    shrink.add_row(rows[1].data());
+    const int expected[4] = {15, 55, 105, 145};  // e.g. (0 + 0.5 x 30) / 1.5 + 5 = 15
+    for (int x = 0; x < 4; ++x) EXPECT_NEAR(static_cast<int>(shrink.pixels()[x] & 0xff), expected[x], 1) << x;
+    EXPECT_EQ(alpha_of(shrink.pixels()[0]), 255);
+}
+
+TEST(MapPictureShrink, StraightAndPremultipliedRoundTripOpaqueAndClearPixels) {
+    std::vector<std::uint32_t> pixels = {pack_rgba(1, 2, 3, 255), 0, premultiplied(pack_rgba(200, 100, 0, 128))};
+    unpremultiply(pixels);
+    EXPECT_EQ(pixels[0], pack_rgba(1, 2, 3, 255));
+    EXPECT_EQ(pixels[1], 0u);
+    EXPECT_NEAR(static_cast<int>((pixels[2] >> 16) & 0xff), 200, 1);
+    EXPECT_NEAR(static_cast<int>((pixels[2] >> 8) & 0xff), 100, 1);
+}
+
+}  // namespace
