@@ -57,13 +57,13 @@ void check_map(TiledMap& map) {
         refuse(f, "tiles of " + std::to_string(map.tile_width) + " x " + std::to_string(map.tile_height) +
                       " are larger than the tile-set image (" + std::to_string(ts.image_width) + " x " +
                       std::to_string(ts.image_height) + "), which the editor's menu does not allow");
-    if (map.width < 1 || map.height < 1 || map.width > max_map_size || map.height > max_map_size)
+    if (map.width < 1 || map.height < 1 || map.width > max_map_cols || map.height > max_map_cols)
         refuse(f, "a map of " + std::to_string(map.width) + " x " + std::to_string(map.height) +
-                      " tiles; the editor holds 1 to " + std::to_string(max_map_size) + " columns and rows");
-    if (map.width > wide_map_limit && map.height > wide_map_limit)
+                      " tiles; the editor holds 1 to " + std::to_string(max_map_cols) + " columns and rows");
+    if (map.width > tall_map_cols && map.height > tall_map_cols)
         refuse(f, "a map of " + std::to_string(map.width) + " x " + std::to_string(map.height) +
-                      " tiles; the editor holds more than " + std::to_string(wide_map_limit) +
-                      " columns only with at most " + std::to_string(wide_map_limit) + " rows");
+                      " tiles; the editor holds more than " + std::to_string(tall_map_cols) +
+                      " columns only with at most " + std::to_string(tall_map_cols) + " rows");
     if (!ts.transparent.empty() && ts.transparent != "ff00ff" && ts.transparent != "FF00FF")
         std::cerr << "tarvilo: note: " << f << ": the tileset's transparent colour #" << ts.transparent
                   << " is not kept; the editor makes magenta (#ff00ff) transparent\n";
