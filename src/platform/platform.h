@@ -12,5 +12,7 @@ void read_mouse_device(ALLEGRO_MOUSE_STATE* state);
 void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* state);
 void pause_seconds(double seconds);
 void show_frame();
+// A frame whose picture is the one on screen: nothing is drawn or flipped.
+void show_same_frame();
 // Bare names of the working directory's entries, sorted by name (the system lists them in no set order).
 std::vector<std::string> list_working_directory();
