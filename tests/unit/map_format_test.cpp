@@ -144,12 +144,17 @@ TEST(ReadPageBlocks, SizesTheGridsCannotHoldReadNothing) {
 // Rows are formatted many cells at a time in each way this processor has;
 // every value and every mix of short and long fields must come out as the
 // one-cell fields would.
-TEST(CellField, RowsMatchTheFieldsOfTheirCellsInEveryWay) {
+static std::vector<std::int32_t> row_field_values() {
     std::vector<std::int32_t> values;
     for (int v = -1; v <= 1000; ++v) values.push_back(v);
     for (std::int32_t v : {-2, -12, -32768, 32767, 32768, 65535, 65536, 99999, INT_MAX, INT_MIN, 1000, -100})
         values.insert(values.begin() + (values.size() * 7919 + v) % values.size(), v);
     for (int i = 0; i < 256; ++i) values.insert(values.begin() + i, i % 5 == 0 ? -1 : i * 37 % 1000);  // empties among tiles
+    return values;
+}
+
+TEST(CellField, RowsMatchTheFieldsOfTheirCellsInEveryWay) {
+    const std::vector<std::int32_t> values = row_field_values();
     for (RowFormatter way : row_formatters_here())
         for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, static_cast<int>(values.size()) - 3})
             for (int start : {0, 3}) {
@@ -157,6 +162,24 @@ TEST(CellField, RowsMatchTheFieldsOfTheirCellsInEveryWay) {
                 for (int i = 0; i < count; ++i) expected += cell_field(values[start + i]);
                 std::string row(static_cast<std::size_t>(count) * cell_field_max, '#');
                 char* end = put_row_fields_with(way, row.data(), values.data() + start, count);
+                row.resize(static_cast<std::size_t>(end - row.data()));
+                EXPECT_EQ(row, expected) << "way " << static_cast<int>(way) << ", " << count << " cells from " << start;
+            }
+}
+
+// The same from cells as a grid stores them, where empty is 0 and the values
+// around the int range's ends wrap.
+TEST(CellField, StoredRowsMatchTheFieldsOfTheirCellsInEveryWay) {
+    const std::vector<std::int32_t> values = row_field_values();
+    std::vector<std::uint32_t> stored;
+    for (std::int32_t v : values) stored.push_back(stored_cell(v));
+    for (RowFormatter way : row_formatters_here())
+        for (int count : {1, 8, 17, 33, 65, static_cast<int>(values.size()) - 3})
+            for (int start : {0, 3}) {
+                std::string expected;
+                for (int i = 0; i < count; ++i) expected += cell_field(values[start + i]);
+                std::string row(static_cast<std::size_t>(count) * cell_field_max, '#');
+                char* end = put_stored_row_fields_with(way, row.data(), stored.data() + start, count);
                 row.resize(static_cast<std::size_t>(end - row.data()));
                 EXPECT_EQ(row, expected) << "way " << static_cast<int>(way) << ", " << count << " cells from " << start;
             }
