@@ -1,8 +1,8 @@
 // Creating the window, the off-screen bitmaps and the fonts, and destroying them
 // at the end. A resource that cannot be made ends the program with a message on
 // standard error instead of leaving a null handle for the drawing code to meet.
-#include "core/editor_state.h"
 #include "core/startup.h"
+#include "core/editor_state.h"
 #include "views/palette_rules.h"
 
 #include <allegro5/allegro_image.h>

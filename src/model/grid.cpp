@@ -14,7 +14,8 @@
 constexpr std::size_t grid_bytes = sizeof(std::uint32_t) * grid_cells;
 
 LayerGrid::LayerGrid() {
-    void* block = ::mmap(nullptr, grid_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* block =
+        ::mmap(nullptr, grid_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
     // Small pages only: a huge page would commit 2 MB for the first cell written in it.
     ::madvise(block, grid_bytes, MADV_NOHUGEPAGE);

@@ -114,8 +114,8 @@ __attribute__((target("avx2"))) bool put_16_fields(char* out, const std::int32_t
     const __m256i tens = _mm256_sub_epi16(tens_all, _mm256_mullo_epi16(hundreds, ten));
     const __m256i ones = _mm256_sub_epi16(v, _mm256_mullo_epi16(tens_all, ten));
     const __m256i zero = _mm256_set1_epi16('0'), space = _mm256_set1_epi16(' ');
-    const __m256i b0 = _mm256_blendv_epi8(space, _mm256_add_epi16(hundreds, zero),
-                                          _mm256_cmpgt_epi16(v, _mm256_set1_epi16(99)));
+    const __m256i b0 =
+        _mm256_blendv_epi8(space, _mm256_add_epi16(hundreds, zero), _mm256_cmpgt_epi16(v, _mm256_set1_epi16(99)));
     __m256i b1 = _mm256_blendv_epi8(space, _mm256_add_epi16(tens, zero), _mm256_cmpgt_epi16(v, _mm256_set1_epi16(9)));
     __m256i b2 = _mm256_add_epi16(ones, zero);
     b1 = _mm256_blendv_epi8(b1, _mm256_set1_epi16('-'), empty);
@@ -194,11 +194,11 @@ template <int Offset>
 char* put_fields_with(RowFormatter way, char* out, const std::int32_t* values, int count) {
     switch (way) {
 #ifdef TARVILO_X86_FIELDS
-    case RowFormatter::by_32: return by_32<Offset>(out, values, count);
-    case RowFormatter::by_16: return by_16<Offset>(out, values, count);
-    case RowFormatter::by_8: return by_8<Offset>(out, values, count);
+        case RowFormatter::by_32: return by_32<Offset>(out, values, count);
+        case RowFormatter::by_16: return by_16<Offset>(out, values, count);
+        case RowFormatter::by_8: return by_8<Offset>(out, values, count);
 #endif
-    default: return one_by_one<Offset>(out, values, count);
+        default: return one_by_one<Offset>(out, values, count);
     }
 }
 

@@ -143,8 +143,8 @@ TEST(GridGeometry, RowCellsOfEveryShape) {
         int row, cols, cells;
     };
     const Case cases[] = {
-        {0, 15, 15},     {199, 1000, 1000}, {199, 1200, 1000}, {200, 200, 200}, {999, 150, 150},
-        {200, 1000, 200}, {1000, 10, 0},    {-1, 10, 0},
+        {0, 15, 15},     {199, 1000, 1000}, {199, 1200, 1000}, {200, 200, 200},
+        {999, 150, 150}, {200, 1000, 200},  {1000, 10, 0},     {-1, 10, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(map_row_cells(c.row, c.cols), c.cells) << c.row << " " << c.cols;
 }
