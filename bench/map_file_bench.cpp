@@ -127,7 +127,7 @@ void BM_FormatFullGrids(benchmark::State& state) {
         for (const LayerGrid* grid : saved_grids) {
             char* out = buffer.data();
             for (int row = 0; row < grid_cells / max_map_cols; ++row) {
-                out = put_row_fields_with(way, out, grid->stored() + row * max_map_cols, max_map_cols);
+                out = put_stored_row_fields_with(way, out, grid->stored() + row * max_map_cols, max_map_cols);
                 if (out >= buffer.data() + out_buffer_size) out = buffer.data();
             }
             benchmark::DoNotOptimize(out);

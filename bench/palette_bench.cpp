@@ -1,6 +1,7 @@
 // Time of one tile palette update (index table, tiles, picking, frame) for
 // tile-sets of growing size, 20-pixel tiles at scale 1. Needs an X display.
 #include "core/editor_state.h"
+#include "core/still_frames.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_primitives.h>
@@ -36,6 +37,8 @@ static void BM_UpdateTilePalette(benchmark::State& state) {
     mouse_x = 200, mouse_y = 520, mouse_buttons = 1;
     int counter = 150, phase = 0;
     for (auto _ : state) {
+        // the palette is drawn again only when what it shows may have changed: say so every time
+        forget_shown_frame();
         update_tile_palette(&counter, &phase);
         // reading a pixel back waits until the drawing is done
         benchmark::DoNotOptimize(al_get_pixel(palette_bitmap, 0, 0));

@@ -6,6 +6,7 @@
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/map_history.h"
+#include "core/still_frames.h"
 #include "model/map_set.h"
 #include "platform/platform.h"
 
@@ -42,7 +43,8 @@ static void draw_box(const BoxLook& look, std::initializer_list<BoxLine> lines) 
     al_draw_rectangle(look.x1, look.y1, look.x2, look.y2, look.frame, 2);
     if (look.inner_frame)
         al_draw_rectangle(look.x1 + 5, look.y1 + 5, look.x2 - 5, look.y2 - 5, al_map_rgb(90, 90, 90), 2);
-    for (const BoxLine& line : lines) al_draw_text(font_20, line.colour, line.x, line.y, ALLEGRO_ALIGN_CENTRE, line.text);
+    for (const BoxLine& line : lines)
+        al_draw_text(font_20, line.colour, line.x, line.y, ALLEGRO_ALIGN_CENTRE, line.text);
 }
 
 static ALLEGRO_COLOR box_grey() { return al_map_rgb(180, 180, 180); }
@@ -72,6 +74,7 @@ void save_map() {
     } else {
         draw_red_box(box_text(text_save_failed, save_failed_fallback));
     }
+    forget_shown_frame();
     show_frame();
     pause_seconds(0.5);
     wait_for_release();
@@ -170,6 +173,7 @@ void load_map() {
     tileset_cols = al_get_bitmap_width(tileset_bitmap) / tile_width;
     tileset_rows = al_get_bitmap_height(tileset_bitmap) / tile_height;
     draw_load_confirmation(page_count - 1);
+    forget_shown_frame();
     show_frame();
     pause_seconds(0.5);
     current_page = 1;

@@ -11,6 +11,7 @@
 #include "core/layer_ops.h"
 #include "core/map_history.h"
 #include "core/startup.h"
+#include "core/still_frames.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
 #include "views/palette_rules.h"
@@ -138,13 +139,12 @@ static void scroll_palette() {
 }
 
 static void draw_readouts() {
+    if (!frame_drawn()) return;
     ALLEGRO_COLOR colour = al_map_rgb(222, 222, 22);
-    al_draw_textf(font_16, colour, 8, 240, ALLEGRO_ALIGN_LEFT, "%d",
-                  columns_hidden_left(view_right_edge, tile_width));
+    al_draw_textf(font_16, colour, 8, 240, ALLEGRO_ALIGN_LEFT, "%d", columns_hidden_left(view_right_edge, tile_width));
     al_draw_textf(font_16, colour, 792, 240, ALLEGRO_ALIGN_RIGHT, "%d",
                   columns_hidden_right(view_right_edge, map_width(), tile_width));
-    al_draw_textf(font_16, colour, 400, 4, ALLEGRO_ALIGN_LEFT, "%d",
-                  rows_hidden_above(view_bottom_edge, tile_height));
+    al_draw_textf(font_16, colour, 400, 4, ALLEGRO_ALIGN_LEFT, "%d", rows_hidden_above(view_bottom_edge, tile_height));
     al_draw_textf(font_16, colour, 400, 428, ALLEGRO_ALIGN_LEFT, "%d",
                   rows_hidden_below(view_bottom_edge, map_height(), tile_height));
 }
@@ -189,7 +189,8 @@ static void toggle_background_fill() {
             const int first = cell_index(current_page, row, 0);
             keep_map_cells(1, first, map_row_cells(row));
             for (int column = 0; column < map_row_cells(row); ++column)
-                if (get_cell(layer1_cells, first + column) <= 0) set_cell(layer1_cells, first + column, background_fill);
+                if (get_cell(layer1_cells, first + column) <= 0)
+                    set_cell(layer1_cells, first + column, background_fill);
         }
         pause_seconds(0.1);
         render_map_view();
@@ -226,9 +227,14 @@ static void run_editor_frame() {
     paint_under_pointer();
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) || mouse_buttons == 2) scroll_palette();
 
-    al_draw_bitmap(view_bitmap, 0, 0, 0);
-    al_draw_bitmap(panel_bitmap, 0, 450, 0);
-    al_draw_bitmap(palette_bitmap, 10, 460, 0);
+    // The control panel hit-tests the pointer that this frame's poll read, once
+    // its own poll has passed it on; with a button down something may act.
+    FrameKey panel = control_panel_key(mouse_state.x, mouse_state.y, mouse_state.buttons);
+    FrameKey key = {editor_frame,    mouse_x,          mouse_y,    mouse_buttons, view_scroll_x,  view_scroll_y,
+                    view_right_edge, view_bottom_edge, tile_width, tile_height,   palette_version};
+    key.insert(key.end(), panel.begin(), panel.end());
+    FrameStart frame = begin_frame(std::move(key), mouse_buttons == 0 && mouse_state.buttons == 0, std::move(panel));
+    if (frame_drawn()) draw_editor_bitmaps();
     update_tile_palette(&blink_counter, &blink_phase);
     update_control_panel();
     draw_readouts();
@@ -245,7 +251,7 @@ static void run_editor_frame() {
         palette_right_edge = palette_width;
     }
     update_window_title();
-    show_frame();
+    end_frame(frame);
     pause_seconds(0.001);
 }
 

@@ -13,9 +13,19 @@ static std::uint64_t saved_position = 0;
 static bool shape_changed = false;
 static int title_shown = -1;  // 0 plain, 1 marked, -1 not set by us yet
 
+// The history works on the cells as stored (stored_cell of each value), as the
+// map files do; its fills go through the grid, which hands emptied pages back.
+static void fill_stored_range(int layer, int first, int count, std::int32_t stored) {
+    fill_cells(*layer_cells(layer), first, count, cell_value(static_cast<std::uint32_t>(stored)));
+}
+
+static std::int32_t* stored_cells(LayerGrid& grid) { return reinterpret_cast<std::int32_t*>(grid.stored()); }
+
 UndoHistory& map_history() {
-    // The history works on the cells as stored, as the map files do.
-    static UndoHistory history({layer1_cells.stored(), layer2_cells.stored(), layer3_cells.stored()}, grid_cells);
+    static UndoHistory history({stored_cells(layer1_cells), stored_cells(layer2_cells), stored_cells(layer3_cells)},
+                               grid_cells);
+    static const bool filler_set = (history.set_range_filler(fill_stored_range), true);
+    (void)filler_set;
     return history;
 }
 
@@ -53,10 +63,14 @@ void end_load_step() {
     if (map_history().step_open()) map_history().end_step(current_side(), &shape);
 }
 
-void write_map_cell(int layer, int index, std::int32_t value) { map_history().set_cell(layer, index, value); }
+static std::int32_t stored_value(std::int32_t value) { return static_cast<std::int32_t>(stored_cell(value)); }
+
+void write_map_cell(int layer, int index, std::int32_t value) {
+    map_history().set_cell(layer, index, stored_value(value));
+}
 
 void fill_map_cells(int layer, int first, int count, std::int32_t value) {
-    map_history().fill_cells(layer, first, count, value);
+    map_history().fill_cells(layer, first, count, stored_value(value));
 }
 
 void keep_map_cells(int layer, int first, int count) { map_history().touch_cells(layer, first, count); }

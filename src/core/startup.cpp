@@ -1,13 +1,14 @@
 // Creating the window, the off-screen bitmaps and the fonts, and destroying them
 // at the end. A resource that cannot be made ends the program with a message on
 // standard error instead of leaving a null handle for the drawing code to meet.
-#include "core/editor_state.h"
 #include "core/startup.h"
+#include "core/editor_state.h"
 #include "views/palette_rules.h"
 
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,10 @@ static ALLEGRO_BITMAP* create_bitmap(int width, int height) {
 }
 
 void init_resources() {
+    // Blocks of 256 kB and more (bitmaps, the composed view, a chooser's copy of
+    // the menu) come straight from the system and go straight back when freed,
+    // instead of staying in the heap at the size of the largest one ever freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) fail_startup("cannot start Allegro");
     if (!al_install_keyboard()) fail_startup("cannot install the keyboard");
     if (!al_install_mouse()) fail_startup("cannot install the mouse");

@@ -44,7 +44,14 @@ constexpr int map_row_cells(int row, int cols) {
     return 0;
 }
 
-// One layer: grid_cells cells, all empty when made.
+// A cell is kept as its value plus 1, modulo 2^32, so that 0 stands for empty
+// (-1) and every int value survives the round trip.
+constexpr std::uint32_t stored_cell(std::int32_t value) { return static_cast<std::uint32_t>(value) + 1u; }
+constexpr std::int32_t cell_value(std::uint32_t stored) { return static_cast<std::int32_t>(stored - 1u); }
+
+// One layer: grid_cells cells, all empty when made. The cells live in memory
+// that the system commits page by page as it is written; memory never written
+// reads as 0, that is empty, so a grid costs only the pages its cells use.
 class LayerGrid {
 public:
     LayerGrid();
@@ -67,15 +74,16 @@ public:
     Ref operator[](int index) { return Ref(*this, index); }
     std::int32_t operator[](int index) const;
 
-    // The cells as stored, for the model's own bulk code (the map files).
-    std::int32_t* stored() { return cells_; }
-    const std::int32_t* stored() const { return cells_; }
+    // The cells as stored (stored_cell of each value), for the model's own bulk code (the map files).
+    std::uint32_t* stored() { return cells_; }
+    const std::uint32_t* stored() const { return cells_; }
 
 private:
-    std::int32_t* cells_;
+    std::uint32_t* cells_;
 };
 
-std::int32_t get_cell(const LayerGrid& grid, int index);
-void set_cell(LayerGrid& grid, int index, std::int32_t value);
-// Sets cells first .. first + count - 1 to value.
+inline std::int32_t get_cell(const LayerGrid& grid, int index) { return cell_value(grid.stored()[index]); }
+inline void set_cell(LayerGrid& grid, int index, std::int32_t value) { grid.stored()[index] = stored_cell(value); }
+// Sets cells first .. first + count - 1 to value. Emptying whole pages of memory
+// hands them back to the system instead of writing them.
 void fill_cells(LayerGrid& grid, int first, int count, std::int32_t value);

@@ -345,10 +345,17 @@ void UndoHistory::set_cell(int layer, int index, std::int32_t value) {
     cell = value;
 }
 
+void UndoHistory::fill_range(int layer, int first, int count, std::int32_t value) {
+    if (filler_)
+        filler_(layer, first, count, value);
+    else
+        std::fill_n(grids_[layer - 1] + first, count, value);
+}
+
 void UndoHistory::fill_cells(int layer, int first, int count, std::int32_t value) {
     if (count <= 0) return;
     if (!open_) {
-        std::fill_n(grids_[layer - 1] + first, count, value);
+        fill_range(layer, first, count, value);
         return;
     }
     if (count > small_fill_cells) {
@@ -356,7 +363,7 @@ void UndoHistory::fill_cells(int layer, int first, int count, std::int32_t value
         return;
     }
     touch_cells(layer, first, count);
-    std::fill_n(grids_[layer - 1] + first, count, value);
+    fill_range(layer, first, count, value);
 }
 
 void UndoHistory::touch_cells(int layer, int first, int count) {
@@ -461,7 +468,7 @@ void UndoHistory::record_large_fill(int layer, int first, int count, std::int32_
                     if (i > start) writer.put_run(layer, start, i - start, cells + start, nullptr, value);
                 }
             }
-            std::fill(cells + block, cells + end, value);
+            fill_range(layer, block, end - block, value);
         }
     }
     if (pass.cells > 0) pending_passes_.push_back(std::move(pass));

@@ -86,6 +86,10 @@ public:
     // `layer_cells` is the size of each grid.
     UndoHistory(std::array<std::int32_t*, 3> grids, int layer_cells, std::size_t budget = default_budget,
                 std::size_t kept_steps = default_kept_steps);
+    // How ranges of cells are set to one value (by default std::fill over the
+    // grid): storage that can hand memory back may do better.
+    using RangeFiller = void (*)(int layer, int first, int count, std::int32_t value);
+    void set_range_filler(RangeFiller filler) { filler_ = filler; }
     ~UndoHistory();
     UndoHistory(const UndoHistory&) = delete;
     UndoHistory& operator=(const UndoHistory&) = delete;
@@ -132,7 +136,10 @@ private:
     void keep_budget();
     void apply(const HistoryStep& step, bool forward);
 
+    void fill_range(int layer, int first, int count, std::int32_t value);
+
     std::array<std::int32_t*, 3> grids_;
+    RangeFiller filler_ = nullptr;
     int layer_cells_;
     std::size_t budget_;
     std::size_t kept_steps_;

@@ -184,18 +184,18 @@ void abandon_out_file(OutFile& out) {
     out.failed = true;
 }
 
-static bool any_above_zero(const std::int32_t* cells, int count) {
+static bool any_above_zero(const std::uint32_t* cells, int count) {
     for (int i = 0; i < count; ++i)
-        if (cells[i] > 0) return true;
+        if (cell_value(cells[i]) > 0) return true;
     return false;
 }
 
 void write_page_blocks(OutFile& out, const LayerGrid& grid, const MapSize& size, const LayerGrid* layer2_grid,
                        const LayerGrid* layer3_grid, LayerTallies* tallies) {
     if (!map_region_addressable(size)) return;  // never a cell outside the grid
-    const std::int32_t* cells = grid.stored();
-    const std::int32_t* layer2 = layer2_grid ? layer2_grid->stored() : nullptr;
-    const std::int32_t* layer3 = layer3_grid ? layer3_grid->stored() : nullptr;
+    const std::uint32_t* cells = grid.stored();
+    const std::uint32_t* layer2 = layer2_grid ? layer2_grid->stored() : nullptr;
+    const std::uint32_t* layer3 = layer3_grid ? layer3_grid->stored() : nullptr;
     for (int page = 1; page <= size.pages; ++page) {
         char* line = reserve(out);
         char* end = put_decimal(line, page);
@@ -204,9 +204,8 @@ void write_page_blocks(OutFile& out, const LayerGrid& grid, const MapSize& size,
         commit(out, static_cast<std::size_t>(end - line));
         for (int row = 0; row < size.map_rows; ++row) {
             const std::size_t first = static_cast<std::size_t>(cell_index(page, row, 0));
-            const std::int32_t* values = cells + first;
             char* start = reserve(out);
-            char* at = put_row_fields(start, values, size.map_cols);
+            char* at = put_stored_row_fields(start, cells + first, size.map_cols);
             *at++ = '\r';
             *at++ = '\n';
             commit(out, static_cast<std::size_t>(at - start));
@@ -331,8 +330,9 @@ void read_size_line(NumberSource& source, MapSize& size) {
     }
 }
 
+// A number that is not there leaves its cell as it was.
 static void read_page_block(NumberSource* source, LayerGrid& grid, int page, const MapSize& size) {
-    std::int32_t* cells = grid.stored();
+    std::uint32_t* cells = grid.stored();
     if (!source) {
         for (int row = 0; row < size.map_rows; ++row) fill_cells(grid, cell_index(page, row, 0), size.map_cols, -1);
         return;
@@ -340,8 +340,13 @@ static void read_page_block(NumberSource* source, LayerGrid& grid, int page, con
     std::int32_t page_line = 0;
     read_number(*source, page_line);  // the page number is not used
     for (int row = 0; row < size.map_rows && !source->stopped; ++row) {
-        std::int32_t* values = cells + cell_index(page, row, 0);
-        for (int column = 0; column < size.map_cols && !source->stopped; ++column) read_number(*source, values[column]);
+        std::uint32_t* row_cells = cells + cell_index(page, row, 0);
+        for (int column = 0; column < size.map_cols && !source->stopped; ++column) {
+            std::int32_t value = cell_value(row_cells[column]);
+            read_number(*source, value);
+            // an empty cell read over an empty one leaves a page never written uncommitted
+            if (row_cells[column] != stored_cell(value)) row_cells[column] = stored_cell(value);
+        }
     }
 }
 

@@ -52,12 +52,13 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
     // for every 4 kB of it on each save.
     static OutFile out;
     LayerTallies tallies;
-    bool written = create_out_file(out, map_temporary_names[0]) && write_map1(out, tileset_name, size, grids, tallies, sync);
+    bool written =
+        create_out_file(out, map_temporary_names[0]) && write_map1(out, tileset_name, size, grids, tallies, sync);
     const bool layer_written[3] = {true, tallies.layer2, tallies.layer3};
     for (int layer = 1; layer < 3 && written; ++layer)
         if (layer_written[layer])
-            written = create_out_file(out, map_temporary_names[layer]) &&
-                      write_layer_file(out, size, *grids[layer], sync);
+            written =
+                create_out_file(out, map_temporary_names[layer]) && write_layer_file(out, size, *grids[layer], sync);
     if (!written) {
         abandon_out_file(out);
         remove_temporaries();

@@ -25,3 +25,7 @@ char* put_row_fields_with(RowFormatter way, char* out, const std::int32_t* value
 
 // The same in the widest way this processor has.
 char* put_row_fields(char* out, const std::int32_t* values, int count);
+
+// The same from cells as a LayerGrid stores them (stored_cell of each value).
+char* put_stored_row_fields_with(RowFormatter way, char* out, const std::uint32_t* cells, int count);
+char* put_stored_row_fields(char* out, const std::uint32_t* cells, int count);

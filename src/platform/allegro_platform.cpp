@@ -1,20 +1,51 @@
 // The door to the real devices: Allegro's mouse, keyboard, al_rest,
 // al_flip_display, al_get_time and the window title, and the working directory's names.
+//
+// Pauses are taken in full but lazily: they add up until the program next
+// reads a device or shows a frame, and are slept there in one rest. Nothing the
+// user can see or do happens in between, so every read and every flip comes
+// at the time it always did, with one wake-up instead of several.
 #include "platform/directory.h"
 #include "platform/platform.h"
 
-void read_mouse_device(ALLEGRO_MOUSE_STATE* state) { al_get_mouse_state(state); }
+static double pending_pause = 0;
 
-void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* state) { al_get_keyboard_state(state); }
+static void take_pending_pause() {
+    if (pending_pause <= 0) return;
+    al_rest(pending_pause);
+    pending_pause = 0;
+}
 
-void pause_seconds(double seconds) { al_rest(seconds); }
+void read_mouse_device(ALLEGRO_MOUSE_STATE* state) {
+    take_pending_pause();
+    al_get_mouse_state(state);
+}
 
-void show_frame() { al_flip_display(); }
+void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* state) {
+    take_pending_pause();
+    al_get_keyboard_state(state);
+}
 
-double read_clock() { return al_get_time(); }
+// The clock as it will read once the pauses owed are taken.
+double read_clock() { return al_get_time() + pending_pause; }
 
 void show_window_title(const char* title) {
     if (ALLEGRO_DISPLAY* shown = al_get_current_display()) al_set_window_title(shown, title);
 }
 
-std::vector<std::string> list_working_directory() { return read_directory_names("."); }
+void pause_seconds(double seconds) {
+    if (seconds > 0) pending_pause += seconds;
+}
+
+void show_frame() {
+    take_pending_pause();
+    al_flip_display();
+}
+
+// The picture on screen stays; its pauses go on adding up.
+void show_same_frame() {}
+
+std::vector<std::string> list_working_directory() {
+    take_pending_pause();
+    return read_directory_names(".");
+}

@@ -16,5 +16,7 @@ void show_frame();
 double read_clock();
 // The window's title bar.
 void show_window_title(const char* title);
+// A frame whose picture is the one on screen: nothing is drawn or flipped.
+void show_same_frame();
 // Bare names of the working directory's entries, sorted by name (the system lists them in no set order).
 std::vector<std::string> list_working_directory();

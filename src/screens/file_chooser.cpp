@@ -3,6 +3,7 @@
 // one menu frame and returns to it on a click or on ESC.
 #include "core/editor_state.h"
 #include "core/input.h"
+#include "core/still_frames.h"
 #include "platform/platform.h"
 #include "screens/chooser_rules.h"
 #include "screens/screens.h"
@@ -18,13 +19,14 @@ static int list_top = 0;
 static int selection = 0;                      // the row under the pointer, 0 for none
 static ALLEGRO_BITMAP* dimmed_menu = nullptr;  // what surrounds the list, every frame
 static bool chooser_done = false;
-static bool list_drawn = false;                // file_list_bitmap holds this visit's list
+static bool list_drawn = false;  // file_list_bitmap holds this visit's list
 
 static int listed_count() { return static_cast<int>(listed_names.size()); }
 
 // Dims what the menu has drawn and keeps a copy of it, so that the list is
 // always shown over the dimmed menu, also where a flip loses the back buffer.
 static void dim_menu() {
+    forget_shown_frame();
     al_draw_filled_rectangle(0, 0, 800, 600, al_map_rgba(0, 4, 4, 150));
     ALLEGRO_BITMAP* screen = al_get_backbuffer(display);
     dimmed_menu = al_create_bitmap(al_get_bitmap_width(screen), al_get_bitmap_height(screen));
@@ -43,27 +45,32 @@ static void make_file_list_bitmap() {
 }
 
 static void draw_row_name(int row, ALLEGRO_COLOR colour) {
-    al_draw_text(font_16, colour, 32, file_row_height * row + 20, ALLEGRO_ALIGN_LEFT,
-                 listed_names[row - 1].c_str());
+    al_draw_text(font_16, colour, 32, file_row_height * row + 20, ALLEGRO_ALIGN_LEFT, listed_names[row - 1].c_str());
 }
 
 // The selection bar is drawn again after every row from the selected one on,
-// so it also covers the top two pixel rows of the next name.
+// so it also covers the top two pixel rows of the next name. A still frame
+// keeps the list drawn last, which is what it would draw again; the pauses stay.
 static void draw_file_list() {
     int count = listed_count();
-    al_set_target_bitmap(file_list_bitmap);
-    al_clear_to_color(al_map_rgb(8, 88, 88));
-    al_draw_rectangle(4, 4, 396, file_list_height(count) - 4, al_map_rgb(8, 8, 8), 2);
-    al_draw_text(font_16, al_map_rgb(200, 200, 200), 200, 10, ALLEGRO_ALIGN_CENTRE,
-                 "--- Lista plików graficznych ---");
+    bool drawn = frame_drawn();
+    if (drawn) {
+        al_set_target_bitmap(file_list_bitmap);
+        al_clear_to_color(al_map_rgb(8, 88, 88));
+        al_draw_rectangle(4, 4, 396, file_list_height(count) - 4, al_map_rgb(8, 8, 8), 2);
+        al_draw_text(font_16, al_map_rgb(200, 200, 200), 200, 10, ALLEGRO_ALIGN_CENTRE,
+                     "--- Lista plików graficznych ---");
+    }
     selection = 0;
     for (int row = 1; row <= count; ++row) {
         if (file_row_at(mouse_x, mouse_y, list_top, count) == row) selection = row;
-        draw_row_name(row, al_map_rgb(200, 200, 0));
-        if (selection != 0) {
-            int bar_top = file_row_height * selection;
-            al_draw_filled_rectangle(30, bar_top + 19, 370, bar_top + 40, al_map_rgb(12, 122, 122));
-            draw_row_name(selection, al_map_rgb(250, 250, 230));
+        if (drawn) {
+            draw_row_name(row, al_map_rgb(200, 200, 0));
+            if (selection != 0) {
+                int bar_top = file_row_height * selection;
+                al_draw_filled_rectangle(30, bar_top + 19, 370, bar_top + 40, al_map_rgb(12, 122, 122));
+                draw_row_name(selection, al_map_rgb(250, 250, 230));
+            }
         }
         pause_seconds(0.001);
     }
@@ -100,14 +107,18 @@ static void run_chooser_frame() {
         return;
     }
     poll_input();
+    // The list and the bar follow the pointer; a button down may choose.
+    FrameStart frame = begin_frame({chooser_frame, mouse_x, mouse_y, mouse_buttons, list_top, listed_count(),
+                                    file_list_bitmap != nullptr, list_drawn, ui_text_digest()},
+                                   mouse_buttons == 0);
     if (file_list_bitmap) draw_file_list();
-    draw_chooser_screen();
+    if (frame_drawn()) draw_chooser_screen();
     if (mouse_buttons == 1) {  // this frame is not shown
         if (selection != 0) choose_row(selection);
         chooser_done = true;
         return;
     }
-    show_frame();
+    end_frame(frame);
 }
 
 // Every return makes the tile-set's magenta pixels transparent, chosen or not.

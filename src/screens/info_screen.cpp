@@ -3,6 +3,7 @@
 // button, until the user closes it or presses ESC.
 #include "core/editor_state.h"
 #include "core/input.h"
+#include "core/still_frames.h"
 #include "platform/platform.h"
 #include "screens/info_rules.h"
 #include "screens/screens.h"
@@ -29,6 +30,7 @@ static void draw_keys_text() {
 // A page is drawn once when it is shown, over the map view as last rendered
 // (the page's rectangle covers the other page).
 static void draw_info_page(int page) {
+    forget_shown_frame();
     al_set_target_bitmap(view_bitmap);
     al_draw_filled_rectangle(20, 70, 780, 570, al_map_rgb(200, 200, 200));
     al_draw_rectangle(20, 70, 780, 570, al_map_rgb(0, 0, 0), 2);
@@ -68,9 +70,12 @@ void show_info_screen() {
         if (wanted != page) draw_info_page(page = wanted);
         bool pointed = in_info_close_button(mouse_x, mouse_y);
         if (pointed) command = info_close_command;
+        FrameStart frame = begin_frame({info_frame, pointed, mouse_buttons, ui_text_digest()}, mouse_buttons == 0);
         // The whole page every frame, so it stays on displays that lose the back buffer at a flip.
-        al_draw_bitmap(view_bitmap, 0, 0, 0);
-        draw_close_button(pointed);
+        if (frame_drawn()) {
+            al_draw_bitmap(view_bitmap, 0, 0, 0);
+            draw_close_button(pointed);
+        }
         if (pointed && mouse_buttons == 1) {
             // One poll at least: the click that closes is still down.
             poll_input();
@@ -78,7 +83,7 @@ void show_info_screen() {
             wait_for_release();
             return;
         }
-        show_frame();
+        end_frame(frame);
         pause_seconds(0.001);
     }
 }

@@ -3,6 +3,7 @@
 // leaves for the editor. Static parts are drawn once into view_bitmap.
 #include "core/editor_state.h"
 #include "core/input.h"
+#include "core/still_frames.h"
 #include "platform/platform.h"
 #include "screens/menu_rules.h"
 #include "screens/screens.h"
@@ -18,7 +19,7 @@ static ALLEGRO_COLOR highlight_colour() { return al_map_rgb(20, 166, 166); }
 
 static int repeat_flag = 0;
 static bool menu_left = false;
-static int image_width = 0;   // tileset_bitmap's size, read once per frame after the poll
+static int image_width = 0;  // tileset_bitmap's size, read once per frame after the poll
 static int image_height = 0;
 
 // Replaces the tile-set bitmap by a new one of the given size; the old one has
@@ -41,13 +42,15 @@ static void draw_right_arrow(int k, ALLEGRO_COLOR colour) {
 static void draw_stepper_row(int k) {
     int dy = stepper_row_offset(k);
     al_draw_rectangle(180, 200 + dy, 620, 230 + dy, frame_colour(), 2);
-    al_draw_text(font_20, label_colour(), 190, 203 + dy, ALLEGRO_ALIGN_LEFT, ui_text[text_first_size_label + k].c_str());
+    al_draw_text(font_20, label_colour(), 190, 203 + dy, ALLEGRO_ALIGN_LEFT,
+                 ui_text[text_first_size_label + k].c_str());
     draw_left_arrow(k, frame_colour());
     draw_right_arrow(k, frame_colour());
 }
 
 // The part of the menu that does not change while it runs, drawn once per visit.
 static void draw_static_menu() {
+    forget_shown_frame();
     al_set_target_bitmap(view_bitmap);
     al_clear_to_color(background_colour());
     al_draw_text(font_20, label_colour(), 400, 60, ALLEGRO_ALIGN_CENTRE, ui_text[text_menu_title].c_str());
@@ -95,7 +98,8 @@ static void draw_values_and_hovered_arrow() {
 // The click that ends the chooser still counts for the rest of this frame.
 static void run_chooser_button() {
     if (!on_chooser_button(mouse_x, mouse_y)) return;
-    al_draw_text(font_16, highlight_colour(), 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[text_choose].c_str());
+    if (frame_drawn())
+        al_draw_text(font_16, highlight_colour(), 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[text_choose].c_str());
     if (mouse_buttons == 1) choose_tileset_file();
 }
 
@@ -115,8 +119,15 @@ static void draw_file_line() {
 
 static void run_exit_button() {
     if (!on_exit_button(mouse_x, mouse_y)) return;
-    al_draw_text(font_16, highlight_colour(), 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[text_start].c_str());
+    if (frame_drawn())
+        al_draw_text(font_16, highlight_colour(), 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[text_start].c_str());
     if (mouse_buttons == 1) menu_left = true;
+}
+
+// Everything the menu's frame is drawn from once its input is read.
+static FrameKey menu_frame_key() {
+    return {menu_frame,  mouse_x,  mouse_y,  mouse_buttons, mouse_state.buttons, command,         tile_width,
+            tile_height, map_cols, map_rows, image_width,   image_height,        ui_text_digest()};
 }
 
 static void run_menu_frame() {
@@ -126,13 +137,17 @@ static void run_menu_frame() {
     command = hovered_menu_item(mouse_x, mouse_y);
     update_sizes();
 
-    al_draw_bitmap(view_bitmap, 0, 0, 0);
-    draw_values_and_hovered_arrow();
+    // A button down may step a size, open the chooser or leave: never still.
+    FrameStart frame = begin_frame(menu_frame_key(), mouse_buttons == 0 && mouse_state.buttons == 0);
+    if (frame_drawn()) {
+        al_draw_bitmap(view_bitmap, 0, 0, 0);
+        draw_values_and_hovered_arrow();
+    }
     run_chooser_button();
-    draw_file_line();
+    if (frame_drawn()) draw_file_line();
     run_exit_button();
     if (menu_left) return;  // this frame is not shown
-    show_frame();
+    end_frame(frame);
 
     int buttons_now = mouse_state.buttons;
     if (buttons_now == 0) pause_seconds(0.001);
@@ -144,8 +159,8 @@ static void run_menu_frame() {
 // one-tile tile-set of the tile size in (58, 88, 88).
 static void leave_menu() {
     palette_scroll_x = palette_scroll_y = view_scroll_x = view_scroll_y = 0;
-    store_sizes(limit_tile_sizes(current_sizes(), al_get_bitmap_width(tileset_bitmap),
-                                 al_get_bitmap_height(tileset_bitmap)));
+    store_sizes(
+        limit_tile_sizes(current_sizes(), al_get_bitmap_width(tileset_bitmap), al_get_bitmap_height(tileset_bitmap)));
     if (!tileset_chosen()) {
         replace_tileset_bitmap(tile_width, tile_height);
         al_set_target_bitmap(tileset_bitmap);

@@ -2,12 +2,16 @@
 // and page navigator. It polls the input a second time in every editor frame.
 #include "core/editor_state.h"
 #include "core/input.h"
+#include "core/still_frames.h"
 #include "platform/platform.h"
 #include "views/control_rules.h"
 #include "views/layer_page_nav.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_primitives.h>
+
+#include <bit>
+#include <cstdint>
 
 static ALLEGRO_COLOR readout_yellow() { return al_map_rgb(220, 220, 20); }
 static ALLEGRO_COLOR readout_grey() { return al_map_rgb(133, 144, 144); }
@@ -28,7 +32,6 @@ static void draw_command_button(int n) {
     int r = command_button_r(n), y = command_button_y(n);
     al_draw_filled_rectangle(r - 100, y - 18, r + 2, y + 2, al_map_rgb(160, 180, 180));
     al_draw_rectangle(r - 100, y - 18, r + 2, y + 2, al_map_rgb(0, 0, 0), 1);
-    if (in_command_button(n, mouse_x, mouse_y)) command = n;
     if (command == n) fill_button_inside(n, al_map_rgb(200, 220, 220));
     draw_button_label(n, text_first_command + n - 1, al_map_rgb(20, 70, 90));
     if (n == 6) draw_button_label(n, text_first_command + n - 1, al_map_rgb(140, 40, 60));
@@ -36,6 +39,11 @@ static void draw_command_button(int n) {
         fill_button_inside(n, al_map_rgb(220, 20, 20));
         draw_button_label(n, text_clear_all, al_map_rgb(222, 222, 222));
     }
+}
+
+static void update_command_button(int n) {
+    if (in_command_button(n, mouse_x, mouse_y)) command = n;
+    if (frame_drawn()) draw_command_button(n);
     pause_seconds(0.001);
 }
 
@@ -54,11 +62,35 @@ static void draw_readouts() {
                  zoom_ratio_text(palette_scale));
 }
 
+FrameKey control_panel_key(int x, int y, int buttons) {
+    FrameKey key = {x,
+                    y,
+                    buttons,
+                    selected_tile,
+                    tileset_cols,
+                    tileset_rows,
+                    tile_count,
+                    map_rows,
+                    map_cols,
+                    page_count,
+                    current_page,
+                    active_layer,
+                    std::bit_cast<std::int32_t>(palette_scale),
+                    ui_text_digest()};
+    add_keys_held(key);
+    return key;
+}
+
+// A frame skipped so far is drawn after all when this poll finds other keys
+// held (or anything else changed) than the frame's first poll did.
 void update_control_panel() {
     poll_input();
-    for (int n = 1; n <= 6; ++n) draw_command_button(n);
+    bool skipped = !frame_drawn();
+    if (!frame_stays_still(control_panel_key(mouse_x, mouse_y, mouse_buttons)) && skipped)
+        draw_skipped_editor_bitmaps();
+    for (int n = 1; n <= 6; ++n) update_command_button(n);
     update_layer_selector();
-    draw_readouts();
+    if (frame_drawn()) draw_readouts();
     update_page_navigator();
     pause_seconds(0.001);
 }

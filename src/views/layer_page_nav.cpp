@@ -3,6 +3,7 @@
 #include "views/layer_page_nav.h"
 
 #include "core/editor_state.h"
+#include "core/still_frames.h"
 #include "platform/platform.h"
 #include "views/control_rules.h"
 #include "views/views.h"
@@ -27,7 +28,7 @@ static void act_on_layer_command() {
     if (command <= 20) return;
     int j = command - 20;
     int left = layer_button_left(j);
-    if (j != active_layer) al_draw_rectangle(left, 493, left + 26, 513, al_map_rgb(90, 140, 140), 1);
+    if (j != active_layer && frame_drawn()) al_draw_rectangle(left, 493, left + 26, 513, al_map_rgb(90, 140, 140), 1);
     if (mouse_buttons == 1) {
         active_layer = j;
         rerender_map_view();
@@ -45,10 +46,10 @@ static void draw_active_layer_marker() {
 // layer and renders once per remaining button. Kept as it is; it is harmless.
 void update_layer_selector() {
     for (int k = 1; k <= layer_buttons_shown(tileset_chosen()); ++k) {
-        draw_layer_button(k);
+        if (frame_drawn()) draw_layer_button(k);
         if (in_layer_button(k, mouse_x, mouse_y)) command = layer_command(k);
         act_on_layer_command();
-        draw_active_layer_marker();
+        if (frame_drawn()) draw_active_layer_marker();
     }
 }
 
@@ -64,8 +65,6 @@ static void draw_page_number() {
 static void draw_arrows() {
     draw_previous_arrow(al_map_rgb(80, 120, 120));
     draw_next_arrow(al_map_rgb(80, 120, 120));
-    if (in_previous_arrow(mouse_x, mouse_y)) command = previous_page_command;
-    if (in_next_arrow(mouse_x, mouse_y)) command = next_page_command;
     if (command == previous_page_command) draw_previous_arrow(al_map_rgb(120, 160, 160));
     if (command == next_page_command) draw_next_arrow(al_map_rgb(120, 160, 160));
 }
@@ -78,8 +77,12 @@ static void step_page(int step) {
 }
 
 void update_page_navigator() {
-    draw_page_number();
-    draw_arrows();
+    if (in_previous_arrow(mouse_x, mouse_y)) command = previous_page_command;
+    if (in_next_arrow(mouse_x, mouse_y)) command = next_page_command;
+    if (frame_drawn()) {
+        draw_page_number();
+        draw_arrows();
+    }
     if (command == previous_page_command && mouse_buttons == 1 && may_step_to_previous_page(current_page))
         step_page(-1);
     if (command == next_page_command && mouse_buttons == 1 &&

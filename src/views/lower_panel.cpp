@@ -2,6 +2,7 @@
 // readout box with its labels and the two framed groups, drawn once into
 // panel_bitmap each time the editor is entered.
 #include "core/editor_state.h"
+#include "core/still_frames.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_font.h>
@@ -66,6 +67,7 @@ void draw_group_frames() {
 }  // namespace
 
 void draw_lower_panel() {
+    forget_shown_frame();
     al_set_target_bitmap(panel_bitmap);
     al_clear_to_color(al_map_rgb(80, 120, 120));
     draw_bevel();

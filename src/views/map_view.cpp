@@ -5,6 +5,7 @@
 #include "views/map_view.h"
 
 #include "core/editor_state.h"
+#include "core/still_frames.h"
 #include "views/map_view_geometry.h"
 #include "views/map_view_pixels.h"
 #include "views/texture_upload.h"
@@ -64,7 +65,8 @@ PixelRect rect_of(float x1, float y1, float x2, float y2) {
 void count_call() { ++map_view_draw_calls; }
 
 void clear_view() {
-    if (memory_target) return fill_pixels(*memory_target, {0, 0, memory_target->width, memory_target->height}, packed(black));
+    if (memory_target)
+        return fill_pixels(*memory_target, {0, 0, memory_target->width, memory_target->height}, packed(black));
     count_call();
     al_clear_to_color(black);
 }
@@ -200,8 +202,7 @@ void draw_window_plain(const ViewWindow& w) {
 // Reads the part (x, y, w, h) of a video bitmap as it is stored; false when it cannot be locked.
 bool read_pixels(ALLEGRO_BITMAP* bitmap, int x, int y, int w, int h, PixelSource& out) {
     ++map_view_read_backs;
-    ALLEGRO_LOCKED_REGION* lock =
-        al_lock_bitmap_region(bitmap, x, y, w, h, memory_format, ALLEGRO_LOCK_READONLY);
+    ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap_region(bitmap, x, y, w, h, memory_format, ALLEGRO_LOCK_READONLY);
     if (!lock) return false;
     out.pixels.resize(static_cast<std::size_t>(w) * h);
     out.x = x;
@@ -528,6 +529,7 @@ void count_tiles() {
 
 // Before start-up there is no view bitmap; the count is kept up to date all the same.
 void render_map_view() {
+    forget_shown_frame();
     map_view_draw_calls = 0;
     map_view_read_backs = 0;
     if (view_bitmap && display) draw_view();

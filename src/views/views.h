@@ -2,7 +2,16 @@
 // panel, the tile palette and the control panel with layer and page navigation.
 #pragma once
 
+#include "core/still_frames.h"
+
 void render_map_view();
 void draw_lower_panel();
 void update_tile_palette(int* blink_counter, int* blink_phase);
+// view_bitmap, panel_bitmap and palette_bitmap on the screen, as each editor frame begins.
+void draw_editor_bitmaps();
+// The same, later in a frame that was skipped until then: with the palette as it was then.
+void draw_skipped_editor_bitmaps();
+extern int palette_version;  // counts the palette's redraws
 void update_control_panel();
+// What the control panel draws from, hit-testing the pointer at (x, y).
+FrameKey control_panel_key(int x, int y, int buttons);

@@ -1,7 +1,8 @@
 // The scripted device door used by the tests: input comes from a script poll
 // by poll, pauses are recorded without sleeping (they advance the door's clock),
 // and every frame shown is read back from the display before the flip so that
-// tests can look at it.
+// tests can look at it; a frame left undrawn because it is still counts as the
+// picture on screen shown again.
 #include "harness.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
@@ -25,6 +26,7 @@ struct State {
     std::string title;
     int title_changes = 0;
     std::vector<Frame> frames;
+    Frame on_screen;  // the picture last flipped
     std::size_t keep = 64;
     std::size_t shown = 0;
     std::multimap<int, std::function<void()>> poll_hooks;
@@ -106,8 +108,7 @@ void read_mouse_device(ALLEGRO_MOUSE_STATE* mouse) {
 
 void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* keyboard) {
     std::memset(keyboard, 0, sizeof *keyboard);
-    for (int key : harness::state().current.keys)
-        keyboard->__key_down__internal__[key / 32] |= 1u << (key % 32);
+    for (int key : harness::state().current.keys) keyboard->__key_down__internal__[key / 32] |= 1u << (key % 32);
 }
 
 void pause_seconds(double seconds) {
@@ -123,10 +124,10 @@ void show_window_title(const char* title) {
     if (ALLEGRO_DISPLAY* shown = al_get_current_display()) al_set_window_title(shown, title);
 }
 
-void show_frame() {
-    harness::State& s = harness::state();
-    ALLEGRO_DISPLAY* current = al_get_current_display();
-    harness::Frame frame = harness::capture_bitmap(al_get_backbuffer(current));
+namespace harness {
+
+static void record_frame(Frame frame) {
+    State& s = state();
     frame.poll = s.polls;
     ++s.shown;
     if (s.frame_hook) s.frame_hook(frame);
@@ -134,8 +135,20 @@ void show_frame() {
         if (s.frames.size() >= s.keep) s.frames.erase(s.frames.begin());
         s.frames.push_back(std::move(frame));
     }
+}
+
+}  // namespace harness
+
+void show_frame() {
+    harness::State& s = harness::state();
+    ALLEGRO_DISPLAY* current = al_get_current_display();
+    s.on_screen = harness::capture_bitmap(al_get_backbuffer(current));
+    harness::record_frame(s.on_screen);
     al_flip_display();
 }
+
+// The screen keeps its picture: recorded as that picture shown once more.
+void show_same_frame() { harness::record_frame(harness::state().on_screen); }
 
 std::vector<std::string> list_working_directory() {
     if (harness::state().listing) return *harness::state().listing;

@@ -1,9 +1,9 @@
 // The map file format on its own: cell fields, the size line, the limits of
 // line 2, and the integer reader's rules (end of file keeps the target, a
 // non-number sets 0 and stops that file, numbers split across reads).
+#include "model/map_format.h"
 #include "core/editor_state.h"
 #include "harness.h"
-#include "model/map_format.h"
 #include "model/row_fields.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +31,23 @@ std::vector<std::int32_t> read_numbers(const std::string& text, int count) {
 
 TEST(CellField, FieldsAreThreeWideRightAlignedWithOneSpaceAfter) {
     const std::vector<std::pair<std::int32_t, std::string>> table = {
-        {0, "  0 "},     {7, "  7 "},       {9, "  9 "},       {10, " 10 "},     {42, " 42 "},
-        {99, " 99 "},    {100, "100 "},     {123, "123 "},     {999, "999 "},    {1000, "1000 "},
-        {1234, "1234 "}, {-1, " -1 "},      {-9, " -9 "},      {-12, " -12 "},   {-100, " -100 "},
-        {INT_MAX, "2147483647 "},           {INT_MIN, " -2147483648 "},
+        {0, "  0 "},
+        {7, "  7 "},
+        {9, "  9 "},
+        {10, " 10 "},
+        {42, " 42 "},
+        {99, " 99 "},
+        {100, "100 "},
+        {123, "123 "},
+        {999, "999 "},
+        {1000, "1000 "},
+        {1234, "1234 "},
+        {-1, " -1 "},
+        {-9, " -9 "},
+        {-12, " -12 "},
+        {-100, " -100 "},
+        {INT_MAX, "2147483647 "},
+        {INT_MIN, " -2147483648 "},
     };
     for (const auto& [value, field] : table) EXPECT_EQ(cell_field(value), field) << "value " << value;
 }
@@ -47,16 +60,15 @@ TEST(CellField, SizeLineIsFiveNumbersWithSingleSpacesAndCrLf) {
 
 TEST(MapSize, OnlySizesTheGridsCanHoldAreAccepted) {
     const std::vector<std::pair<MapSize, bool>> table = {
-        {{60, 60, 15, 10, 1}, true},      {{20, 20, 1000, 200, 99}, true},   {{20, 20, 200, 1000, 99}, true},
-        {{1, 1, 1, 1, 0}, true},          {{60, 60, 15, 10, 100}, false},    {{60, 60, 15, 10, -1}, false},
-        {{60, 60, 1001, 10, 1}, false},   {{60, 60, 0, 10, 1}, false},       {{60, 60, 15, 0, 1}, false},
-        {{60, 60, 15, 1001, 1}, false},   {{60, 60, 201, 201, 1}, false},    {{0, 60, 15, 10, 1}, false},
-        {{60, -3, 15, 10, 1}, false},     {{100000, 60, 15, 10, 1}, false},  {{60, INT_MAX, 15, 10, 1}, false},
+        {{60, 60, 15, 10, 1}, true},    {{20, 20, 1000, 200, 99}, true},  {{20, 20, 200, 1000, 99}, true},
+        {{1, 1, 1, 1, 0}, true},        {{60, 60, 15, 10, 100}, false},   {{60, 60, 15, 10, -1}, false},
+        {{60, 60, 1001, 10, 1}, false}, {{60, 60, 0, 10, 1}, false},      {{60, 60, 15, 0, 1}, false},
+        {{60, 60, 15, 1001, 1}, false}, {{60, 60, 201, 201, 1}, false},   {{0, 60, 15, 10, 1}, false},
+        {{60, -3, 15, 10, 1}, false},   {{100000, 60, 15, 10, 1}, false}, {{60, INT_MAX, 15, 10, 1}, false},
     };
     for (const auto& [size, holdable] : table)
-        EXPECT_EQ(map_size_holdable(size), holdable)
-            << size.tile_width << " " << size.tile_height << " " << size.map_cols << " " << size.map_rows << " "
-            << size.pages;
+        EXPECT_EQ(map_size_holdable(size), holdable) << size.tile_width << " " << size.tile_height << " "
+                                                     << size.map_cols << " " << size.map_rows << " " << size.pages;
 }
 
 TEST(ReadNumber, FollowsTheRulesForEndOfFileAndNonNumbers) {
@@ -68,15 +80,15 @@ TEST(ReadNumber, FollowsTheRulesForEndOfFileAndNonNumbers) {
         {"  12\r\n-3\t+4\v5\f", {12, -3, 4, 5, 77, 77}},  // any whitespace, optional sign; the end keeps
         {"", {77, 77}},
         {" \r\n ", {77, 77}},
-        {"x 5", {0, 77, 77}},                       // not a number: 0, then the file stops
+        {"x 5", {0, 77, 77}},  // not a number: 0, then the file stops
         {"5 x 6", {5, 0, 77}},
-        {"12abc 3", {12, 0, 77}},                   // digits end the number; the rest is no number
-        {"-", {0, 77}},                             // a sign alone is no number
+        {"12abc 3", {12, 0, 77}},  // digits end the number; the rest is no number
+        {"-", {0, 77}},            // a sign alone is no number
         {"--5", {0, 77}},
         {"+-5", {0, 77}},
         {"007 -0", {7, 0, 77}},
         {"2147483647 -2147483648 1", {INT_MAX, INT_MIN, 1}},
-        {"2147483648 1", {INT_MAX, 77}},            // out of range: the nearest int, then the file stops
+        {"2147483648 1", {INT_MAX, 77}},  // out of range: the nearest int, then the file stops
         {"-99999999999999999999999 1", {INT_MIN, 77}},
     };
     for (const Case& c : table)
@@ -105,9 +117,14 @@ TEST(ReadNumber, NumbersAndLinesSplitAcrossFileReadsAreWhole) {
 
 TEST(ReadLine, TakesTheWholeLineAndDropsOnlyTheCrBeforeTheLf) {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {"???\r\n60", "???"},           {"tiles.png\n60", "tiles.png"},  {"  my tiles %d.png  \r\n", "  my tiles %d.png  "},
-        {"", ""},                       {"\r\n1", ""},                   {"two\r\r\n", "two\r"},
-        {"no line end", "no line end"}, {"a\rb\n", "a\rb"},
+        {"???\r\n60", "???"},
+        {"tiles.png\n60", "tiles.png"},
+        {"  my tiles %d.png  \r\n", "  my tiles %d.png  "},
+        {"", ""},
+        {"\r\n1", ""},
+        {"two\r\r\n", "two\r"},
+        {"no line end", "no line end"},
+        {"a\rb\n", "a\rb"},
     };
     for (const auto& [text, line] : table) {
         NumberSource source;
@@ -144,12 +161,18 @@ TEST(ReadPageBlocks, SizesTheGridsCannotHoldReadNothing) {
 // Rows are formatted many cells at a time in each way this processor has;
 // every value and every mix of short and long fields must come out as the
 // one-cell fields would.
-TEST(CellField, RowsMatchTheFieldsOfTheirCellsInEveryWay) {
+static std::vector<std::int32_t> row_field_values() {
     std::vector<std::int32_t> values;
     for (int v = -1; v <= 1000; ++v) values.push_back(v);
     for (std::int32_t v : {-2, -12, -32768, 32767, 32768, 65535, 65536, 99999, INT_MAX, INT_MIN, 1000, -100})
         values.insert(values.begin() + (values.size() * 7919 + v) % values.size(), v);
-    for (int i = 0; i < 256; ++i) values.insert(values.begin() + i, i % 5 == 0 ? -1 : i * 37 % 1000);  // empties among tiles
+    for (int i = 0; i < 256; ++i)
+        values.insert(values.begin() + i, i % 5 == 0 ? -1 : i * 37 % 1000);  // empties among tiles
+    return values;
+}
+
+TEST(CellField, RowsMatchTheFieldsOfTheirCellsInEveryWay) {
+    const std::vector<std::int32_t> values = row_field_values();
     for (RowFormatter way : row_formatters_here())
         for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, static_cast<int>(values.size()) - 3})
             for (int start : {0, 3}) {
@@ -157,6 +180,24 @@ TEST(CellField, RowsMatchTheFieldsOfTheirCellsInEveryWay) {
                 for (int i = 0; i < count; ++i) expected += cell_field(values[start + i]);
                 std::string row(static_cast<std::size_t>(count) * cell_field_max, '#');
                 char* end = put_row_fields_with(way, row.data(), values.data() + start, count);
+                row.resize(static_cast<std::size_t>(end - row.data()));
+                EXPECT_EQ(row, expected) << "way " << static_cast<int>(way) << ", " << count << " cells from " << start;
+            }
+}
+
+// The same from cells as a grid stores them, where empty is 0 and the values
+// around the int range's ends wrap.
+TEST(CellField, StoredRowsMatchTheFieldsOfTheirCellsInEveryWay) {
+    const std::vector<std::int32_t> values = row_field_values();
+    std::vector<std::uint32_t> stored;
+    for (std::int32_t v : values) stored.push_back(stored_cell(v));
+    for (RowFormatter way : row_formatters_here())
+        for (int count : {1, 8, 17, 33, 65, static_cast<int>(values.size()) - 3})
+            for (int start : {0, 3}) {
+                std::string expected;
+                for (int i = 0; i < count; ++i) expected += cell_field(values[start + i]);
+                std::string row(static_cast<std::size_t>(count) * cell_field_max, '#');
+                char* end = put_stored_row_fields_with(way, row.data(), stored.data() + start, count);
                 row.resize(static_cast<std::size_t>(end - row.data()));
                 EXPECT_EQ(row, expected) << "way " << static_cast<int>(way) << ", " << count << " cells from " << start;
             }
