@@ -10,13 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
-#include <stdexcept>
 #include <string>
 
 using harness::EditorScript;
 using harness::Frame;
+using harness::frame_of;
 using harness::Rgb;
 
 namespace {
@@ -34,13 +33,6 @@ protected:
         script.install();
         ASSERT_EQ(run_program(), 0);
     }
-    const Frame& frame_of(int top_poll) {
-        const Frame* frame = harness::frame_after_poll(top_poll + 1);
-        if (!frame) throw std::runtime_error("frame not kept");
-        if (std::getenv("TARVILO_KEEP_TMP"))
-            harness::write_png(*frame, dir.path() / ("frame" + std::to_string(top_poll) + ".png"));
-        return *frame;
-    }
     harness::WorkDir dir;
 };
 
@@ -51,7 +43,6 @@ struct Probe {
 const Probe fill_probe[7] = {{0, 0}, {588, 539}, {694, 539}, {588, 563}, {694, 563}, {588, 587}, {694, 587}};
 
 }  // namespace
-
 
 TEST_F(ControlPanel, OnlyTheButtonStrictlyUnderThePointerIsLitAndChosen) {
     struct HoverCase {
@@ -86,7 +77,8 @@ TEST_F(ControlPanel, LabelsFromTheTextTableWithQuitInDarkRed) {
     const int label_y[7] = {0, 526, 526, 550, 550, 574, 574};
     for (int n = 1; n <= 6; ++n) {
         Rgb colour = n == 6 ? Rgb{140, 40, 60} : label;
-        EXPECT_TRUE(harness::text_shown(frame, 14, label_x[n], label_y[n], ALLEGRO_ALIGN_CENTRE, ui_text[41 + n], colour))
+        EXPECT_TRUE(
+            harness::text_shown(frame, 14, label_x[n], label_y[n], ALLEGRO_ALIGN_CENTRE, ui_text[41 + n], colour))
             << "label of button " << n << ": " << ui_text[41 + n];
     }
     EXPECT_EQ(frame.at(588, 587), face);
@@ -166,7 +158,7 @@ TEST_F(ControlPanel, ZoomRatioFollowsThePaletteScaleOnceATileSetIsChosen) {
 TEST_F(ControlPanel, HoverAloneRunsNoCommand) {
     EditorScript s;
     s.paint(30, 30);
-    s.idle(636, 582, 3);  // over the clear button, no button down
+    s.idle(636, 582, 3);            // over the clear button, no button down
     int top = s.idle(738, 582, 3);  // over quit
     run(s);
     EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 0);

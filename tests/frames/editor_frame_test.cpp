@@ -1,5 +1,6 @@
-// The editor's frame driven through the scripted door: readouts, arrow-key
-// scrolling to its limit, painting and erasing with the one-poll lag, and ESC.
+// The editor's frame driven through the scripted door: readouts, scrolling by
+// the arrow keys and by the pointer at a view edge with SPACE held, each to its
+// limits, painting and erasing with the one-poll lag, and ESC.
 #include "core/editor_state.h"
 #include "core/main_loop.h"
 #include "harness.h"
@@ -7,11 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <span>
+#include <string>
+
 using harness::hold;
 using harness::Input;
 using harness::Rgb;
 
 namespace {
+
+// A stretch of a scroll script: the pointer at (x, y), no button, `keys` held, for `frames` frames.
+struct Phase {
+    int x, y;
+    std::vector<int> keys;
+    int frames;
+};
 
 class EditorFrame : public testing::Test {
 protected:
@@ -23,9 +35,33 @@ protected:
         harness::set_script(script);
     }
     static std::int32_t cell(int row, int column) { return layer1_cells[cell_index(1, row, column)]; }
+    // Runs the phases in turn and records the view's edges as each editor frame is shown.
+    void run_phases(const std::vector<Phase>& phases) {
+        std::vector<Input> input;
+        for (const Phase& p : phases) input.push_back(hold(p.x, p.y, 0, 2 * p.frames, p.keys));
+        harness::on_frame([this](const harness::Frame& frame) {
+            if (frame.poll <= 3) return;  // editor frames only
+            right_edges.push_back(view_right_edge);
+            bottom_edges.push_back(view_bottom_edge);
+        });
+        start(input);
+        ASSERT_EQ(run_program(), 0);
+    }
 
     harness::WorkDir dir;
+    std::vector<int> right_edges, bottom_edges;
 };
+
+// Frame by frame from `first` an edge moves by `step` until it reaches `last`, and stays there.
+void expect_steps(std::span<const int> seen, int first, int step, int last, const std::string& what) {
+    ASSERT_FALSE(seen.empty()) << what;
+    int expected = first;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        ASSERT_EQ(seen[i], expected) << what << ", frame " << i;
+        if (expected != last) expected += step;
+    }
+    EXPECT_EQ(seen.back(), last) << what << ": the limit is not reached";
+}
 
 const Rgb readout_yellow{222, 222, 22};
 
@@ -98,3 +134,113 @@ TEST_F(EditorFrame, EscapeEndsTheProgramFromTheEditor) {
     EXPECT_EQ(display, nullptr);
     EXPECT_EQ(view_bitmap, nullptr);
 }
+
+namespace {
+
+// Edge scrolling with SPACE held: 2 pixels a frame while the pointer (one poll
+// late) is in a zone, up to the limits of frame_rules.h. On the 900 x 600 map
+// the right edge stops at 906 (W + 4 allows one more step), the left at 794
+// (796 allows one more), the bottom at 756 (H + 154) and the top at 594. The
+// first editor frame sees the pointer of the menu's exit click and stays put.
+struct EdgeCase {
+    const char* name;
+    int x, y;
+    std::vector<int> keys;
+    int first_right, right_step, last_right;
+    int first_bottom, bottom_step, last_bottom;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class EdgeScrolling : public EditorFrame, public testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(EdgeScrolling, StepsTwoPixelsAFrameToTheLimits) {
+    const EdgeCase& c = GetParam();
+    run_phases({{c.x, c.y, c.keys, 90}});
+    ASSERT_GE(right_edges.size(), 90u);
+    EXPECT_EQ(right_edges.front(), 800);
+    EXPECT_EQ(bottom_edges.front(), 600);
+    const std::span<const int> right(right_edges), bottom(bottom_edges);
+    expect_steps(right.subspan(1), c.first_right, c.right_step, c.last_right, "right edge");
+    expect_steps(bottom.subspan(1), c.first_bottom, c.bottom_step, c.last_bottom, "bottom edge");
+    EXPECT_EQ(view_scroll_x, c.last_right - 800);
+    EXPECT_EQ(view_scroll_y, c.last_bottom - 600);
+}
+
+const int space = ALLEGRO_KEY_SPACE;
+const EdgeCase edge_cases[] = {
+    {"Right", 780, 300, {space}, 802, 2, 906, 600, 0, 600},
+    {"Left", 20, 300, {space}, 798, -2, 794, 600, 0, 600},
+    {"Down", 300, 420, {space}, 800, 0, 800, 602, 2, 756},
+    {"Up", 300, 20, {space}, 800, 0, 800, 598, -2, 594},
+    {"UpperLeftCornerBothWays", 20, 20, {space}, 798, -2, 794, 598, -2, 594},
+    {"LowerRightCornerBothWays", 780, 420, {space}, 802, 2, 906, 602, 2, 756},
+    {"NotWithoutSpace", 780, 420, {}, 800, 0, 800, 600, 0, 600},
+    {"NotWithOtherKeys", 780, 420, {ALLEGRO_KEY_S, ALLEGRO_KEY_F12}, 800, 0, 800, 600, 0, 600},
+    {"NotOverTheLowerPanel", 780, 460, {space}, 800, 0, 800, 600, 0, 600},
+    {"NotJustOutsideTheZones", 798, 400, {space}, 800, 0, 800, 600, 0, 600},
+};
+
+INSTANTIATE_TEST_SUITE_P(Zones, EdgeScrolling, testing::ValuesIn(edge_cases),
+                         [](const testing::TestParamInfo<EdgeCase>& run) { return std::string(run.param.name); });
+
+// The arrow keys step 5 pixels a frame up to the same limits: on the 900 x 600
+// map LEFT stops at 795 and UP at 595, one step past the map's edge, and DOWN
+// at 755. A key held after the opposite one comes back the whole way. The
+// readout on that side then shows 0, not -1: the division truncates toward zero.
+struct KeyCase {
+    const char* name;
+    int lead_key, lead_frames;  // held first, when lead_frames > 0
+    int key, frames;
+    bool horizontal;
+    int first, step, last;     // the moving edge from the first frame of `key`
+    int readout_x, readout_y;  // the readout on the side the view moved to (left-aligned)
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+class ArrowKeys : public EditorFrame, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ArrowKeys, StepFivePixelsAFrameToTheLimit) {
+    const KeyCase& c = GetParam();
+    std::vector<Phase> phases;
+    if (c.lead_frames > 0) phases.push_back({300, 300, {c.lead_key}, c.lead_frames});
+    phases.push_back({300, 300, {c.key}, c.frames});
+    run_phases(phases);
+    ASSERT_GE(right_edges.size(), static_cast<std::size_t>(c.lead_frames + c.frames));
+    const std::span<const int> moving(c.horizontal ? right_edges : bottom_edges);
+    const std::span<const int> still(c.horizontal ? bottom_edges : right_edges);
+    expect_steps(moving.subspan(c.lead_frames), c.first, c.step, c.last, "moving edge");
+    expect_steps(still, c.horizontal ? 600 : 800, 0, c.horizontal ? 600 : 800, "the other edge");
+    EXPECT_EQ(c.horizontal ? view_scroll_x : view_scroll_y, c.last - (c.horizontal ? 800 : 600));
+    const harness::Frame& last = harness::frames().back();
+    EXPECT_TRUE(harness::text_shown(last, 16, c.readout_x, c.readout_y, ALLEGRO_ALIGN_LEFT, "0", readout_yellow));
+    EXPECT_FALSE(harness::text_shown(last, 16, c.readout_x, c.readout_y, ALLEGRO_ALIGN_LEFT, "-1", readout_yellow));
+}
+
+const KeyCase key_cases[] = {
+    {"Left", 0, 0, ALLEGRO_KEY_LEFT, 10, true, 795, -5, 795, 8, 240},
+    {"LeftBackFromTheRight", ALLEGRO_KEY_RIGHT, 10, ALLEGRO_KEY_LEFT, 30, true, 845, -5, 795, 8, 240},
+    {"Down", 0, 0, ALLEGRO_KEY_DOWN, 40, false, 605, 5, 755, 400, 428},
+    {"Up", 0, 0, ALLEGRO_KEY_UP, 10, false, 595, -5, 595, 400, 4},
+    {"UpBackFromBelow", ALLEGRO_KEY_DOWN, 10, ALLEGRO_KEY_UP, 30, false, 645, -5, 595, 400, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ArrowKeys, testing::ValuesIn(key_cases),
+                         [](const testing::TestParamInfo<KeyCase>& run) { return std::string(run.param.name); });
+
+// Edge steps of 2 and arrow steps of 5 both go right while the edge is at most
+// W + 4: two edge steps (804) then RIGHT end at 909 = W + 9, and LEFT still
+// brings the view back from there to its left limit.
+TEST_F(EditorFrame, MixedStepsPastTheRightEdgeStillScrollBack) {
+    run_phases(
+        {{780, 300, {ALLEGRO_KEY_SPACE}, 3}, {300, 300, {ALLEGRO_KEY_RIGHT}, 30}, {300, 300, {ALLEGRO_KEY_LEFT}, 30}});
+    ASSERT_GE(right_edges.size(), 63u);
+    const std::span<const int> right(right_edges);
+    expect_steps(right.first(3), 800, 2, 804, "edge scrolling");
+    expect_steps(right.subspan(3, 30), 809, 5, 909, "right arrow");
+    expect_steps(right.subspan(33), 904, -5, 794, "left arrow");
+    EXPECT_EQ(view_scroll_x, -6);
+}
+
+}  // namespace

@@ -2,9 +2,10 @@
 // what it lists and where, choosing by click and by ESC, clicks beside the
 // names, the mask conversion, unreadable files, long lists, and the dimmed
 // menu kept under the list.
+#include "allegro_allocations.h"
 #include "core/editor_state.h"
 #include "core/main_loop.h"
-#include "allegro_allocations.h"
+#include "editor_script.h"
 #include "harness.h"
 #include "screens/chooser_rules.h"
 #include "text_probe.h"
@@ -54,7 +55,9 @@ void leave_for_editor(std::vector<Input>& script) {
     script.push_back(hold(300, 300, 0, 4));
 }
 
-void write_file(const std::string& name, const std::string& content) { std::ofstream(name, std::ios::binary) << content; }
+void write_file(const std::string& name, const std::string& content) {
+    std::ofstream(name, std::ios::binary) << content;
+}
 
 // An image file under a name whose ending Allegro cannot save by.
 void write_image_as(const std::string& name, int tile, int cols, int rows) {
@@ -79,11 +82,7 @@ protected:
     void keep_all_frames() {
         harness::on_frame([this](const harness::Frame& f) { shown.push_back(f); });
     }
-    const harness::Frame* frame_after_poll(int poll) const {
-        for (const harness::Frame& f : shown)
-            if (f.poll == poll) return &f;
-        return nullptr;
-    }
+    const harness::Frame* frame_after_poll(int poll) const { return harness::frame_after_poll(poll, shown); }
 
     harness::WorkDir dir;
     std::vector<harness::Frame> shown;
@@ -119,7 +118,7 @@ TEST_F(FileChooser, ListsTheAcceptedNamesOfTheWorkingDirectoryInTheirPlaces) {
     EXPECT_EQ(f->at(400, top + 18 * 4 + 56 - 1), list_frame);  // bottom frame line
     EXPECT_EQ(f->at(400, top + 18 * 4 + 59), list_background);
     EXPECT_EQ(f->at(400, top - 1), (Rgb{0, 4, 4}));  // the dimmed black menu around it
-    EXPECT_EQ(ui_text[tileset_name_entry], "???");  // ESC over no row chose nothing
+    EXPECT_EQ(ui_text[tileset_name_entry], "???");   // ESC over no row chose nothing
 }
 
 TEST_F(FileChooser, TheRowUnderThePointerGetsTheBar) {
@@ -136,8 +135,8 @@ TEST_F(FileChooser, TheRowUnderThePointerGetsTheBar) {
     if (std::getenv("TARVILO_KEEP_TMP")) harness::write_png(*f, dir.path() / "bar.png");
     const int top = file_list_top(4);
     EXPECT_TRUE(harness::text_shown(*f, 16, 232, top + 56, ALLEGRO_ALIGN_LEFT, "abjpg", selected_colour));
-    EXPECT_EQ(f->at(231, top + 36 + 20), bar_colour);   // the bar's left end, above the name
-    EXPECT_EQ(f->at(569, top + 36 + 39), bar_colour);   // and its lower right corner
+    EXPECT_EQ(f->at(231, top + 36 + 20), bar_colour);  // the bar's left end, above the name
+    EXPECT_EQ(f->at(569, top + 36 + 39), bar_colour);  // and its lower right corner
     EXPECT_EQ(f->at(229, top + 36 + 30), list_background);
     EXPECT_EQ(f->at(571, top + 36 + 30), list_background);
     EXPECT_TRUE(harness::text_shown(*f, 16, 232, top + 92, ALLEGRO_ALIGN_LEFT, "e.bmp", name_colour));
@@ -350,15 +349,16 @@ TEST_F(FileChooser, RepeatedVisitsLeaveNoBitmapsBehind) {
         append(script, open_chooser());
         append(script, click_at(400, row_y(1, 1)));
         script.push_back(hold(300, 300, 0, 2));
-        harness::at_poll(polls_per_visit * (v + 1), [&] { bitmaps.push_back(harness::live_allegro_allocations("bitmap")); });
+        harness::at_poll(polls_per_visit * (v + 1),
+                         [&] { bitmaps.push_back(harness::live_allegro_allocations("bitmap")); });
     }
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
     EXPECT_EQ(ui_text[tileset_name_entry], "a.png");
     ASSERT_EQ(bitmaps.size(), static_cast<std::size_t>(visits));
     EXPECT_GT(bitmaps[1], 0u);
-    EXPECT_EQ(bitmaps[visits - 1], bitmaps[1]) << "bitmap allocations after visit 2: " << bitmaps[1]
-                                               << ", after visit " << visits << ": " << bitmaps[visits - 1];
+    EXPECT_EQ(bitmaps[visits - 1], bitmaps[1]) << "bitmap allocations after visit 2: " << bitmaps[1] << ", after visit "
+                                               << visits << ": " << bitmaps[visits - 1];
 }
 
 // ESC already down when the chooser starts: it returns before drawing any list,

@@ -10,13 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
-#include <stdexcept>
 #include <string>
 
 using harness::EditorScript;
 using harness::Frame;
+using harness::frame_shown_after;
 using harness::hold;
 using harness::Rgb;
 
@@ -41,13 +40,6 @@ protected:
         script.install();
         ASSERT_EQ(run_program(), 0);
     }
-    const Frame& frame_at(int poll) {
-        const Frame* frame = harness::frame_after_poll(poll);
-        if (!frame) throw std::runtime_error("no frame shown after poll " + std::to_string(poll));
-        if (std::getenv("TARVILO_KEEP_TMP"))
-            harness::write_png(*frame, dir.path() / ("frame" + std::to_string(poll) + ".png"));
-        return *frame;
-    }
     harness::WorkDir dir;
     std::map<int, int> command_shown;
 };
@@ -59,7 +51,7 @@ TEST_F(InfoScreen, ShowsTheHelpPageOverTheMapView) {
     int first = open_info(s);
     s.raw(hold(300, 300, 0, 3));
     run(s);
-    const Frame& frame = frame_at(first + 1);
+    const Frame& frame = frame_shown_after(first + 1);
     EXPECT_EQ(frame.at(770, 100), page_grey);
     for (int x : {19, 20, 24, 25}) EXPECT_EQ(frame.at(x, 300), Rgb(0, 0, 0)) << x;  // the two outlines
     for (int x : {22, 23, 26, 27}) EXPECT_EQ(frame.at(x, 300), page_grey) << x;
@@ -67,7 +59,8 @@ TEST_F(InfoScreen, ShowsTheHelpPageOverTheMapView) {
     EXPECT_EQ(frame.at(655, 545), close_fill);
     EXPECT_TRUE(harness::text_shown(frame, 16, 40, 90, ALLEGRO_ALIGN_LEFT, ui_text[1], {0, 66, 66}));
     for (int k = 0; k < info_help_lines; ++k)
-        EXPECT_TRUE(harness::text_shown(frame, 16, 40, 118 + 18 * k, ALLEGRO_ALIGN_LEFT, ui_text[2 + k], {20, 120, 120}))
+        EXPECT_TRUE(
+            harness::text_shown(frame, 16, 40, 118 + 18 * k, ALLEGRO_ALIGN_LEFT, ui_text[2 + k], {20, 120, 120}))
             << "help line " << k << ": " << ui_text[2 + k];
     EXPECT_TRUE(harness::text_shown(frame, 16, 40, 535, ALLEGRO_ALIGN_LEFT, info_credit_line, {130, 150, 150}));
     EXPECT_TRUE(harness::text_shown(frame, 14, 701, 531, ALLEGRO_ALIGN_CENTRE, ui_text[49], {0, 40, 0}));
@@ -85,7 +78,7 @@ TEST_F(InfoScreen, PointingLightensTheCloseButton) {
     run(s);
     const Rgb expected[] = {close_fill, close_lit, close_lit, close_lit, close_fill, close_lit};
     for (int i = 0; i < 6; ++i) {
-        const Frame& frame = frame_at(first + i);
+        const Frame& frame = frame_shown_after(first + i);
         EXPECT_EQ(frame.at(655, 545), expected[i]) << "frame " << i;
         EXPECT_EQ(frame.at(748, 533), expected[i]) << "frame " << i;
         EXPECT_EQ(command_shown[first + i], expected[i] == close_lit ? info_close_command : 0) << "frame " << i;
@@ -115,7 +108,7 @@ TEST_F(InfoScreen, AClickHeldOnCloseKeepsTheScreenUntilTheRelease) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), released + 1), shown.end());  // the editor's frame goes on
     const Frame* editor = harness::frame_after_poll(next_top + 3);
     ASSERT_NE(editor, nullptr);
-    EXPECT_NE(editor->at(655, 545), close_fill);  // the panel is back
+    EXPECT_NE(editor->at(655, 545), close_fill);      // the panel is back
     EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 0);  // and painting works
 }
 
@@ -193,7 +186,7 @@ TEST_F(InfoScreen, RedrawsThePageEveryFrame) {
         });
     run(s);
     for (int poll = first + 1; poll <= first + 3; ++poll) {
-        const Frame& frame = frame_at(poll);
+        const Frame& frame = frame_shown_after(poll);
         EXPECT_EQ(frame.at(770, 100), page_grey) << poll;
         EXPECT_TRUE(harness::text_shown(frame, 16, 40, 118, ALLEGRO_ALIGN_LEFT, ui_text[2], {20, 120, 120})) << poll;
     }
@@ -217,7 +210,9 @@ TEST_F(InfoScreen, ReadsTheTextTableAgainOnEveryOpening) {
         dir.write("txt88.txt", table);
     });
     run(s);
-    EXPECT_FALSE(harness::text_shown(frame_at(first), 16, 40, 118, ALLEGRO_ALIGN_LEFT, "100% new help line", {20, 120, 120}));
-    EXPECT_TRUE(harness::text_shown(frame_at(second), 16, 40, 118, ALLEGRO_ALIGN_LEFT, "100% new help line", {20, 120, 120}));
+    EXPECT_FALSE(harness::text_shown(frame_shown_after(first), 16, 40, 118, ALLEGRO_ALIGN_LEFT, "100% new help line",
+                                     {20, 120, 120}));
+    EXPECT_TRUE(harness::text_shown(frame_shown_after(second), 16, 40, 118, ALLEGRO_ALIGN_LEFT, "100% new help line",
+                                    {20, 120, 120}));
     EXPECT_EQ(ui_text[2], "100% new help line");
 }

@@ -9,13 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
-#include <stdexcept>
 #include <string>
 
 using harness::EditorScript;
 using harness::Frame;
+using harness::frame_of;
 using harness::Rgb;
 
 namespace {
@@ -41,13 +40,6 @@ protected:
         harness::at_poll(4, [this] { editor_pauses_from = harness::pauses().size(); });
         script.install();
         ASSERT_EQ(run_program(), 0);
-    }
-    const Frame& frame_of(int top_poll) {
-        const Frame* frame = harness::frame_after_poll(top_poll + 1);
-        if (!frame) throw std::runtime_error("frame not kept");
-        if (std::getenv("TARVILO_KEEP_TMP"))
-            harness::write_png(*frame, dir.path() / ("frame" + std::to_string(top_poll) + ".png"));
-        return *frame;
     }
     static bool pages_in_use_shown(const Frame& frame, int pages) {
         return harness::text_shown(frame, 16, 568, 542, ALLEGRO_ALIGN_RIGHT, std::to_string(pages), yellow);

@@ -3,6 +3,7 @@
 // button's release, the red boxes that change nothing, and the loaded state.
 #include "core/editor_state.h"
 #include "core/main_loop.h"
+#include "editor_script.h"
 #include "harness.h"
 #include "model/map_set.h"
 #include "text_probe.h"
@@ -14,6 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -50,11 +55,6 @@ protected:
         });
     }
 
-    static const harness::Frame* frame_at_poll(int poll) {
-        for (const harness::Frame& frame : harness::frames())
-            if (frame.poll == poll) return &frame;
-        return nullptr;
-    }
     static int count_pauses(double seconds) {
         const std::vector<double>& p = harness::pauses();
         return static_cast<int>(std::count(p.begin(), p.end(), seconds));
@@ -73,7 +73,8 @@ void expect_red_box(const harness::Frame& frame, int bottom, const std::string& 
     EXPECT_EQ(frame.at(400, bottom), red_box_grey);
     EXPECT_NE(frame.at(400, bottom + 3), red_box_grey) << "the box ends at y = " << bottom;
     EXPECT_NE(frame.at(400, bottom + 3), red_fill) << "the box ends at y = " << bottom;
-    EXPECT_TRUE(harness::text_shown(frame, 20, 400, bottom == 270 ? 238 : 236, ALLEGRO_ALIGN_CENTRE, text, red_box_grey))
+    EXPECT_TRUE(
+        harness::text_shown(frame, 20, 400, bottom == 270 ? 238 : 236, ALLEGRO_ALIGN_CENTRE, text, red_box_grey))
         << text;
 }
 
@@ -99,7 +100,7 @@ TEST_P(SaveHeld, SaveWritesTheMapShowsTheBoxAndWaitsForTheRelease) {
     EXPECT_FALSE(dir.exists("map2.txt"));
     EXPECT_EQ(dir.read("map3.txt"), "1\r\n -1  -1  -1 \r\n -1  -1   4 \r\n");
 
-    const harness::Frame* box = frame_at_poll(command_poll);
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr) << "the confirmation is flipped at once";
     if (std::getenv("TARVILO_KEEP_TMP")) harness::write_png(*box, dir.path() / "saved.png");
     EXPECT_EQ(box->at(480, 250), (Rgb{200, 200, 200}));
@@ -141,15 +142,41 @@ TEST_F(MapFileFrame, AFailedSaveShowsTheRedBoxAndKeepsTheOldMapSet) {
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     EXPECT_EQ(dir.read("map1.txt"), old1);
     EXPECT_EQ(dir.read("map2.txt"), old2);
-    const harness::Frame* box = frame_at_poll(command_poll);
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
     expect_red_box(*box, 270, ui_text[26]);
     EXPECT_FALSE(ui_text[26].empty()) << "our text table words it";
     EXPECT_EQ(count_pauses(0.5), 1);
 }
 
+// A save that fails while the finished files are put in place: map2.txt is a
+// directory holding a file, which no written layer file can take the place of.
+// The red box says so; map1.txt, put in place last, is the old one to the byte,
+// and so is the old map3.txt, which only a save that went through removes.
+TEST_F(MapFileFrame, AFailureWhileTheFilesArePutInPlaceShowsTheRedBoxAndKeepsTheOldMap1) {
+    const std::string old1 = "old.png\r\n60 60 2 1 1\r\n1\r\n  5   5 \r\n", old3 = "1\r\n  6   6 \r\n";
+    dir.write("map1.txt", old1);
+    dir.write("map3.txt", old3);
+    std::filesystem::create_directory(dir.path() / "map2.txt");
+    dir.write("map2.txt/keep", "not a map file");
+    press(save_x, save_y, 3);
+    before_command([] {
+        layer1_cells[cell_index(1, 0, 0)] = 9;
+        layer2_cells[cell_index(1, 0, 1)] = 4;  // so that map2.txt is written and put in place
+    });
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(dir.read("map1.txt"), old1);
+    EXPECT_EQ(dir.read("map3.txt"), old3);
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 270, ui_text[26]);
+    EXPECT_EQ(count_pauses(0.5), 1);
+}
+
 TEST_F(MapFileFrame, LoadingAMapWithoutImageMakesThePlaceholderAndShowsThePageCount) {
-    dir.write("map1.txt", "???\r\n32 24 3 2 3\r\n1\r\n  1   2   3 \r\n  4   5   6 \r\n2\r\n 7 8 9 10 11 12\r\n3\r\n 13 14 15 16 17 -1\r\n");
+    dir.write("map1.txt",
+              "???\r\n32 24 3 2 3\r\n1\r\n  1   2   3 \r\n  4   5   6 \r\n2\r\n 7 8 9 10 11 12\r\n3\r\n 13 14 15 16 17 "
+              "-1\r\n");
     press(load_x, load_y, 4);
     before_command([] {
         current_page = 2;
@@ -165,8 +192,8 @@ TEST_F(MapFileFrame, LoadingAMapWithoutImageMakesThePlaceholderAndShowsThePageCo
     } seen{};
     harness::at_poll(command_poll + 5, [&] {
         harness::Frame tileset = harness::capture_bitmap(tileset_bitmap);
-        seen = {tileset_cols, tileset_rows, tileset.width, tileset.height, current_page, active_layer, palette_scale,
-                tileset.at(5, 5)};
+        seen = {tileset_cols, tileset_rows, tileset.width, tileset.height,
+                current_page, active_layer, palette_scale, tileset.at(5, 5)};
     });
     ASSERT_EQ(run_program(), 0);
     EXPECT_EQ(tile_width, 32);
@@ -190,7 +217,7 @@ TEST_F(MapFileFrame, LoadingAMapWithoutImageMakesThePlaceholderAndShowsThePageCo
     EXPECT_EQ(seen.page, 1);
     EXPECT_EQ(seen.layer, 1);
 
-    const harness::Frame* box = frame_at_poll(command_poll);
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr) << "the confirmation is flipped at once";
     if (std::getenv("TARVILO_KEEP_TMP")) harness::write_png(*box, dir.path() / "loaded.png");
     EXPECT_EQ(box->at(270, 250), (Rgb{160, 200, 200}));
@@ -230,74 +257,119 @@ TEST_F(MapFileFrame, LoadingAMapWithItsImageMasksMagentaAndKeepsThePaletteScale)
     EXPECT_EQ(layer2_cells[cell_index(1, 0, 1)], -1);
 }
 
+namespace {
+
+// A load that fails shows a red box and changes none of what each case lists.
 // The red boxes are not flipped by loading: they show with the frame's own
-// flip and are gone with the first frame after the release.
-TEST_F(MapFileFrame, NoMap1ShowsTheRedBoxAndChangesNothing) {
-    press(load_x, load_y, 4);
-    before_command([] { layer1_cells[cell_index(1, 0, 0)] = 5; });
-    ASSERT_EQ(run_program(), 0);
-    const harness::Frame* box = frame_at_poll(command_poll);
-    ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[58]);
-    EXPECT_NE(harness::frames().back().at(260, 260), red_fill);
-    EXPECT_EQ(count_pauses(0.5), 0);
-    EXPECT_EQ(map_cols, 15);
-    EXPECT_EQ(page_count, 2);  // page 1 holds a tile: one page in use, as before the click
-    EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 5);
+// flip and, where a case looks, are gone with the first frame after the release.
+struct LoadFailure {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files = {};  // written before the run
+    bool cell_set = false;              // layer 1 holds 5 at page 1, (0, 0) before the click, and still after
+    const char* name_before = nullptr;  // ui_text[29] before the click, unless null
+    int box_text = 0;                   // the entry of ui_text the box shows
+    int box_bottom = 270;               // 270 for one line, 290 with the file name under it
+    const char* file_named = nullptr;   // shown in yellow under the text, unless null
+    bool box_gone = false;              // the last frame no longer shows the box
+    bool tileset_kept = false;          // the tile-set stays a valid bitmap, the menu's 60-pixel placeholder
+    std::optional<int> confirmation_pauses = {};
+    const char* name_after = nullptr;  // ui_text[29] after, unless null
+    std::optional<int> tile_width = {}, map_cols = {}, map_rows = {}, page_count = {};
+};
+
+void PrintTo(const LoadFailure& failure, std::ostream* out) { *out << failure.name; }
+
+// Checks a value where the case gives one.
+void expect_given(const std::optional<int>& expected, int actual, const char* what) {
+    if (expected) {
+        EXPECT_EQ(actual, *expected) << what;
+    }
 }
 
-TEST_F(MapFileFrame, AMissingImageShowsItsNameAndOnlyDropsTheTilesetName) {
-    dir.write("map1.txt", "gone 100%.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
-    press(load_x, load_y, 4);
-    before_command([] { layer1_cells[cell_index(1, 0, 0)] = 5; });
-    ASSERT_EQ(run_program(), 0);
-    const harness::Frame* box = frame_at_poll(command_poll);
-    ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 290, ui_text[59]);
-    EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, "gone 100%.png", Rgb{220, 220, 20}));
-    EXPECT_NE(harness::frames().back().at(260, 280), red_fill);
-    EXPECT_EQ(ui_text[29], "???");
-    EXPECT_EQ(tile_width, 60);
-    EXPECT_EQ(map_cols, 15);
-    EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 5);
-}
+class FailedLoad : public MapFileFrame, public testing::WithParamInterface<LoadFailure> {};
 
-// An image that opens but cannot be decoded ends like a missing one, and the
-// tile-set the editor draws from stays a valid bitmap.
-TEST_F(MapFileFrame, AnUndecodableImageKeepsTheTileset) {
-    dir.write("map1.txt", "broken.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
-    dir.write("broken.png", "\x89PNG\r\n\x1a\n but nothing after");
+TEST_P(FailedLoad, ShowsTheRedBoxAndChangesNothing) {
+    const LoadFailure& c = GetParam();
+    for (const auto& [name, content] : c.files) dir.write(name, content);
     press(load_x, load_y, 4);
-    ALLEGRO_BITMAP* before = nullptr;
-    int width_after = 0;
-    before_command([&] { before = tileset_bitmap; });
-    harness::at_poll(command_poll + 3, [&] { width_after = al_get_bitmap_width(tileset_bitmap); });
-    ASSERT_EQ(run_program(), 0);
-    const harness::Frame* box = frame_at_poll(command_poll);
-    ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 290, ui_text[38]);
-    EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, "broken.png", Rgb{220, 220, 20}));
-    EXPECT_NE(before, nullptr);
-    EXPECT_EQ(width_after, 60) << "the menu's placeholder is still the tile-set";
-    EXPECT_EQ(ui_text[29], "???");
-    EXPECT_EQ(tile_width, 60);
-}
-
-// Sizes the grids cannot hold are refused before anything changes, even the name.
-TEST_F(MapFileFrame, ImpossibleSizesAreRefusedWithARedBox) {
-    dir.write("map1.txt", "???\r\n32 32 300 300 1\r\n1\r\n 1 2 3 4\r\n");
-    press(load_x, load_y, 4);
-    before_command([] {
-        ui_text[29] = "kept.png";
-        layer1_cells[cell_index(1, 0, 0)] = 5;
+    ALLEGRO_BITMAP* tileset_before = nullptr;
+    int tileset_width_after = 0;
+    before_command([&] {
+        tileset_before = tileset_bitmap;
+        if (c.name_before) ui_text[29] = c.name_before;
+        if (c.cell_set) layer1_cells[cell_index(1, 0, 0)] = 5;
     });
+    if (c.tileset_kept)
+        harness::at_poll(command_poll + 3, [&] { tileset_width_after = al_get_bitmap_width(tileset_bitmap); });
     ASSERT_EQ(run_program(), 0);
-    const harness::Frame* box = frame_at_poll(command_poll);
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[35]);
-    EXPECT_EQ(ui_text[29], "kept.png");
-    EXPECT_EQ(tile_width, 60);
-    EXPECT_EQ(map_cols, 15);
-    EXPECT_EQ(map_rows, 10);
-    EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 5);
+    expect_red_box(*box, c.box_bottom, ui_text[c.box_text]);
+    if (c.file_named) {
+        EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, c.file_named, Rgb{220, 220, 20}));
+    }
+    if (c.box_gone) {
+        EXPECT_NE(harness::frames().back().at(260, c.box_bottom - 10), red_fill);
+    }
+    if (c.tileset_kept) {
+        EXPECT_NE(tileset_before, nullptr);
+        EXPECT_EQ(tileset_width_after, 60) << "the menu's placeholder is still the tile-set";
+    }
+    expect_given(c.confirmation_pauses, count_pauses(0.5), "pauses of 0.5 s");
+    if (c.name_after) {
+        EXPECT_EQ(ui_text[29], c.name_after);
+    }
+    expect_given(c.tile_width, tile_width, "tile_width");
+    expect_given(c.map_cols, map_cols, "map_cols");
+    expect_given(c.map_rows, map_rows, "map_rows");
+    expect_given(c.page_count, page_count, "page_count");  // page 1 holds a tile: one page in use, as before
+    if (c.cell_set) {
+        EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 5);
+    }
 }
+
+const LoadFailure load_failures[] = {
+    {.name = "NoMap1ShowsTheRedBoxAndChangesNothing",
+     .cell_set = true,
+     .box_text = 58,
+     .box_gone = true,
+     .confirmation_pauses = 0,
+     .map_cols = 15,
+     .page_count = 2},
+    {.name = "AMissingImageShowsItsNameAndOnlyDropsTheTilesetName",
+     .files = {{"map1.txt", "gone 100%.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n"}},
+     .cell_set = true,
+     .box_text = 59,
+     .box_bottom = 290,
+     .file_named = "gone 100%.png",
+     .box_gone = true,
+     .name_after = "???",
+     .tile_width = 60,
+     .map_cols = 15},
+    // An image that opens but cannot be decoded ends like a missing one, and the
+    // tile-set the editor draws from stays a valid bitmap.
+    {.name = "AnUndecodableImageKeepsTheTileset",
+     .files = {{"map1.txt", "broken.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n"},
+               {"broken.png", "\x89PNG\r\n\x1a\n but nothing after"}},
+     .box_text = 38,
+     .box_bottom = 290,
+     .file_named = "broken.png",
+     .tileset_kept = true,
+     .name_after = "???",
+     .tile_width = 60},
+    // Sizes the grids cannot hold are refused before anything changes, even the name.
+    {.name = "ImpossibleSizesAreRefusedWithARedBox",
+     .files = {{"map1.txt", "???\r\n32 32 300 300 1\r\n1\r\n 1 2 3 4\r\n"}},
+     .cell_set = true,
+     .name_before = "kept.png",
+     .box_text = 35,
+     .name_after = "kept.png",
+     .tile_width = 60,
+     .map_cols = 15,
+     .map_rows = 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loads, FailedLoad, testing::ValuesIn(load_failures),
+                         [](const testing::TestParamInfo<LoadFailure>& run) { return std::string(run.param.name); });
+
+}  // namespace

@@ -1,9 +1,13 @@
-// Scripts for the editor's frames in step with its polls, and a chosen tile-set.
+// Scripts for the editor's frames in step with their polls, the frames shown
+// after given polls, and a chosen tile-set.
 #include "editor_script.h"
 
 #include "core/editor_state.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace harness {
 
@@ -52,11 +56,24 @@ void EditorScript::raw(const Input& input) { add(input); }
 
 void EditorScript::install() const { set_script(inputs_); }
 
-const Frame* frame_after_poll(int poll) {
-    for (const Frame& frame : frames())
+const Frame* frame_after_poll(int poll, const std::vector<Frame>& kept) {
+    for (const Frame& frame : kept)
         if (frame.poll == poll) return &frame;
     return nullptr;
 }
+
+// The kept frame after `poll`, written as frame<number>.png when the working directory is kept.
+static const Frame& kept_frame(int poll, int number) {
+    const Frame* frame = frame_after_poll(poll);
+    if (!frame) throw std::runtime_error("no frame kept after poll " + std::to_string(poll));
+    if (std::getenv("TARVILO_KEEP_TMP"))
+        write_png(*frame, std::filesystem::current_path() / ("frame" + std::to_string(number) + ".png"));
+    return *frame;
+}
+
+const Frame& frame_shown_after(int poll) { return kept_frame(poll, poll); }
+
+const Frame& frame_of(int top_poll) { return kept_frame(top_poll + 1, top_poll); }
 
 void use_tileset(const std::string& name, int tile_w, int tile_h, int cols, int rows) {
     write_tileset(name, tile_w, tile_h, cols, rows);

@@ -44,8 +44,15 @@ private:
 };
 
 // The shown frame taken right after poll `poll` (an editor frame with top poll P
-// is shown after poll P + 1), or null when it is not among the kept frames.
-const Frame* frame_after_poll(int poll);
+// is shown after poll P + 1) among `kept`, by default the frames the door keeps;
+// null when it is not among them.
+const Frame* frame_after_poll(int poll, const std::vector<Frame>& kept = frames());
+// The same frame, for tests that need it: throws when it was not kept. With
+// TARVILO_KEEP_TMP set it is also written into the working directory as frame<poll>.png.
+const Frame& frame_shown_after(int poll);
+// The shown frame of the editor frame whose top poll is `top_poll`, written as
+// frame<top_poll>.png with TARVILO_KEEP_TMP set.
+const Frame& frame_of(int top_poll);
 
 // Writes a tile-set image into the working directory and makes it the chosen one
 // before the menu's first poll, as the graphics file chooser would.

@@ -7,8 +7,8 @@
 #include <ostream>
 
 static std::ostream& operator<<(std::ostream& out, const MenuSizes& s) {
-    return out << "{tile " << s.tile_width << "x" << s.tile_height << ", map " << s.map_cols << " cols x "
-               << s.map_rows << " rows}";
+    return out << "{tile " << s.tile_width << "x" << s.tile_height << ", map " << s.map_cols << " cols x " << s.map_rows
+               << " rows}";
 }
 
 namespace {
@@ -20,29 +20,33 @@ struct HoverCase {
 TEST(MenuRules, HoveredItemFollowsTheArrowHitBoxes) {
     const HoverCase cases[] = {
         {538, 208, 1}, {549, 222, 1}, {537, 215, 0}, {550, 215, 0}, {545, 207, 0}, {545, 223, 0},
-        {598, 208, 2}, {609, 222, 2}, {597, 215, 0}, {610, 215, 0},
-        {540, 248, 3}, {600, 262, 4}, {540, 288, 5}, {600, 288, 6}, {540, 342, 7}, {609, 342, 8},
-        {600, 343, 0}, {600, 235, 0},  // between rows
-        {574, 215, 0},                 // on the value
+        {598, 208, 2}, {609, 222, 2}, {597, 215, 0}, {610, 215, 0}, {540, 248, 3}, {600, 262, 4},
+        {540, 288, 5}, {600, 288, 6}, {540, 342, 7}, {609, 342, 8}, {600, 343, 0}, {600, 235, 0},  // between rows
+        {574, 215, 0},                                                                             // on the value
     };
     for (const HoverCase& c : cases)
         EXPECT_EQ(hovered_menu_item(c.x, c.y), c.item) << "pointer at " << c.x << ", " << c.y;
 }
 
+// Each button's corners and middle are on it, and one pixel past each side is not.
 TEST(MenuRules, ButtonHitBoxesAreInclusive) {
-    EXPECT_TRUE(on_exit_button(359, 461));
-    EXPECT_TRUE(on_exit_button(439, 481));
-    EXPECT_TRUE(on_exit_button(400, 470));
-    EXPECT_FALSE(on_exit_button(358, 470));
-    EXPECT_FALSE(on_exit_button(440, 470));
-    EXPECT_FALSE(on_exit_button(400, 460));
-    EXPECT_FALSE(on_exit_button(400, 482));
-    EXPECT_TRUE(on_chooser_button(541, 165));
-    EXPECT_TRUE(on_chooser_button(609, 185));
-    EXPECT_FALSE(on_chooser_button(540, 175));
-    EXPECT_FALSE(on_chooser_button(610, 175));
-    EXPECT_FALSE(on_chooser_button(575, 164));
-    EXPECT_FALSE(on_chooser_button(575, 186));
+    struct ButtonCase {
+        bool (*on_button)(int, int);
+        const char* button;
+        int x, y;
+        bool on;
+    };
+    const ButtonCase cases[] = {
+        {on_exit_button, "exit", 359, 461, true},        {on_exit_button, "exit", 439, 481, true},
+        {on_exit_button, "exit", 400, 470, true},        {on_exit_button, "exit", 358, 470, false},
+        {on_exit_button, "exit", 440, 470, false},       {on_exit_button, "exit", 400, 460, false},
+        {on_exit_button, "exit", 400, 482, false},       {on_chooser_button, "chooser", 541, 165, true},
+        {on_chooser_button, "chooser", 609, 185, true},  {on_chooser_button, "chooser", 540, 175, false},
+        {on_chooser_button, "chooser", 610, 175, false}, {on_chooser_button, "chooser", 575, 164, false},
+        {on_chooser_button, "chooser", 575, 186, false},
+    };
+    for (const ButtonCase& c : cases)
+        EXPECT_EQ(c.on_button(c.x, c.y), c.on) << c.button << " button, pointer at " << c.x << ", " << c.y;
 }
 
 // One menu frame: the sizes before, the hovered item, the buttons down now, the
@@ -57,6 +61,8 @@ struct FrameCase {
 };
 
 TEST(MenuRules, OneFrameOfSteppingAndLimits) {
+    // One case a line.
+    // clang-format off
     const FrameCase cases[] = {
         {"plain step right on the tile width", {60, 60, 15, 10}, 2, 1, 640, 480, {61, 60, 15, 10}},
         {"plain step left on the tile height", {60, 60, 15, 10}, 3, 1, 640, 480, {60, 59, 15, 10}},
@@ -95,6 +101,7 @@ TEST(MenuRules, OneFrameOfSteppingAndLimits) {
         {"both above 200: pointing at no arrow keeps both", {60, 60, 300, 400}, 0, 0, 640, 480, {60, 60, 300, 400}},
         {"201 columns, 1 row: a left step on the rows gives 200", {60, 60, 201, 1}, 7, 1, 640, 480, {60, 60, 201, 200}},
     };
+    // clang-format on
     for (const FrameCase& c : cases)
         EXPECT_EQ(menu_frame_sizes(c.before, c.hovered, c.buttons, c.image_w, c.image_h), c.after) << c.what;
 }
@@ -103,9 +110,18 @@ TEST(MenuRules, TileSizeLimitsAlone) {
     struct Case {
         int tile, image, limited;
     } const cases[] = {
-        {19, 640, 640}, {20, 640, 20}, {640, 640, 640}, {641, 640, 20}, {60, 40, 20}, {0, 100, 100},
+        {19, 640, 640},
+        {20, 640, 20},
+        {640, 640, 640},
+        {641, 640, 20},
+        {60, 40, 20},
+        {0, 100, 100},
         // images smaller than 20 pixels: below 20 takes the image size, which then stays
-        {19, 12, 12}, {12, 12, 12}, {20, 12, 20}, {21, 19, 20}, {18, 19, 19},
+        {19, 12, 12},
+        {12, 12, 12},
+        {20, 12, 20},
+        {21, 19, 20},
+        {18, 19, 19},
     };
     for (const auto& c : cases)
         EXPECT_EQ(limit_tile_size(c.tile, c.image), c.limited) << c.tile << " on a " << c.image << "-pixel image";
