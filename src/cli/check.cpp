@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -155,8 +155,8 @@ struct CellTally {
 
 void check_cell(Report& report, const Tokens& t, std::int64_t v, long long tiles, CellTally& tally, int page, int row,
                 int col) {
-    std::string where = " (page " + std::to_string(page) + ", row " + std::to_string(row) + ", column " +
-                        std::to_string(col) + ")";
+    std::string where =
+        " (page " + std::to_string(page) + ", row " + std::to_string(row) + ", column " + std::to_string(col) + ")";
     if (v < -1) {
         if (++tally.not_tile <= listed_cells)
             report.at(t.file, t.line, std::to_string(v) + " is not a tile number" + where);
@@ -187,17 +187,17 @@ void check_pages(Report& report, Tokens& t, const MapSize& size, long long tiles
                                     : "in page " + std::to_string(page) + " at row " + std::to_string(row) +
                                           ", column " + std::to_string(col);
         report.at(t.file, t.line,
-                  "the file ends " + where + ", but the size line gives " + std::to_string(size.pages) +
-                      " pages of " + std::to_string(size.map_rows) + " x " + std::to_string(size.map_cols) +
-                      " cells");
+                  "the file ends " + where + ", but the size line gives " + std::to_string(size.pages) + " pages of " +
+                      std::to_string(size.map_rows) + " x " + std::to_string(size.map_cols) + " cells");
     };
     for (int page = 1; page <= size.pages; ++page) {
         Token kind = next(t, v, text);
         if (kind == Token::end) return ends_early(page, -1, 0), report_tally(report, t.file, tally, tiles);
-        if (kind != Token::number) return report_bad_token(report, t, kind, text), report_tally(report, t.file, tally, tiles);
+        if (kind != Token::number)
+            return report_bad_token(report, t, kind, text), report_tally(report, t.file, tally, tiles);
         if (v != page)
-            report.at(t.file, t.line, "the page line reads " + std::to_string(v) + " where page " +
-                                          std::to_string(page) + " begins");
+            report.at(t.file, t.line,
+                      "the page line reads " + std::to_string(v) + " where page " + std::to_string(page) + " begins");
         for (int row = 0; row < size.map_rows; ++row)
             for (int col = 0; col < size.map_cols; ++col) {
                 kind = next(t, v, text);

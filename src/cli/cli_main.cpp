@@ -30,9 +30,10 @@ void enter_directory(const std::string& dir) {
 }  // namespace
 
 int run_command_line(int argc, char** argv) {
-    CLI::App app{"Tarvilo, a tile-map editor. With no arguments it starts the editor; with a command word\n"
-                 "it works without a display.",
-                 "tarvilo"};
+    CLI::App app{
+        "Tarvilo, a tile-map editor. With no arguments it starts the editor; with a command word\n"
+        "it works without a display.",
+        "tarvilo"};
     app.set_version_flag("--version", std::string("tarvilo ") + TARVILO_VERSION);
     app.require_subcommand(1);
 

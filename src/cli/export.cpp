@@ -107,15 +107,18 @@ std::string xml_escaped(const std::string& text) {
     return out;
 }
 
-std::string attr(const char* name, const std::string& value) { return std::string(" ") + name + "=\"" + xml_escaped(value) + "\""; }
+std::string attr(const char* name, const std::string& value) {
+    return std::string(" ") + name + "=\"" + xml_escaped(value) + "\"";
+}
 std::string attr(const char* name, int value) { return attr(name, std::to_string(value)); }
 
 void Exporter::write_tmx(int page, const std::string& file) {
     const MapSize& s = map.size;
-    std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" tiledversion=\"1.8.2\""
-                       " orientation=\"orthogonal\" renderorder=\"right-down\"" +
-                       attr("width", s.map_cols) + attr("height", s.map_rows) + attr("tilewidth", s.tile_width) +
-                       attr("tileheight", s.tile_height) + " infinite=\"0\" nextlayerid=\"4\" nextobjectid=\"1\">\n";
+    std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" tiledversion=\"1.8.2\""
+        " orientation=\"orthogonal\" renderorder=\"right-down\"" +
+        attr("width", s.map_cols) + attr("height", s.map_rows) + attr("tilewidth", s.tile_width) +
+        attr("tileheight", s.tile_height) + " infinite=\"0\" nextlayerid=\"4\" nextobjectid=\"1\">\n";
     head += " <tileset firstgid=\"1\"" + attr("name", tileset.name) + attr("tilewidth", s.tile_width) +
             attr("tileheight", s.tile_height) + attr("tilecount", tileset.count) + attr("columns", tileset.columns) +
             ">\n";
@@ -214,7 +217,8 @@ bool lower_extension_is(const std::string& name, const char* ext) {
 TilesetInfo prepare_tileset(const MapSetData& map, const std::string& out_dir, bool needs_image) {
     TilesetInfo info;
     if (!names_tileset(map.tileset_name)) {
-        if (needs_image) fail("the map set names no tile-set image (line 1 of map1.txt is \"???\"): choose one in the editor first");
+        if (needs_image)
+            fail("the map set names no tile-set image (line 1 of map1.txt is \"???\"): choose one in the editor first");
         info.count = 1;
         return info;
     }
@@ -267,7 +271,8 @@ int run_export(const ExportOptions& options) {
             exporter.write_csv(page, target);
             continue;
         }
-        std::string file = single_file && !options.output.empty() ? target : target + page_suffix(page, options.format.c_str());
+        std::string file =
+            single_file && !options.output.empty() ? target : target + page_suffix(page, options.format.c_str());
         if (options.format == "tmx")
             exporter.write_tmx(page, file);
         else

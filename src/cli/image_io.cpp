@@ -64,8 +64,9 @@ bool load_picture(const std::string& name, Picture& out) {
 void save_png(const std::string& path, const Picture& picture) {
     start_allegro();
     ALLEGRO_BITMAP* bitmap = al_create_bitmap(picture.width, picture.height);
-    if (!bitmap) fail("cannot make a " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                      " picture in memory");
+    if (!bitmap)
+        fail("cannot make a " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+             " picture in memory");
     ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(bitmap, memory_format, ALLEGRO_LOCK_WRITEONLY);
     for (int y = 0; lock && y < picture.height; ++y)
         std::memcpy(static_cast<char*>(lock->data) + static_cast<long>(y) * lock->pitch,
@@ -128,6 +129,7 @@ bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask
     out.height = y2 - y1 + 1;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x)
-            out.coverage.push_back(static_cast<std::uint8_t>(alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x])));
+            out.coverage.push_back(
+                static_cast<std::uint8_t>(alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x])));
     return true;
 }

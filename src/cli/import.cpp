@@ -122,7 +122,8 @@ int run_import(const ImportOptions& options) {
         TiledMap& map = maps.back();
         check_map(map);
         for (const std::string& note : map.skipped)
-            std::cerr << "tarvilo: note: " << map.file << ": " << note << " skipped: the editor keeps tile layers only\n";
+            std::cerr << "tarvilo: note: " << map.file << ": " << note
+                      << " skipped: the editor keeps tile layers only\n";
         const TiledMap& first = maps.front();
         if (map.width != first.width || map.height != first.height || map.tile_width != first.tile_width ||
             map.tile_height != first.tile_height)
@@ -133,8 +134,7 @@ int run_import(const ImportOptions& options) {
     for (const TiledMap& map : maps) layers.push_back(chosen_layers(map, options.layers));
 
     // The cells, checked before anything is written.
-    MapSize size{maps[0].tile_width, maps[0].tile_height, maps[0].width, maps[0].height,
-                 static_cast<int>(maps.size())};
+    MapSize size{maps[0].tile_width, maps[0].tile_height, maps[0].width, maps[0].height, static_cast<int>(maps.size())};
     std::unique_ptr<LayerGrid> grids[3];
     for (auto& grid : grids) grid = std::make_unique<LayerGrid>();
     for (std::size_t p = 0; p < maps.size(); ++p) {
@@ -151,7 +151,8 @@ int run_import(const ImportOptions& options) {
                         return "layer " + in_quotes(source->name) + ", row " + std::to_string(row) + ", column " +
                                std::to_string(col);
                     };
-                    if (gid & flip_bits) refuse(map.file, where() + ": a flipped or rotated tile, which the editor cannot draw");
+                    if (gid & flip_bits)
+                        refuse(map.file, where() + ": a flipped or rotated tile, which the editor cannot draw");
                     if (gid == 0) {
                         set_cell(*grids[layer], first + col, -1);
                         continue;
@@ -191,7 +192,7 @@ int run_import(const ImportOptions& options) {
     const LayerGrid* const saved[3] = {grids[0].get(), grids[1].get(), grids[2].get()};
     if (!save_map_set(image_name, size, saved, true)) fail("the map set could not be saved; the old one is kept");
     std::cerr << "tarvilo: imported " << maps.size() << (maps.size() == 1 ? " page" : " pages") << " of "
-              << size.map_cols << " x " << size.map_rows << " tiles of " << size.tile_width << " x "
-              << size.tile_height << "\n";
+              << size.map_cols << " x " << size.map_rows << " tiles of " << size.tile_width << " x " << size.tile_height
+              << "\n";
     return 0;
 }

@@ -24,7 +24,8 @@ std::string installed_share_dir() {
     std::error_code error;
     fs::path exe = fs::read_symlink("/proc/self/exe", error);
     if (!error)
-        for (fs::path candidate : {exe.parent_path() / "share/tarvilo", exe.parent_path().parent_path() / "share/tarvilo"})
+        for (fs::path candidate :
+             {exe.parent_path() / "share/tarvilo", exe.parent_path().parent_path() / "share/tarvilo"})
             if (fs::exists(candidate / "txt88.txt", error)) return candidate.string();
     return TARVILO_SHARE_DIR;
 }
@@ -42,7 +43,8 @@ int run_init(const InitOptions& options) {
             continue;
         }
         std::string bytes;
-        if (!read_whole_file(options.share_dir + "/" + name, bytes)) fail("cannot read " + in_quotes(options.share_dir + "/" + name));
+        if (!read_whole_file(options.share_dir + "/" + name, bytes))
+            fail("cannot read " + in_quotes(options.share_dir + "/" + name));
         write_file_atomically(name, bytes);
         std::cout << "wrote " << name << "\n";
     }

@@ -58,9 +58,8 @@ int run_render(const RenderOptions& options) {
         double fits = static_cast<double>(max_picture_side) / std::max(width, height);
         char hint[64];
         std::snprintf(hint, sizeof hint, "%.4g", std::floor(fits * 1e4) / 1e4);
-        fail("the picture would be " + std::to_string(out_w) + " x " + std::to_string(out_h) +
-             " pixels, more than " + std::to_string(max_picture_side) + " on a side; shrink it with --scale " + hint +
-             " or less");
+        fail("the picture would be " + std::to_string(out_w) + " x " + std::to_string(out_h) + " pixels, more than " +
+             std::to_string(max_picture_side) + " on a side; shrink it with --scale " + hint + " or less");
     }
 
     // The tile-set, premultiplied for composing; a map set without one draws
@@ -95,7 +94,8 @@ int run_render(const RenderOptions& options) {
     picture.height = out_h;
     if (out_w == width && out_h == height) {
         picture.pixels.reserve(static_cast<std::size_t>(width) * height);
-        compose_map_picture(spec, [&](const std::uint32_t* row) { picture.pixels.insert(picture.pixels.end(), row, row + width); });
+        compose_map_picture(
+            spec, [&](const std::uint32_t* row) { picture.pixels.insert(picture.pixels.end(), row, row + width); });
     } else {
         BoxShrinker shrinker(static_cast<int>(width), static_cast<int>(height), out_w, out_h);
         compose_map_picture(spec, [&](const std::uint32_t* row) { shrinker.add_row(row); });

@@ -4,15 +4,15 @@
 
 #include "cli/cli_common.h"
 
-#include <nlohmann/json.hpp>
-#include <pugixml.hpp>
 #include <zlib.h>
 #include <zstd.h>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 
 #include <array>
 #include <charconv>
-#include <string_view>
 #include <filesystem>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -42,7 +42,8 @@ void parse_csv_gids(const std::string& file, const std::string& layer, const cha
         if (p == end) break;
         std::uint32_t gid = 0;
         auto [next, error] = std::from_chars(p, end, gid);
-        if (error != std::errc()) refuse(file, "layer " + in_quotes(layer) + ": the CSV data holds something other than tile numbers");
+        if (error != std::errc())
+            refuse(file, "layer " + in_quotes(layer) + ": the CSV data holds something other than tile numbers");
         out.push_back(gid);
         p = next;
     }
@@ -122,14 +123,16 @@ void read_xml_layers(TiledMap& map, pugi::xml_node parent) {
         if (kind == "layer") {
             pugi::xml_node data = node.child("data");
             if (!data) refuse(map.file, "layer " + in_quotes(name) + " has no data");
-            if (data.child("chunk")) refuse(map.file, "layer " + in_quotes(name) + " is stored in chunks (an infinite map)");
+            if (data.child("chunk"))
+                refuse(map.file, "layer " + in_quotes(name) + " is stored in chunks (an infinite map)");
             TiledLayer layer{name, {}};
             std::string encoding = data.attribute("encoding").as_string();
             if (encoding.empty()) {
                 for (pugi::xml_node tile : data.children("tile")) layer.gids.push_back(tile.attribute("gid").as_uint());
                 if (layer.gids.size() != static_cast<std::size_t>(map.width) * map.height)
-                    refuse(map.file, "layer " + in_quotes(name) + ": the data holds " + std::to_string(layer.gids.size()) +
-                                         " cells, the map has " + std::to_string(map.width * map.height));
+                    refuse(map.file, "layer " + in_quotes(name) + ": the data holds " +
+                                         std::to_string(layer.gids.size()) + " cells, the map has " +
+                                         std::to_string(map.width * map.height));
             } else {
                 decode_layer_data(map, name, encoding, data.attribute("compression").as_string(), data.text().get(),
                                   layer.gids);
@@ -187,19 +190,22 @@ void read_json_layers(TiledMap& map, const nlohmann::json& layers) {
     for (const nlohmann::json& node : layers) {
         std::string kind = json_string(node, "type"), name = json_string(node, "name");
         if (kind == "tilelayer") {
-            if (node.contains("chunks")) refuse(map.file, "layer " + in_quotes(name) + " is stored in chunks (an infinite map)");
+            if (node.contains("chunks"))
+                refuse(map.file, "layer " + in_quotes(name) + " is stored in chunks (an infinite map)");
             TiledLayer layer{name, {}};
             auto data = node.find("data");
             if (data == node.end()) refuse(map.file, "layer " + in_quotes(name) + " has no data");
             if (data->is_array()) {
                 for (const nlohmann::json& gid : *data) {
                     if (!gid.is_number_unsigned() && !gid.is_number_integer())
-                        refuse(map.file, "layer " + in_quotes(name) + ": the data holds something other than tile numbers");
+                        refuse(map.file,
+                               "layer " + in_quotes(name) + ": the data holds something other than tile numbers");
                     layer.gids.push_back(gid.get<std::uint32_t>());
                 }
                 if (layer.gids.size() != static_cast<std::size_t>(map.width) * map.height)
-                    refuse(map.file, "layer " + in_quotes(name) + ": the data holds " + std::to_string(layer.gids.size()) +
-                                         " cells, the map has " + std::to_string(map.width * map.height));
+                    refuse(map.file, "layer " + in_quotes(name) + ": the data holds " +
+                                         std::to_string(layer.gids.size()) + " cells, the map has " +
+                                         std::to_string(map.width * map.height));
             } else if (data->is_string()) {
                 std::string encoding = json_string(node, "encoding");
                 decode_layer_data(map, name, encoding.empty() ? "base64" : encoding, json_string(node, "compression"),

@@ -20,9 +20,9 @@ struct TiledTileset {
     int tile_width = 0, tile_height = 0;
     int margin = 0, spacing = 0;
     int tilecount = 0, columns = 0;
-    std::string image;  // absolute path
+    std::string image;                      // absolute path
     int image_width = 0, image_height = 0;  // 0 when the file does not say
-    std::string transparent;  // "ff00ff" style, empty when none
+    std::string transparent;                // "ff00ff" style, empty when none
 };
 
 struct TiledMap {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-
 // Map geometry, pages and layers
 extern int map_rows;
 extern int map_cols;
@@ -51,7 +50,6 @@ extern int mouse_y;
 extern int mouse_buttons;
 extern int command;
 
-
 // Allegro resources
 extern ALLEGRO_DISPLAY* display;
 extern ALLEGRO_BITMAP* view_bitmap;
@@ -69,4 +67,3 @@ inline int map_row_cells(int row) { return map_row_cells(row, map_cols); }
 
 // The grid of a layer number (1, 2, 3), or null for any other number.
 LayerGrid* layer_cells(int layer);
-

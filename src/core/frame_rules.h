@@ -30,12 +30,20 @@ constexpr bool in_palette_up_zone(int x, int y) { return x >= 9 && x <= 409 && y
 
 // Palette limits; width and height are the scaled tile-set's size in floating point.
 constexpr bool may_scroll_palette_right(int right_edge, double width) { return right_edge < width + 5; }
-constexpr bool may_scroll_palette_left(int right_edge, double width) { return right_edge >= 401 && right_edge <= width + 7; }
+constexpr bool may_scroll_palette_left(int right_edge, double width) {
+    return right_edge >= 401 && right_edge <= width + 7;
+}
 constexpr bool may_scroll_palette_down(int bottom_edge, double height) { return bottom_edge < height + 5; }
-constexpr bool may_scroll_palette_up(int bottom_edge, double height) { return bottom_edge >= 131 && bottom_edge <= height + 10; }
+constexpr bool may_scroll_palette_up(int bottom_edge, double height) {
+    return bottom_edge >= 131 && bottom_edge <= height + 10;
+}
 
 // The four coordinate readouts: whole columns or rows hidden on each side.
 constexpr int columns_hidden_left(int right_edge, int tile_w) { return (right_edge - 800) / tile_w; }
-constexpr int columns_hidden_right(int right_edge, int map_width, int tile_w) { return (map_width - right_edge) / tile_w; }
+constexpr int columns_hidden_right(int right_edge, int map_width, int tile_w) {
+    return (map_width - right_edge) / tile_w;
+}
 constexpr int rows_hidden_above(int bottom_edge, int tile_h) { return (bottom_edge - 600) / tile_h; }
-constexpr int rows_hidden_below(int bottom_edge, int map_height, int tile_h) { return (map_height - bottom_edge + 150) / tile_h; }
+constexpr int rows_hidden_below(int bottom_edge, int map_height, int tile_h) {
+    return (map_height - bottom_edge + 150) / tile_h;
+}

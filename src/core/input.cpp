@@ -32,4 +32,7 @@ bool key_held(int key) { return al_key_down(&frame_keys, key); }
 
 bool key_pressed(int key) { return al_key_down(&frame_keys, key) && !al_key_down(&previous_frame_keys, key); }
 
-void reset_frame_keys() { previous_frame_keys = ALLEGRO_KEYBOARD_STATE{}; frame_keys = ALLEGRO_KEYBOARD_STATE{}; }
+void reset_frame_keys() {
+    previous_frame_keys = ALLEGRO_KEYBOARD_STATE{};
+    frame_keys = ALLEGRO_KEYBOARD_STATE{};
+}

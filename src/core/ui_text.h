@@ -8,9 +8,9 @@ constexpr int ui_text_lines = 60;
 extern std::string ui_text[ui_text_lines];
 
 enum TextEntry : int {
-    text_map_title = 0,          // takes the tile-set name when a map is loaded
-    text_help_heading = 1,       // the info screen's heading
-    text_first_help_line = 2,    // entries 2..24: the info screen's help lines
+    text_map_title = 0,        // takes the tile-set name when a map is loaded
+    text_help_heading = 1,     // the info screen's heading
+    text_first_help_line = 2,  // entries 2..24: the info screen's help lines
     text_menu_title = 25,
     text_save_failed = 26,
     text_choose = 27,
@@ -24,10 +24,10 @@ enum TextEntry : int {
     text_image_unreadable = 38,
     text_page_label = 40,
     text_layer_label = 41,
-    text_first_command = 42,    // 42..47: the labels of command buttons 1..6
+    text_first_command = 42,  // 42..47: the labels of command buttons 1..6
     text_clear_all = 48,
     text_close = 49,
-    text_first_readout = 50,    // 50..55: tile, tiles, filled, cells, pages, zoom
+    text_first_readout = 50,  // 50..55: tile, tiles, filled, cells, pages, zoom
     text_map_saved = 56,
     text_map_loaded = 57,
     text_map1_missing = 58,

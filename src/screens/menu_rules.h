@@ -79,8 +79,7 @@ constexpr MenuSizes limit_map_sizes(MenuSizes sizes, int hovered) {
 
 // The numbers after one menu frame: with the left button alone down now, the
 // hovered item's step and the tile-size limits; the map-size limits always.
-constexpr MenuSizes menu_frame_sizes(MenuSizes sizes, int hovered, int buttons_now, int image_width,
-                                     int image_height) {
+constexpr MenuSizes menu_frame_sizes(MenuSizes sizes, int hovered, int buttons_now, int image_width, int image_height) {
     if (buttons_now == 1) sizes = limit_tile_sizes(step_menu_item(sizes, hovered), image_width, image_height);
     return limit_map_sizes(sizes, hovered);
 }

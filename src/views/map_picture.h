@@ -49,17 +49,17 @@ public:
 
 private:
     struct Span {
-        int first, last;            // input pixels x first..last
-        float first_w, last_w;      // weights of the end pixels (the inner ones weigh 1)
+        int first, last;        // input pixels x first..last
+        float first_w, last_w;  // weights of the end pixels (the inner ones weigh 1)
     };
     void finish_row(int out_row);
     int in_w_, in_h_, out_w_, out_h_;
     double step_y_;
     int in_row_ = 0;
     std::vector<Span> spans_;
-    std::vector<float> across_;        // one input row shrunk across: 4 channels per output pixel
-    std::vector<float> sums_;          // the output row being gathered
-    int sum_row_ = 0;                  // the output row in sums_[0]
+    std::vector<float> across_;  // one input row shrunk across: 4 channels per output pixel
+    std::vector<float> sums_;    // the output row being gathered
+    int sum_row_ = 0;            // the output row in sums_[0]
     std::vector<std::uint32_t> out_;
 };
 

@@ -3,6 +3,6 @@
 // view in memory (on by default; off draws every pass on the display).
 #pragma once
 
-extern int map_view_draw_calls;   // Allegro drawing calls, an upload of the composed view counted as one
-extern int map_view_read_backs;   // bitmaps read back from the display
+extern int map_view_draw_calls;  // Allegro drawing calls, an upload of the composed view counted as one
+extern int map_view_read_backs;  // bitmaps read back from the display
 extern bool map_view_compose_in_memory;

@@ -68,7 +68,8 @@ inline std::uint32_t blend_word(std::uint32_t src, std::uint32_t dst) {
     if (src == 0) return dst;
     std::uint32_t keep = 255 - a;
     std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) out |= over((src >> shift) & 0xff, (dst >> shift) & 0xff, keep) << shift;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= over((src >> shift) & 0xff, (dst >> shift) & 0xff, keep) << shift;
     return out;
 }
 
@@ -108,7 +109,8 @@ void blend_coverage(const PixelTarget& target, int x, int y, const std::uint8_t*
 DimTable computed_dim_table(int alpha) {
     DimTable table;
     for (int channel = 0; channel < 3; ++channel)
-        for (int i = 0; i < 256; ++i) table.level[channel][i] = static_cast<std::uint8_t>((i * (255 - alpha) + 127) / 255);
+        for (int i = 0; i < 256; ++i)
+            table.level[channel][i] = static_cast<std::uint8_t>((i * (255 - alpha) + 127) / 255);
     return table;
 }
 

@@ -70,8 +70,7 @@ inline int palette_hit_axis(int pointer, int origin, int scroll, float size, int
 
 // The tile number a click picks, or -1 for none: the left button alone, inside
 // the pick area, on a cell of a tile-set that has at least one whole tile.
-inline int palette_pick(int x, int y, int buttons, int cols, int rows, PaletteCell cell, int scroll_x,
-                        int scroll_y) {
+inline int palette_pick(int x, int y, int buttons, int cols, int rows, PaletteCell cell, int scroll_x, int scroll_y) {
     if (buttons != 1 || !in_palette_pick_area(x, y) || cols <= 0 || rows <= 0) return -1;
     int column = palette_hit_axis(x, palette_screen_x, scroll_x, cell.width, cols);
     int row = palette_hit_axis(y, palette_screen_y, scroll_y, cell.height, rows);

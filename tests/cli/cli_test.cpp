@@ -99,24 +99,24 @@ TEST_P(ExportConformance, PeerRendersOurExportAsWeDo) {
         ASSERT_EQ(peer.status, 0) << peer.err;
         Result ours = run_tarvilo(dir.path(), "render --page " + std::to_string(page) + " -o ours.png");
         ASSERT_EQ(ours.status, 0) << ours.err;
-        EXPECT_EQ(compare_pictures(read_png(dir / "ours.png"), read_png(dir / "theirs.png"), c.tileset == "alpha.png" ? 2 : 0), "")
+        EXPECT_EQ(compare_pictures(read_png(dir / "ours.png"), read_png(dir / "theirs.png"),
+                                   c.tileset == "alpha.png" ? 2 : 0),
+                  "")
             << c.tileset << " " << c.format << " page " << page;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tilesets, ExportConformance,
-                         testing::Values(ConformanceCase{"tiles20.png", 20, "tmx"},
-                                         ConformanceCase{"tiles32.bmp", 32, "tmx"},
-                                         ConformanceCase{"tiles32.bmp", 32, "tmj"},
-                                         ConformanceCase{"tiles60.pcx", 60, "tmx"},
-                                         ConformanceCase{"tiles60.pcx", 60, "tmj"},
-                                         ConformanceCase{"alpha.png", 24, "tmx"}),
-                         [](const auto& param_info) {
-                             std::string name = param_info.param.tileset + "_" + param_info.param.format;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Tilesets, ExportConformance,
+    testing::Values(ConformanceCase{"tiles20.png", 20, "tmx"}, ConformanceCase{"tiles32.bmp", 32, "tmx"},
+                    ConformanceCase{"tiles32.bmp", 32, "tmj"}, ConformanceCase{"tiles60.pcx", 60, "tmx"},
+                    ConformanceCase{"tiles60.pcx", 60, "tmj"}, ConformanceCase{"alpha.png", 24, "tmx"}),
+    [](const auto& param_info) {
+        std::string name = param_info.param.tileset + "_" + param_info.param.format;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 // ---- maps written by the peer, imported ----
 
@@ -188,8 +188,8 @@ std::string tmx_map(const MapSize& s, const std::string& image, int image_w, int
         for (int row = 0; row < s.map_rows; ++row)
             for (int col = 0; col < s.map_cols; ++col)
                 gids.push_back(static_cast<std::uint32_t>(cell(layer, page, row, col) + 1));
-        out << " <layer id=\"" << layer << "\" name=\"ground " << layer << "\" width=\"" << s.map_cols
-            << "\" height=\"" << s.map_rows << "\">\n  " << layer_data(gids, s.map_cols, encoding) << "\n </layer>\n";
+        out << " <layer id=\"" << layer << "\" name=\"ground " << layer << "\" width=\"" << s.map_cols << "\" height=\""
+            << s.map_rows << "\">\n  " << layer_data(gids, s.map_cols, encoding) << "\n </layer>\n";
     }
     out << "</map>\n";
     return out.str();
@@ -246,13 +246,12 @@ TEST_P(ImportFromPeer, PeerWrittenMapsImportToTheirCells) {
                         << "layer " << layer << " page " << page << " row " << row << " col " << col;
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, ImportFromPeer,
-                         testing::Values(ImportCase{"csv", "tmx"}, ImportCase{"base64", "tmx"},
-                                         ImportCase{"zlib", "tmx"}, ImportCase{"gzip", "tmx"},
-                                         ImportCase{"zstd", "tmx"}, ImportCase{"csv", "json"},
-                                         ImportCase{"zlib", "json"}, ImportCase{"gzip", "json"},
-                                         ImportCase{"zstd", "json"}),
-                         [](const auto& param_info) { return param_info.param.encoding + "_" + param_info.param.peer_format; });
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, ImportFromPeer,
+    testing::Values(ImportCase{"csv", "tmx"}, ImportCase{"base64", "tmx"}, ImportCase{"zlib", "tmx"},
+                    ImportCase{"gzip", "tmx"}, ImportCase{"zstd", "tmx"}, ImportCase{"csv", "json"},
+                    ImportCase{"zlib", "json"}, ImportCase{"gzip", "json"}, ImportCase{"zstd", "json"}),
+    [](const auto& param_info) { return param_info.param.encoding + "_" + param_info.param.peer_format; });
 
 // Our own export imported back gives the map set that was exported (cells
 // beyond the tile-set aside, which export empties).
@@ -362,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"impossible_size",
                   [](const fs::path& d) { replace_in(d / "map1.txt", "20 20 3 2 2", "20 20 300 300 2"); },
                   {"map1.txt:2: size line: a map of more than 200 rows can have at most 200 columns, not 300"}},
-        CheckCase{"zero_tile", [](const fs::path& d) { replace_in(d / "map1.txt", "20 20 3 2 2", "0 20 3 2 2"); },
+        CheckCase{"zero_tile",
+                  [](const fs::path& d) { replace_in(d / "map1.txt", "20 20 3 2 2", "0 20 3 2 2"); },
                   {"map1.txt:2: size line: tile width 0 is not in 1..2048"}},
         CheckCase{"short_file",
                   [](const fs::path& d) {
@@ -371,11 +371,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"map1.txt:8: the file ends in page 2 at row 1, column 1, but the size line gives 2 pages of 2 x 3 "
                    "cells"}},
-        CheckCase{"junk", [](const fs::path& d) { replace_in(d / "map2.txt", "  3 ", "  x ", 1); },
+        CheckCase{"junk",
+                  [](const fs::path& d) { replace_in(d / "map2.txt", "  3 ", "  x ", 1); },
                   {"map2.txt:3: \"x\" is not a number; Load stops reading map2.txt here"}},
-        CheckCase{"beyond_tileset", [](const fs::path& d) { replace_in(d / "map3.txt", "  5 ", "999 ", 1); },
+        CheckCase{"beyond_tileset",
+                  [](const fs::path& d) { replace_in(d / "map3.txt", "  5 ", "999 ", 1); },
                   {"map3.txt:3: tile 999 lies beyond the tile-set's 128 tiles (page 1, row 1, column 1)"}},
-        CheckCase{"not_a_tile", [](const fs::path& d) { replace_in(d / "map1.txt", "  1 ", " -5 "); },
+        CheckCase{"not_a_tile",
+                  [](const fs::path& d) { replace_in(d / "map1.txt", "  1 ", " -5 "); },
                   {"map1.txt:4: -5 is not a tile number (page 1, row 0, column 0)"}},
         CheckCase{"missing_image",
                   [](const fs::path& d) { replace_in(d / "map1.txt", "tiles20.png", "gone.png"); },
@@ -439,10 +442,10 @@ struct MapText {
 std::string import_map(const MapText& m) {
     std::string row;
     std::ostringstream out;
-    out << "<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"" << m.orientation << "\" width=\""
-        << m.width << "\" height=\"" << m.height << "\" tilewidth=\"" << m.tile << "\" tileheight=\"" << m.tile
-        << "\" infinite=\"" << m.infinite << "\">\n <tileset firstgid=\"1\" name=\"t\" tilewidth=\"" << m.tile
-        << "\" tileheight=\"" << m.tile << "\" tilecount=\"32\" columns=\"8\">\n  <image source=\"" << m.image
+    out << "<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"" << m.orientation << "\" width=\"" << m.width
+        << "\" height=\"" << m.height << "\" tilewidth=\"" << m.tile << "\" tileheight=\"" << m.tile << "\" infinite=\""
+        << m.infinite << "\">\n <tileset firstgid=\"1\" name=\"t\" tilewidth=\"" << m.tile << "\" tileheight=\""
+        << m.tile << "\" tilecount=\"32\" columns=\"8\">\n  <image source=\"" << m.image
         << "\" width=\"256\" height=\"128\"/>\n </tileset>\n <layer id=\"1\" name=\"a\" width=\"" << m.width
         << "\" height=\"" << m.height << "\"><data encoding=\"csv\">";
     for (int i = 0; i < m.width * m.height; ++i) out << (i ? "," : "") << (i == 0 ? m.first_gid : 2);
@@ -467,7 +470,8 @@ std::string more_layers(int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
         text += " <layer id=\"9\" name=\"extra" + std::to_string(i) +
-                "\" width=\"4\" height=\"3\"><data encoding=\"csv\">" + std::to_string(i + 3) + ",1,1,1,1,1,1,1,1,1,1,1</data></layer>\n";
+                "\" width=\"4\" height=\"3\"><data encoding=\"csv\">" + std::to_string(i + 3) +
+                ",1,1,1,1,1,1,1,1,1,1,1</data></layer>\n";
     return text;
 }
 
@@ -603,8 +607,9 @@ TEST(CliRender, ScaleAveragesTheFullPicture) {
 TEST(CliRender, LayersChooseWhatIsDrawn) {
     TempDir dir;
     copy_sample("tiles20.png", dir.path());
-    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 2, 1, 1},
-                  [](int layer, int, int, int col) { return layer == 2 && col == 1 ? 5 : layer == 1 && col == 0 ? 3 : -1; });
+    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 2, 1, 1}, [](int layer, int, int, int col) {
+        return layer == 2 && col == 1 ? 5 : layer == 1 && col == 0 ? 3 : -1;
+    });
     Picture tiles;
     ASSERT_TRUE(load_tileset_picture((dir / "tiles20.png").string(), tiles));
     for (std::string layers : {"1", "2", "1-2"}) {
@@ -635,7 +640,8 @@ TEST(CliInit, CopiesWhatTheEditorNeedsAndKeepsWhatIsThere) {
 
 TEST(CliHelp, HelpAndVersionNeedNoMapSet) {
     TempDir dir;
-    for (std::string args : {"--help", "render --help", "export --help", "import --help", "check --help", "init --help"}) {
+    for (std::string args :
+         {"--help", "render --help", "export --help", "import --help", "check --help", "init --help"}) {
         Result r = run_tarvilo(dir.path(), args);
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << args;

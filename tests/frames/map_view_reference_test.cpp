@@ -20,19 +20,19 @@ namespace {
 
 struct Case {
     int tw, th;
-    int cols, rows;          // map size
+    int cols, rows;  // map size
     int scroll_x, scroll_y;
     int layer;
-    int image_w, image_h;    // tile-set image size in pixels
+    int image_w, image_h;        // tile-set image size in pixels
     int paint_cols, paint_rows;  // painted area of the page, may reach beyond the map
-    int max_tile;            // tile numbers painted: 0..max_tile (some beyond the tile-set)
+    int max_tile;                // tile numbers painted: 0..max_tile (some beyond the tile-set)
 };
 
 std::string describe(const Case& c) {
     std::ostringstream out;
-    out << "tiles " << c.tw << "x" << c.th << ", map " << c.cols << "x" << c.rows << ", scroll (" << c.scroll_x
-        << ", " << c.scroll_y << "), layer " << c.layer << ", image " << c.image_w << "x" << c.image_h
-        << ", painted " << c.paint_cols << "x" << c.paint_rows << ", tiles 0.." << c.max_tile;
+    out << "tiles " << c.tw << "x" << c.th << ", map " << c.cols << "x" << c.rows << ", scroll (" << c.scroll_x << ", "
+        << c.scroll_y << "), layer " << c.layer << ", image " << c.image_w << "x" << c.image_h << ", painted "
+        << c.paint_cols << "x" << c.paint_rows << ", tiles 0.." << c.max_tile;
     return out.str();
 }
 

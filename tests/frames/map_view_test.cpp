@@ -32,14 +32,17 @@ Rgb dimmed(Rgb c) {
 
 bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1; }
 
-void set_cell(int layer, int row, int col, int value) { set_cell(*layer_cells(layer), cell_index(current_page, row, col), value); }
+void set_cell(int layer, int row, int col, int value) {
+    set_cell(*layer_cells(layer), cell_index(current_page, row, col), value);
+}
 
 // Runs the editor on the default 15 x 10 map of 60-pixel tiles; `before_entry`
 // changes the state right before the editor renders its view on entry, and
 // the view is captured at the first editor frame (after `at_first_frame`).
 class MapViewFrame : public testing::Test {
 protected:
-    harness::Frame run(std::function<void()> before_entry, std::function<void()> at_first_frame = [] {}) {
+    harness::Frame run(
+        std::function<void()> before_entry, std::function<void()> at_first_frame = [] {}) {
         std::optional<harness::Frame> view;
         harness::at_poll(3, before_entry);
         harness::at_poll(4, [&] {
@@ -89,11 +92,11 @@ TEST_F(MapViewFrame, WithLayer3ActiveLayer1IsDimmedTwiceAndOnlyLayer3Counts) {
         [&] { count = tile_count; });
     EXPECT_EQ(count, 2);
     Rgb twice = dimmed(dimmed(box));
-    EXPECT_TRUE(near(view.at(5, 170), twice)) << view.at(5, 170) << " vs " << twice;          // cell (2, 0)
-    EXPECT_TRUE(near(view.at(30, 30), dimmed(dimmed(placeholder)))) << view.at(30, 30);      // layer-1 tile
-    EXPECT_TRUE(near(view.at(150, 30), dimmed(placeholder))) << view.at(150, 30);            // layer-2 tile
-    EXPECT_EQ(view.at(150, 150), placeholder);                                              // layer-3 tile
-    EXPECT_EQ(view.at(60, 30), black);                                                      // outline
+    EXPECT_TRUE(near(view.at(5, 170), twice)) << view.at(5, 170) << " vs " << twice;     // cell (2, 0)
+    EXPECT_TRUE(near(view.at(30, 30), dimmed(dimmed(placeholder)))) << view.at(30, 30);  // layer-1 tile
+    EXPECT_TRUE(near(view.at(150, 30), dimmed(placeholder))) << view.at(150, 30);        // layer-2 tile
+    EXPECT_EQ(view.at(150, 150), placeholder);                                           // layer-3 tile
+    EXPECT_EQ(view.at(60, 30), black);                                                   // outline
 }
 
 TEST_F(MapViewFrame, Layer2OverAFilledLayer1CellShowsItDimmedOnceAndHidesLayer3) {
@@ -139,10 +142,11 @@ TEST_F(MapViewFrame, WideMapIsNotBlackedOutAndShowsCellsPaintedBeyondIt) {
 }
 
 TEST_F(MapViewFrame, NegativeScrollStartsTheFirstTileAreaAtX7) {
-    harness::Frame view = run([] {}, [] {
-        view_scroll_x = -6;
-        render_map_view();
-    });
+    harness::Frame view = run([] {},
+                              [] {
+                                  view_scroll_x = -6;
+                                  render_map_view();
+                              });
     for (int x = 0; x <= 6; ++x) EXPECT_EQ(view.at(x, 40), black) << x;
     EXPECT_EQ(view.at(7, 40), box);
     EXPECT_EQ(view.at(66, 40), black);  // the next outline moved by 6 too
@@ -176,14 +180,14 @@ const Rgb red{200, 0, 0};
 TEST_F(MapViewTileset, TileNumbersBeyondTheImageDrawOnlyWhatLiesInsideIt) {
     use_red_image(90, 90);  // one whole 60-pixel tile, and half a tile right of and below it
     set_cell(1, 0, 0, 0);
-    set_cell(1, 0, 1, 1);   // row 1 of the image: only its upper 30 pixels exist
-    set_cell(1, 0, 2, 7);   // far beyond the image
+    set_cell(1, 0, 1, 1);  // row 1 of the image: only its upper 30 pixels exist
+    set_cell(1, 0, 2, 7);  // far beyond the image
     render_map_view();
     harness::Frame view = harness::capture_bitmap(view_bitmap);
-    EXPECT_EQ(view.at(59, 59), red);   // tile 0: the whole 59 x 59 tile area
+    EXPECT_EQ(view.at(59, 59), red);  // tile 0: the whole 59 x 59 tile area
     EXPECT_EQ(view.at(2, 2), red);
     EXPECT_EQ(view.at(60, 30), black);
-    EXPECT_EQ(view.at(90, 20), red);   // tile 1: image rows 60..89, the upper 30 rows of its area
+    EXPECT_EQ(view.at(90, 20), red);  // tile 1: image rows 60..89, the upper 30 rows of its area
     EXPECT_EQ(view.at(119, 30), red);
     EXPECT_EQ(view.at(90, 31), black);
     EXPECT_EQ(view.at(90, 58), black);

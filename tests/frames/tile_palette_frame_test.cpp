@@ -71,8 +71,8 @@ protected:
     static void expect_clicks(const std::vector<Click>& clicks, const std::vector<int>& after, int before) {
         for (std::size_t n = 0; n < clicks.size(); ++n) {
             int expected = clicks[n].expected == unchanged ? before : clicks[n].expected;
-            EXPECT_EQ(after[n], expected) << "click at (" << clicks[n].x << ", " << clicks[n].y << ") with buttons "
-                                          << clicks[n].buttons;
+            EXPECT_EQ(after[n], expected)
+                << "click at (" << clicks[n].x << ", " << clicks[n].y << ") with buttons " << clicks[n].buttons;
         }
     }
 
@@ -85,7 +85,9 @@ void capture_palette_after_frame(int frame, Frame& out) {
 }
 
 // Whether the selection frame's line crossing (x, y) or (x, y + 1) shows `colour`.
-bool frame_line_shows(const Frame& f, int x, int y, Rgb colour) { return f.at(x, y) == colour || f.at(x, y + 1) == colour; }
+bool frame_line_shows(const Frame& f, int x, int y, Rgb colour) {
+    return f.at(x, y) == colour || f.at(x, y + 1) == colour;
+}
 
 }  // namespace
 
@@ -143,12 +145,12 @@ TEST_F(TilePalette, ClicksPickTheTileUnderThePointer) {
             clicks.push_back({std::min(60 * j + 69, 409), 60 * i + 519, 1, i * 8 + j});
         }
     const std::vector<Click> more = {
-        {40, 585, 1, 16},                                             // the third row, partly shown
-        {70, 480, 1, unchanged},  {130, 480, 1, unchanged},           // on a line between columns
-        {100, 520, 1, unchanged}, {100, 580, 1, unchanged},           // on a line between rows
-        {10, 480, 1, unchanged},  {100, 460, 1, unchanged},           // outside the pick area
-        {410, 480, 1, unchanged}, {100, 590, 1, unchanged},
-        {100, 480, 3, unchanged}, {100, 480, 2, unchanged}, {100, 480, 0, unchanged},  // not the left button alone
+        {40, 585, 1, 16},                                    // the third row, partly shown
+        {70, 480, 1, unchanged},  {130, 480, 1, unchanged},  // on a line between columns
+        {100, 520, 1, unchanged}, {100, 580, 1, unchanged},  // on a line between rows
+        {10, 480, 1, unchanged},  {100, 460, 1, unchanged},  // outside the pick area
+        {410, 480, 1, unchanged}, {100, 590, 1, unchanged}, {100, 480, 3, unchanged},
+        {100, 480, 2, unchanged}, {100, 480, 0, unchanged},  // not the left button alone
     };
     clicks.insert(clicks.end(), more.begin(), more.end());
     std::vector<int> after = run_clicks(clicks, 5);
@@ -159,8 +161,8 @@ TEST_F(TilePalette, ClicksBeyondTheLastTileLeaveTheSelection) {
     harness::write_tileset("three.png", 60, 60, 3, 1);
     use_tileset("three.png");
     const std::vector<Click> clicks = {
-        {100, 480, 1, 1}, {160, 500, 1, 2}, {250, 480, 1, unchanged}, {100, 530, 1, unchanged},
-        {380, 580, 1, unchanged},
+        {100, 480, 1, 1},         {160, 500, 1, 2},         {250, 480, 1, unchanged},
+        {100, 530, 1, unchanged}, {380, 580, 1, unchanged},
     };
     expect_clicks(clicks, run_clicks(clicks, 0), 0);
 }
@@ -184,8 +186,12 @@ TEST_P(TilePaletteScale, CellsOfTheScaledSize) {
     capture_palette_after_frame(1, palette);
     const int s = c.cell;
     const std::vector<Click> clicks = {
-        {10 + s - 1, 470, 1, 0}, {10 + s, 470, 1, unchanged}, {10 + s + 1, 470, 1, 1},
-        {15, 460 + s - 1, 1, 0}, {15, 460 + s, 1, unchanged}, {15, 460 + s + 1, 1, 8},
+        {10 + s - 1, 470, 1, 0},
+        {10 + s, 470, 1, unchanged},
+        {10 + s + 1, 470, 1, 1},
+        {15, 460 + s - 1, 1, 0},
+        {15, 460 + s, 1, unchanged},
+        {15, 460 + s + 1, 1, 8},
         {10 + 2 * s + 1, 460 + s + 1, 1, 10},
     };
     expect_clicks(clicks, run_clicks(clicks, 3), 3);
@@ -212,8 +218,9 @@ TEST_F(TilePalette, SelectionFrameBlinksFiftyFramesGreyThenFiftyBlack) {
     harness::on_frame([&](const Frame& f) {
         if (f.poll <= 3) return;  // the menu's frames
         phases.push_back(blink_phase);
-        shown.push_back(frame_line_shows(f, 40, 462, grey) ? grey : frame_line_shows(f, 40, 462, black) ? black
-                                                                                                         : f.at(40, 462));
+        shown.push_back(frame_line_shows(f, 40, 462, grey)    ? grey
+                        : frame_line_shows(f, 40, 462, black) ? black
+                                                              : f.at(40, 462));
     });
     start({hold(300, 300, 0, 2 * 201)});
     ASSERT_EQ(run_program(), 0);
@@ -307,8 +314,8 @@ TEST_F(TilePalette, ScrollingZonesStepTwoPixelsAndPauseByTheScale) {
     harness::on_frame([&](const Frame& f) {
         if (f.poll > 3)
             seen.push_back({f.poll, palette_scroll_x, palette_scroll_y, palette_right_edge, palette_bottom_edge,
-                            static_cast<std::size_t>(std::count(harness::pauses().begin(), harness::pauses().end(),
-                                                                0.75f / 250.0))});
+                            static_cast<std::size_t>(
+                                std::count(harness::pauses().begin(), harness::pauses().end(), 0.75f / 250.0))});
     });
     // right button alone in the right zone, then both buttons, then the left button
     // alone (neither scrolls without SPACE), then SPACE in the up-left corner to the limits

@@ -31,11 +31,11 @@ Frame capture_bitmap(ALLEGRO_BITMAP* bitmap) {
     frame.width = al_get_bitmap_width(bitmap);
     frame.height = al_get_bitmap_height(bitmap);
     frame.rgba.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
-    ALLEGRO_LOCKED_REGION* region =
-        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_READONLY);
+    ALLEGRO_LOCKED_REGION* region = al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_READONLY);
     if (!region) throw std::runtime_error("cannot lock a bitmap to read it");
     for (int y = 0; y < frame.height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(region->data) + static_cast<std::ptrdiff_t>(y) * region->pitch;
+        const auto* row =
+            static_cast<const std::uint8_t*>(region->data) + static_cast<std::ptrdiff_t>(y) * region->pitch;
         std::memcpy(&frame.rgba[static_cast<std::size_t>(y) * frame.width * 4], row, frame.width * 4);
     }
     al_unlock_bitmap(bitmap);
@@ -59,8 +59,7 @@ static ALLEGRO_BITMAP* memory_bitmap(int w, int h) {
 bool write_png(const Frame& frame, const fs::path& path) {
     ALLEGRO_BITMAP* bitmap = memory_bitmap(frame.width, frame.height);
     if (!bitmap) return false;
-    ALLEGRO_LOCKED_REGION* region =
-        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
+    ALLEGRO_LOCKED_REGION* region = al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
     for (int y = 0; y < frame.height; ++y) {
         auto* row = static_cast<std::uint8_t*>(region->data) + static_cast<std::ptrdiff_t>(y) * region->pitch;
         std::memcpy(row, &frame.rgba[static_cast<std::size_t>(y) * frame.width * 4], frame.width * 4);
@@ -71,9 +70,7 @@ bool write_png(const Frame& frame, const fs::path& path) {
     return ok;
 }
 
-std::vector<Input> leave_menu() {
-    return {{400, 470, 0, {}, 1}, {400, 470, 1, {}, 1}, {400, 470, 0, {}, 1}};
-}
+std::vector<Input> leave_menu() { return {{400, 470, 0, {}, 1}, {400, 470, 1, {}, 1}, {400, 470, 0, {}, 1}}; }
 
 Input hold(int x, int y, int buttons, int polls, std::vector<int> keys) {
     return Input{x, y, buttons, std::move(keys), polls};

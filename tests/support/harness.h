@@ -17,7 +17,7 @@ namespace harness {
 struct Input {
     int x = 0;
     int y = 0;
-    int buttons = 0;            // 1 left, 2 right, 3 both
+    int buttons = 0;             // 1 left, 2 right, 3 both
     std::vector<int> keys = {};  // ALLEGRO_KEY_* held
     int polls = 1;
 };
@@ -86,8 +86,7 @@ private:
 
 // Creates a tile-set image file in the current directory: tiles of w x h pixels,
 // cols x rows of them, tile n filled with tile_colour(n); magenta where asked.
-void write_tileset(const std::string& name, int tile_w, int tile_h, int cols, int rows,
-                   bool magenta_corner = false);
+void write_tileset(const std::string& name, int tile_w, int tile_h, int cols, int rows, bool magenta_corner = false);
 Rgb tile_colour(int n);
 
 }  // namespace harness

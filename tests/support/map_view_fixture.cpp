@@ -52,8 +52,9 @@ void write_pattern_tileset(const std::string& name, int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             bool mask = (x / 3 + y / 5) % 7 == 0;
-            al_put_pixel(x, y, mask ? al_map_rgb(255, 0, 255)
-                                    : al_map_rgb((x * 5) % 250, (y * 7) % 250, 40 + (x + 3 * y) % 200));
+            al_put_pixel(
+                x, y,
+                mask ? al_map_rgb(255, 0, 255) : al_map_rgb((x * 5) % 250, (y * 7) % 250, 40 + (x + 3 * y) % 200));
         }
     if (target) al_set_target_bitmap(target);
     bool saved = al_save_bitmap(name.c_str(), bitmap);

@@ -16,7 +16,9 @@ TEST(CellIndex, PlainFormulaForMapsOfUpTo200Rows) {
 // The formula does not depend on the map's shape, so checking the two largest
 // shapes (200 x 1000 and 1000 x 200) covers every smaller one.
 TEST(CellIndex, LargestShapesUseDistinctSlotsInsideTheirPage) {
-    struct Shape { int rows, cols; };
+    struct Shape {
+        int rows, cols;
+    };
     for (Shape shape : {Shape{200, 1000}, Shape{1000, 200}}) {
         for (int page : {1, 57, 99}) {
             std::vector<bool> used(page_cells, false);
@@ -33,19 +35,36 @@ TEST(CellIndex, LargestShapesUseDistinctSlotsInsideTheirPage) {
 }
 
 TEST(CellIndex, AddressableCellsAreThePageAndTheTallColumns) {
-    struct Case { int row, col; bool addressable; };
-    for (Case c : {Case{0, 0, true}, {199, 999, true}, {200, 0, true}, {999, 199, true}, {200, 200, false},
-                   {1000, 0, false}, {0, 1000, false}, {-1, 0, false}, {0, -1, false}}) {
+    struct Case {
+        int row, col;
+        bool addressable;
+    };
+    for (Case c : {Case{0, 0, true},
+                   {199, 999, true},
+                   {200, 0, true},
+                   {999, 199, true},
+                   {200, 200, false},
+                   {1000, 0, false},
+                   {0, 1000, false},
+                   {-1, 0, false},
+                   {0, -1, false}}) {
         EXPECT_EQ(cell_addressable(c.row, c.col), c.addressable) << c.row << "," << c.col;
     }
 }
 
 // Rows of the map area that bulk operations may fill, from column 0.
 TEST(CellIndex, MapRowCellsStayInsideTheirSlots) {
-    struct Case { int rows, cols, row, cells; };
+    struct Case {
+        int rows, cols, row, cells;
+    };
     const int saved_rows = map_rows, saved_cols = map_cols;
-    for (Case c : {Case{10, 15, 0, 15}, {200, 1000, 199, 1000}, {1000, 200, 999, 200}, {1000, 150, 500, 150},
-                   {300, 300, 250, 200}, {300, 300, 10, 300}, {1200, 10, 1100, 0}}) {
+    for (Case c : {Case{10, 15, 0, 15},
+                   {200, 1000, 199, 1000},
+                   {1000, 200, 999, 200},
+                   {1000, 150, 500, 150},
+                   {300, 300, 250, 200},
+                   {300, 300, 10, 300},
+                   {1200, 10, 1100, 0}}) {
         map_rows = c.rows;
         map_cols = c.cols;
         EXPECT_EQ(map_row_cells(c.row), c.cells) << c.rows << "x" << c.cols << " row " << c.row;

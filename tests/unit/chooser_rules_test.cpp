@@ -11,10 +11,10 @@ TEST(ChooserRules, ExtensionFilterIsExactAndCaseSensitive) {
         const char* name;
         bool listed;
     } const cases[] = {
-        {"a.png", true},   {"b.PNG", true},   {"c.Png", false},  {"d.jpeg", false}, {"e.bmp", true},
-        {"abjpg", true},   {"x.jp", false},   {"a.jpg", true},   {"a.JPG", true},   {"a.pcx", true},
-        {"a.PCX", true},   {"a.BMP", true},   {"a.Jpg", false},  {"a.gif", false},  {"png", false},
-        {".png", false},   {"..png", true},   {"a.png ", false}, {"tiles.bmp.txt", false}, {"", false},
+        {"a.png", true},      {"b.PNG", true},        {"c.Png", false},  {"d.jpeg", false},        {"e.bmp", true},
+        {"abjpg", true},      {"x.jp", false},        {"a.jpg", true},   {"a.JPG", true},          {"a.pcx", true},
+        {"a.PCX", true},      {"a.BMP", true},        {"a.Jpg", false},  {"a.gif", false},         {"png", false},
+        {".png", false},      {"..png", true},        {"a.png ", false}, {"tiles.bmp.txt", false}, {"", false},
         {"txt88.txt", false}, {"arialbd.ttf", false},
     };
     for (const auto& c : cases) EXPECT_EQ(listable_image_name(c.name), c.listed) << '"' << c.name << '"';
@@ -26,8 +26,7 @@ TEST(ChooserRules, ListingKeepsTheDirectoryOrderAndPassesOverTheOwnEntry) {
 }
 
 TEST(ChooserRules, AFirstEntryThatIsNotTheDirectoryItselfIsListed) {
-    EXPECT_EQ(listed_image_names({"first.png", "second.bmp"}),
-              (std::vector<std::string>{"first.png", "second.bmp"}));
+    EXPECT_EQ(listed_image_names({"first.png", "second.bmp"}), (std::vector<std::string>{"first.png", "second.bmp"}));
     EXPECT_TRUE(listed_image_names({}).empty());
     EXPECT_TRUE(listed_image_names({"."}).empty());
 }
@@ -56,11 +55,10 @@ TEST(ChooserRules, RowBandsFollowEachOtherEighteenPixelsApart) {
     struct Case {
         int x, y, row;
     } const cases[] = {
-        {400, 272, 0}, {400, 273, 1}, {400, 290, 1}, {400, 291, 2}, {400, 308, 2}, {400, 309, 3},
+        {400, 272, 0}, {400, 273, 1}, {400, 290, 1}, {400, 291, 2}, {400, 308, 2},   {400, 309, 3},
         {400, 327, 4}, {400, 344, 4}, {400, 345, 0},  // below the last name
-        {400, 250, 0},                                 // on the title
-        {231, 300, 2}, {569, 300, 2}, {230, 300, 0}, {570, 300, 0},
-        {400, -1000, 0}, {400, 10000, 0},
+        {400, 250, 0},                                // on the title
+        {231, 300, 2}, {569, 300, 2}, {230, 300, 0}, {570, 300, 0}, {400, -1000, 0}, {400, 10000, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(file_row_at(c.x, c.y, top, 4), c.row) << c.x << ", " << c.y;
 }

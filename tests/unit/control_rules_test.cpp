@@ -13,13 +13,13 @@ struct PointerCase {
 
 TEST(CommandButtons, HotZonesAreStrictlyInsideTheFaces) {
     const PointerCase cases[] = {
-        {583, 525, 1}, {683, 543, 1}, {636, 534, 1},  // corners just inside, and the middle
+        {583, 525, 1}, {683, 543, 1}, {636, 534, 1},                 // corners just inside, and the middle
         {582, 534, 0}, {684, 534, 0}, {636, 524, 0}, {636, 544, 0},  // on the edges of button 1
         {685, 534, 0}, {686, 534, 0}, {687, 534, 0}, {688, 534, 0},  // between buttons 1 and 2
-        {689, 534, 2}, {789, 534, 2}, {790, 534, 0},
-        {636, 545, 0}, {636, 547, 0}, {636, 548, 0}, {636, 549, 3},  // between rows 1 and 2
-        {738, 558, 4}, {636, 582, 5}, {738, 582, 6}, {789, 591, 6}, {789, 592, 0},
-        {700, 520, 0}, {300, 582, 0}, {738, 600, 0},
+        {689, 534, 2}, {789, 534, 2}, {790, 534, 0}, {636, 545, 0},
+        {636, 547, 0}, {636, 548, 0}, {636, 549, 3},  // between rows 1 and 2
+        {738, 558, 4}, {636, 582, 5}, {738, 582, 6}, {789, 591, 6},
+        {789, 592, 0}, {700, 520, 0}, {300, 582, 0}, {738, 600, 0},
     };
     for (const PointerCase& c : cases)
         EXPECT_EQ(command_button_at(c.x, c.y), c.expected) << "pointer at " << c.x << ", " << c.y;
@@ -44,9 +44,8 @@ TEST(LayerButtons, HotZonesIncludeTheirYBoundsButNotTheFaceSides) {
     };
     const LayerCase cases[] = {
         {695, 500, 0}, {696, 500, 1}, {719, 500, 1}, {720, 500, 0},  // x = 720 hits neither button
-        {721, 500, 0}, {725, 500, 0}, {726, 500, 2}, {749, 500, 2}, {750, 500, 0},
-        {756, 500, 3}, {779, 500, 3}, {780, 500, 0},
-        {708, 493, 0}, {708, 494, 1}, {708, 511, 1}, {708, 512, 0},
+        {721, 500, 0}, {725, 500, 0}, {726, 500, 2}, {749, 500, 2}, {750, 500, 0}, {756, 500, 3},
+        {779, 500, 3}, {780, 500, 0}, {708, 493, 0}, {708, 494, 1}, {708, 511, 1}, {708, 512, 0},
     };
     for (const LayerCase& c : cases) {
         int hit = 0;
@@ -66,10 +65,9 @@ TEST(LayerButtons, OnlyTheFirstWithoutATileSet) {
 
 TEST(PageArrows, HotZonesIncludeTheirBounds) {
     const PointerCase cases[] = {
-        {716, 470, 0}, {717, 470, 11}, {729, 470, 11}, {730, 470, 0},
-        {723, 463, 0}, {723, 464, 11}, {723, 476, 11}, {723, 477, 0},
-        {767, 470, 0}, {768, 470, 12}, {780, 470, 12}, {781, 470, 0},
-        {774, 463, 0}, {774, 464, 12}, {774, 476, 12}, {774, 477, 0}, {746, 470, 0},
+        {716, 470, 0},  {717, 470, 11}, {729, 470, 11}, {730, 470, 0},  {723, 463, 0},  {723, 464, 11},
+        {723, 476, 11}, {723, 477, 0},  {767, 470, 0},  {768, 470, 12}, {780, 470, 12}, {781, 470, 0},
+        {774, 463, 0},  {774, 464, 12}, {774, 476, 12}, {774, 477, 0},  {746, 470, 0},
     };
     for (const PointerCase& c : cases) {
         int hit = in_previous_arrow(c.x, c.y) ? previous_page_command : in_next_arrow(c.x, c.y) ? next_page_command : 0;
@@ -99,15 +97,13 @@ TEST(PageSteps, NextStepRulesOfEachLayer) {
         bool allowed;
     };
     const NextCase cases[] = {
-        {1, 0, 1, 1, false},  // fresh map: nothing on page 1
-        {1, 1, 1, 2, true},   // one tile opens page 2
-        {1, 1, 5, 2, true},   // layer 1 may open a page past those in use
-        {1, 0, 3, 6, false},  // empty page of layer 1, even among pages in use
-        {1, 7, 98, 99, true},
-        {1, 7, 99, 100, false},  // page 99 is the last
-        {2, 5, 1, 4, true},   {2, 0, 2, 4, true},
-        {2, 0, 3, 4, false},  // layer 2 stops at the last page in use
-        {3, 9, 3, 4, false},  {3, 0, 1, 1, false}, {3, 0, 98, 100, true}, {3, 0, 99, 100, false},
+        {1, 0, 1, 1, false},                           // fresh map: nothing on page 1
+        {1, 1, 1, 2, true},                            // one tile opens page 2
+        {1, 1, 5, 2, true},                            // layer 1 may open a page past those in use
+        {1, 0, 3, 6, false},                           // empty page of layer 1, even among pages in use
+        {1, 7, 98, 99, true}, {1, 7, 99, 100, false},  // page 99 is the last
+        {2, 5, 1, 4, true},   {2, 0, 2, 4, true},     {2, 0, 3, 4, false},  // layer 2 stops at the last page in use
+        {3, 9, 3, 4, false},  {3, 0, 1, 1, false},    {3, 0, 98, 100, true}, {3, 0, 99, 100, false},
     };
     for (const NextCase& c : cases)
         EXPECT_EQ(may_step_to_next_page(c.layer, c.tiles, c.page, c.count), c.allowed)
@@ -120,17 +116,15 @@ TEST(PageBookkeeping, OneFrame) {
         int after;
     };
     const BookCase cases[] = {
-        {1, 1, 0, 1, 1},    // fresh map stays at 0 pages in use
-        {1, 1, 1, 1, 2},    // one tile on page 1 brings it into use
-        {2, 2, 0, 1, 2},    // empty page just past those in use: the rules cancel
-        {2, 2, 0, 2, 3},    // another layer active: the page is counted
-        {3, 2, 0, 1, 2},    // back on layer 1, empty: dropped again
-        {6, 2, 0, 1, 5},    // falls one a frame
-        {6, 2, 3, 1, 6},    // a tile on the current page holds the count
-        {4, 2, 0, 3, 4},
-        {99, 99, 1, 1, 100},
-        {100, 99, 0, 1, 99},
-        {1, 2, 0, 1, 2},    // behind the current page: the page before it stays in use
+        {1, 1, 0, 1, 1},  // fresh map stays at 0 pages in use
+        {1, 1, 1, 1, 2},  // one tile on page 1 brings it into use
+        {2, 2, 0, 1, 2},  // empty page just past those in use: the rules cancel
+        {2, 2, 0, 2, 3},  // another layer active: the page is counted
+        {3, 2, 0, 1, 2},  // back on layer 1, empty: dropped again
+        {6, 2, 0, 1, 5},  // falls one a frame
+        {6, 2, 3, 1, 6},  // a tile on the current page holds the count
+        {4, 2, 0, 3, 4},     {99, 99, 1, 1, 100},
+        {100, 99, 0, 1, 99}, {1, 2, 0, 1, 2},  // behind the current page: the page before it stays in use
         {1, 3, 4, 1, 4},
     };
     for (const BookCase& c : cases)

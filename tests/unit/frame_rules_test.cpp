@@ -47,7 +47,7 @@ TEST(Readouts, StartOfA15By10MapOf60PixelTiles) {
 }
 
 TEST(Readouts, APushPastAnEdgeTruncatesToZero) {
-    EXPECT_EQ(columns_hidden_left(791, 60), 0);      // view 9 pixels left of the map
+    EXPECT_EQ(columns_hidden_left(791, 60), 0);  // view 9 pixels left of the map
     EXPECT_EQ(columns_hidden_right(905, 900, 60), 0);
     EXPECT_EQ(rows_hidden_above(591, 20), 0);
 }

@@ -77,9 +77,10 @@ TEST_F(HelpFont, TheCreditLineAndTheLastHelpLineEndBeforeTheCloseButton) {
 
 TEST(HelpText, NamesEveryKeyButtonAndTheMapFiles) {
     std::string text = help_text();
-    for (const char* word : {"Arrow keys", "SPACE", "F12", "SPACE + F12", "S steps", "ESC", "left button",
-                             "right button", "Menu", "Save", "Load", "Info", "Clear page", "Quit", "Layer",
-                             "page", "map1.txt", "map2.txt", "map3.txt", "folder"})
+    for (const char* word :
+         {"Arrow keys",   "SPACE", "F12",      "SPACE + F12", "S steps",  "ESC",        "left button",
+          "right button", "Menu",  "Save",     "Load",        "Info",     "Clear page", "Quit",
+          "Layer",        "page",  "map1.txt", "map2.txt",    "map3.txt", "folder"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 

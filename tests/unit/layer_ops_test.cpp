@@ -1,8 +1,8 @@
 // Operations on whole pages and layers: what they write, and everything they
 // must leave alone (other pages, other layers, cells outside the map), and
 // the palette scale's cycle.
-#include "core/editor_state.h"
 #include "core/layer_ops.h"
+#include "core/editor_state.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,9 @@ protected:
 };
 
 TEST_F(LayerOps, FillLayer1PageWritesExactlyTheMapAreaOfTheCurrentPage) {
-    struct Shape { int rows, cols; };
+    struct Shape {
+        int rows, cols;
+    };
     for (Shape shape : {Shape{10, 15}, Shape{1, 1}, Shape{200, 1000}, Shape{333, 150}}) {
         SetUp();
         map_rows = shape.rows;

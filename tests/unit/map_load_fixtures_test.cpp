@@ -52,7 +52,8 @@ MapSize replay(const std::filesystem::path& path, long& written_outside) {
 TEST(MapLoadFixtures, NoKeptInputWritesOutsideTheLoadedRegion) {
     harness::WorkDir dir;
     int replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TARVILO_FIXTURES_DIR) / "map_load")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(TARVILO_FIXTURES_DIR) / "map_load")) {
         long outside = -1;
         replay(entry.path(), outside);
         EXPECT_EQ(outside, 0) << entry.path().filename();

@@ -45,9 +45,9 @@ TEST(MapPicturePixels, BlendIsSourceOverOnPremultipliedPixels) {
     };
     const Case cases[] = {
         {pack_rgba(10, 20, 30, 255), pack_rgba(200, 200, 200, 255), pack_rgba(10, 20, 30, 255)},  // opaque: a copy
-        {0, pack_rgba(200, 100, 50, 255), pack_rgba(200, 100, 50, 255)},                           // nothing
-        {pack_rgba(64, 0, 0, 128), pack_rgba(0, 0, 200, 255), pack_rgba(64, 0, 100, 255)},         // half over
-        {pack_rgba(64, 0, 0, 128), 0, pack_rgba(64, 0, 0, 128)},                                   // over nothing
+        {0, pack_rgba(200, 100, 50, 255), pack_rgba(200, 100, 50, 255)},                          // nothing
+        {pack_rgba(64, 0, 0, 128), pack_rgba(0, 0, 200, 255), pack_rgba(64, 0, 100, 255)},        // half over
+        {pack_rgba(64, 0, 0, 128), 0, pack_rgba(64, 0, 0, 128)},                                  // over nothing
     };
     for (const Case& c : cases) {
         Canvas canvas(1, 1, c.dst);

@@ -1,9 +1,9 @@
 // The map set on disk: byte-exact files, which layer files exist after a save,
 // round trips on several shapes, the loading rules, and failed saves that
 // leave the previous map set byte for byte.
+#include "model/map_set.h"
 #include "core/editor_state.h"
 #include "harness.h"
-#include "model/map_set.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,8 @@ TEST_F(MapSet, EveryFieldWidthAndANameWithSpaces) {
     const std::int32_t values[9] = {0, 9, 10, 99, 100, 999, 1000, -1, -12};
     for (int c = 0; c < 9; ++c) cell(1, 1, 0, c) = values[c];
     ASSERT_TRUE(save_map_set("my tiles 2 %s.png", {32, 16, 9, 1, 1}, saved_grids, false));
-    EXPECT_EQ(dir.read("map1.txt"), "my tiles 2 %s.png\r\n32 16 9 1 1\r\n1\r\n  0   9  10  99 100 999 1000  -1  -12 \r\n");
+    EXPECT_EQ(dir.read("map1.txt"),
+              "my tiles 2 %s.png\r\n32 16 9 1 1\r\n1\r\n  0   9  10  99 100 999 1000  -1  -12 \r\n");
 }
 
 TEST_F(MapSet, OnlyTilesAboveZeroInTheSavedRegionMakeALayerFile) {
@@ -146,8 +147,8 @@ TEST_F(MapSet, SavingTwiceGivesTheSameFilesAndALaterSaveDropsAnOldMap3) {
 
 TEST_F(MapSet, RoundTripsRestoreSizesAndEverySavedCell) {
     const std::vector<MapSize> shapes = {
-        {60, 60, 3, 2, 1}, {20, 24, 1000, 200, 3}, {32, 32, 150, 1000, 2}, {40, 20, 200, 999, 1}, {25, 25, 1, 1, 99},
-        {32, 32, 1000, 200, 12},  // files of several write buffers each
+        {60, 60, 3, 2, 1},     {20, 24, 1000, 200, 3}, {32, 32, 150, 1000, 2},
+        {40, 20, 200, 999, 1}, {25, 25, 1, 1, 99},     {32, 32, 1000, 200, 12},  // files of several write buffers each
     };
     std::mt19937 random(7);
     std::uniform_int_distribution<int> value(-1, 1200);
@@ -160,7 +161,8 @@ TEST_F(MapSet, RoundTripsRestoreSizesAndEverySavedCell) {
         cell(1, 1, 0, 0) = -7654321;
         cell(2, shape.pages, shape.map_rows - 1, shape.map_cols - 1) = 2147483647;
         std::vector<std::int32_t> saved[3];
-        for (int layer = 0; layer < 3; ++layer) for (int i = 0; i < grid_cells; ++i) saved[layer].push_back(get_cell(*grids[layer], i));
+        for (int layer = 0; layer < 3; ++layer)
+            for (int i = 0; i < grid_cells; ++i) saved[layer].push_back(get_cell(*grids[layer], i));
         ASSERT_TRUE(save_map_set("tiles.png", shape, saved_grids, false));
 
         fill_grids(4444);
@@ -193,7 +195,8 @@ TEST_F(MapSet, LfOnlyFilesAndAnyFirstPageNumberLoadTheSame) {
     };
     make_example_map();
     std::vector<std::int32_t> expected[3];
-    for (int layer = 0; layer < 3; ++layer) for (int i = 0; i < 2 * page_cells; ++i) expected[layer].push_back(get_cell(*grids[layer], i));
+    for (int layer = 0; layer < 3; ++layer)
+        for (int i = 0; i < 2 * page_cells; ++i) expected[layer].push_back(get_cell(*grids[layer], i));
     for (const auto& [map1, map2] : table) {
         dir.write("map1.txt", map1);
         dir.write("map2.txt", map2);
@@ -284,7 +287,7 @@ TEST_F(MapSet, AFailedWriteLeavesThePreviousMapSet) {
     ASSERT_TRUE(save_map_set("???", example_size, saved_grids, false));
     const std::string old[3] = {dir.read("map1.txt"), dir.read("map2.txt"), dir.read("map3.txt")};
 
-    fill_grids(5);  // a big map of all tiles; layer 3 would now be written too
+    fill_grids(5);                             // a big map of all tiles; layer 3 would now be written too
     const MapSize big{60, 60, 1000, 200, 12};  // map1.txt alone fills several write buffers
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit before{};
@@ -297,7 +300,8 @@ TEST_F(MapSet, AFailedWriteLeavesThePreviousMapSet) {
         bool saved = save_map_set("other.png", big, saved_grids, true);
         setrlimit(RLIMIT_FSIZE, &before);
         EXPECT_FALSE(saved) << "limit " << limit;
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(dir.read(map_file_names[i]) == old[i]) << map_file_names[i] << " limit " << limit;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(dir.read(map_file_names[i]) == old[i]) << map_file_names[i] << " limit " << limit;
         EXPECT_TRUE(no_temporaries(dir));
     }
 }

@@ -50,7 +50,8 @@ TEST(MapViewPixels, CopiesAreCutToTheTargetAndToThePartRead) {
                     bool inside = x >= c.r.x1 && x < c.r.x2 && y >= c.r.y1 && y < c.r.y2 && ix >= 2 && ix < 7 &&
                                   iy >= 3 && iy < 7;
                     std::uint32_t expected = black;
-                    if (inside && (!opaque_only || alpha_of(image_pixel(ix, iy)) == 255)) expected = image_pixel(ix, iy);
+                    if (inside && (!opaque_only || alpha_of(image_pixel(ix, iy)) == 255))
+                        expected = image_pixel(ix, iy);
                     EXPECT_EQ(p.at(x, y), expected) << x << "," << y << " opaque_only " << opaque_only;
                 }
         }

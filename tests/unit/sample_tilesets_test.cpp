@@ -31,8 +31,13 @@ TEST(SampleTilesets, GeneratorWritesThreeLoadableImages) {
     ASSERT_TRUE(al_install_system(ALLEGRO_VERSION_INT, atexit));
     ASSERT_TRUE(al_init_image_addon());
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    struct Expected { const char* name; int width, height; bool magenta; };
-    for (Expected e : {Expected{"tiles20.png", 320, 160, false}, {"tiles32.bmp", 256, 128, true},
+    struct Expected {
+        const char* name;
+        int width, height;
+        bool magenta;
+    };
+    for (Expected e : {Expected{"tiles20.png", 320, 160, false},
+                       {"tiles32.bmp", 256, 128, true},
                        {"tiles60.pcx", 360, 180, false}}) {
         ALLEGRO_BITMAP* bitmap = al_load_bitmap(e.name);
         ASSERT_NE(bitmap, nullptr) << e.name;
