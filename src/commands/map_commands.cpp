@@ -61,21 +61,21 @@ static void draw_save_confirmation() {
 
 void recover_map_set() {
     switch (recover_interrupted_save(".")) {
-    case SaveRecovery::nothing:
-        break;
-    case SaveRecovery::finished:
-        std::fprintf(stderr, "tarvilo: finished an interrupted save of map1.txt to map3.txt\n");
-        break;
-    case SaveRecovery::cleaned:
-        std::fprintf(stderr, "tarvilo: removed what an interrupted save left; the map set is the one saved before it\n");
-        break;
-    case SaveRecovery::failed:
-        std::fprintf(stderr,
-                     "tarvilo: cannot finish an interrupted save: %s in the working directory does not fit "
-                     "map1.txt to map3.txt, or they cannot be renamed; the map set is neither saved nor loaded "
-                     "until it is finished or removed\n",
-                     save_journal_name);
-        break;
+        case SaveRecovery::nothing: break;
+        case SaveRecovery::finished:
+            std::fprintf(stderr, "tarvilo: finished an interrupted save of map1.txt to map3.txt\n");
+            break;
+        case SaveRecovery::cleaned:
+            std::fprintf(stderr,
+                         "tarvilo: removed what an interrupted save left; the map set is the one saved before it\n");
+            break;
+        case SaveRecovery::failed:
+            std::fprintf(stderr,
+                         "tarvilo: cannot finish an interrupted save: %s in the working directory does not fit "
+                         "map1.txt to map3.txt, or they cannot be renamed; the map set is neither saved nor loaded "
+                         "until it is finished or removed\n",
+                         save_journal_name);
+            break;
     }
 }
 

@@ -41,13 +41,13 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
     // for every 4 kB of it on each save.
     static OutFile out;
     LayerTallies tallies;
-    bool written = create_member_temporary(set.members[0], out) &&
-                   write_map1(out, tileset_name, size, grids, tallies, sync);
+    bool written =
+        create_member_temporary(set.members[0], out) && write_map1(out, tileset_name, size, grids, tallies, sync);
     const bool layer_written[3] = {true, tallies.layer2, tallies.layer3};
     for (int layer = 1; layer < 3 && written; ++layer)
         if (layer_written[layer])
-            written = create_member_temporary(set.members[layer], out) &&
-                      write_layer_file(out, size, *grids[layer], sync);
+            written =
+                create_member_temporary(set.members[layer], out) && write_layer_file(out, size, *grids[layer], sync);
     if (!written) {
         abandon_out_file(out);
         abandon_set_replace(set);

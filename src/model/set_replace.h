@@ -23,9 +23,9 @@ extern const char* const save_journal_name;
 
 // One name of the set and the file behind it.
 struct SetMember {
-    std::string name;    // in the set's directory
-    std::string target;  // the name joined to the directory, or the absolute final target of a link
-    std::string canonical;  // the target as an absolute path without links, to tell targets apart
+    std::string name;          // in the set's directory
+    std::string target;        // the name joined to the directory, or the absolute final target of a link
+    std::string canonical;     // the target as an absolute path without links, to tell targets apart
     bool old_present = false;  // the target exists as a regular file
     struct stat old {};        // its owner and mode, kept by the new file
     bool replaced = false;     // the new set has this file; otherwise it goes

@@ -90,8 +90,8 @@ TEST(SaveFaults, EachFailingCallLeavesTheOldSetOrTheNewOne) {
             restore_calls();
             const CallNote& call = calls[k - 1];
             ops_failed.insert(call.op);
-            const std::string where = std::string(c.what) + ", call " + std::to_string(k) + " (" + call.op + " " +
-                                      call.path + ") fails";
+            const std::string where =
+                std::string(c.what) + ", call " + std::to_string(k) + " (" + call.op + " " + call.path + ") fails";
             ASSERT_GE(noted_calls().size(), static_cast<std::size_t>(k)) << where;
             ASSERT_FALSE(noted_calls()[k - 1].made) << where;
             // A failure that matters before the commit must be reported. A link
