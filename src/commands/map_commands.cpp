@@ -61,6 +61,26 @@ static void draw_save_confirmation() {
              {{404, 238, confirmation_text(), ui_text[text_map_saved].c_str()}});
 }
 
+void recover_map_set() {
+    switch (recover_interrupted_save(".")) {
+        case SaveRecovery::nothing: break;
+        case SaveRecovery::finished:
+            std::fprintf(stderr, "tarvilo: finished an interrupted save of map1.txt to map3.txt\n");
+            break;
+        case SaveRecovery::cleaned:
+            std::fprintf(stderr,
+                         "tarvilo: removed what an interrupted save left; the map set is the one saved before it\n");
+            break;
+        case SaveRecovery::failed:
+            std::fprintf(stderr,
+                         "tarvilo: cannot finish an interrupted save: %s in the working directory does not fit "
+                         "map1.txt to map3.txt, or they cannot be renamed; the map set is neither saved nor loaded "
+                         "until it is finished or removed\n",
+                         save_journal_name);
+            break;
+    }
+}
+
 // A failed save shows the red box in place of the confirmation, with the same
 // flip, pause and release wait, so it is tried once per click.
 void save_map() {
@@ -148,9 +168,11 @@ static void take_map_state(const MapSetReader& reader, ALLEGRO_BITMAP* tileset) 
 // The red boxes are neither flipped nor waited for: they show with the frame's
 // own flip, and stay while the button is held because loading repeats.
 void load_map() {
+    // A set whose interrupted save cannot be finished may be half old, half new: it is not read.
+    recover_map_set();
     MapSetReader reader;
     const MapSize current{tile_width, tile_height, map_cols, map_rows, page_count - 1};
-    if (!open_map_set(reader, current)) {
+    if (interrupted_save_pending(".") || !open_map_set(reader, current)) {
         draw_red_box(ui_text[text_map1_missing].c_str());
         return;
     }

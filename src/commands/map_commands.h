@@ -10,6 +10,11 @@ void load_map();
 // A one-tile tile-set of width x height in (58, 88, 88), or null when it cannot be made.
 ALLEGRO_BITMAP* make_placeholder_tileset(int width, int height);
 
+// Finishes or clears away a save of the map set in the working directory that
+// was cut short, with a line on standard error when it did anything. Run at
+// start-up and before each load.
+void recover_map_set();
+
 // Texts of the failure boxes when their line of the text table is empty.
 extern const char* const save_failed_fallback;       // text_save_failed
 extern const char* const bad_sizes_fallback;         // text_bad_sizes

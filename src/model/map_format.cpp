@@ -3,6 +3,7 @@
 // Nothing here touches the display or the editor's shared state.
 #include "model/map_format.h"
 
+#include "model/file_calls.h"
 #include "model/row_fields.h"
 
 #include <array>
@@ -67,7 +68,7 @@ char* put_decimal(char* out, std::int64_t v) {
 
 bool write_all(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
-        ssize_t n = ::write(fd, bytes, count);
+        ssize_t n = file_calls.write(fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes += n;
@@ -133,9 +134,9 @@ std::string size_line(const MapSize& size) {
 }
 
 bool create_out_file(OutFile& out, const char* name) {
-    ::unlink(name);
+    file_calls.unlink(name);
     out.memory = nullptr;
-    out.fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    out.fd = file_calls.open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     out.used = 0;
     out.failed = out.fd < 0;
     if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size + out_buffer_slack);
@@ -171,15 +172,15 @@ bool finish_out_file(OutFile& out, bool sync) {
     if (out.fd < 0) return false;
     write_out(out, out.used);
     out.used = 0;
-    if (sync && !out.failed && ::fsync(out.fd) != 0) out.failed = true;
-    if (::close(out.fd) != 0) out.failed = true;
+    if (sync && !out.failed && file_calls.fsync(out.fd) != 0) out.failed = true;
+    if (file_calls.close(out.fd) != 0) out.failed = true;
     out.fd = -1;
     return !out.failed;
 }
 
 void abandon_out_file(OutFile& out) {
     out.memory = nullptr;
-    if (out.fd >= 0) ::close(out.fd);
+    if (out.fd >= 0) file_calls.close(out.fd);
     out.fd = -1;
     out.failed = true;
 }

@@ -38,6 +38,7 @@ std::string size_line(const MapSize& size);
 
 // A file written through one fixed buffer, in pieces of out_buffer_size bytes.
 // The first failing write or close is remembered in `failed`; later writes are dropped.
+// Its file calls go through file_calls (model/file_calls.h).
 struct OutFile {
     int fd = -1;
     std::string* memory = nullptr;  // when set, the pieces go here instead of to fd

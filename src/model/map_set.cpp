@@ -1,11 +1,9 @@
-// The map set on disk: saving through temporaries replaced by rename, so a
-// failed save never costs the previous map set, and reading the three files.
+// The map set on disk: saving as one unit through the set replacement, so a
+// failed or interrupted save never costs the previous map set, and reading the
+// three files.
 #include "model/map_set.h"
 
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <vector>
 
 const char* const map_file_names[3] = {"map1.txt", "map2.txt", "map3.txt"};
 const char* const map_temporary_names[3] = {"map1.txt.saving", "map2.txt.saving", "map3.txt.saving"};
@@ -26,57 +24,37 @@ static bool write_layer_file(OutFile& out, const MapSize& size, const LayerGrid&
     return finish_out_file(out, sync);
 }
 
-// Puts a finished temporary in place of `name`. An existing file is swapped
-// with it atomically, so the name always holds a whole file, and the old one
-// (now under the temporary's name) is removed. The swap also spares the disk
-// the forced write-out that some file systems start when a rename replaces a
-// file: the save syncs its files itself when asked to.
-static bool put_in_place(const char* temporary, const char* name) {
-    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, name, RENAME_EXCHANGE) == 0) return ::unlink(temporary) == 0;
-    return std::rename(temporary, name) == 0;  // no old file, or a file system that cannot swap
-}
+static std::vector<std::string> map_set_names() { return {map_file_names[0], map_file_names[1], map_file_names[2]}; }
 
-static void remove_temporaries() {
-    for (const char* name : map_temporary_names) ::unlink(name);
-}
+SaveRecovery recover_interrupted_save(const char* dir) { return recover_set_replace(dir, map_set_names()); }
 
-static void sync_working_directory() {
-    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+bool interrupted_save_pending(const char* dir) { return set_replace_pending(dir); }
 
-bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync) {
+bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
+                  const std::string& dir) {
+    // What an earlier save left is finished or cleared first; a journal that
+    // cannot be finished stops every save until it is looked at.
+    if (recover_set_replace(dir, map_set_names()) == SaveRecovery::failed) return false;
+    SetReplace set;
+    if (!prepare_set_replace(set, dir, map_set_names(), sync)) return false;
     // The buffer stays for later saves: a fresh one would cost a page fault
     // for every 4 kB of it on each save.
     static OutFile out;
     LayerTallies tallies;
     bool written =
-        create_out_file(out, map_temporary_names[0]) && write_map1(out, tileset_name, size, grids, tallies, sync);
+        create_member_temporary(set.members[0], out) && write_map1(out, tileset_name, size, grids, tallies, sync);
     const bool layer_written[3] = {true, tallies.layer2, tallies.layer3};
     for (int layer = 1; layer < 3 && written; ++layer)
         if (layer_written[layer])
             written =
-                create_out_file(out, map_temporary_names[layer]) && write_layer_file(out, size, *grids[layer], sync);
+                create_member_temporary(set.members[layer], out) && write_layer_file(out, size, *grids[layer], sync);
     if (!written) {
         abandon_out_file(out);
-        remove_temporaries();
+        abandon_set_replace(set);
         return false;
     }
-    // map1.txt goes in last, so that until then the old map1.txt still has its old layer files.
-    for (int layer : {1, 2, 0}) {
-        if (!layer_written[layer]) continue;
-        if (!put_in_place(map_temporary_names[layer], map_file_names[layer])) {
-            remove_temporaries();
-            return false;
-        }
-    }
-    // Only now that the new map1.txt is in place may the old layer files go.
-    for (int layer = 1; layer < 3; ++layer)
-        if (!layer_written[layer]) std::remove(map_file_names[layer]);
-    if (sync) sync_working_directory();
-    return true;
+    for (int layer = 0; layer < 3; ++layer) set.members[layer].replaced = layer_written[layer];
+    return commit_set_replace(set);
 }
 
 MapSetBytes map_set_bytes(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3]) {

@@ -1,21 +1,42 @@
-// The map set on disk: map1.txt, map2.txt and map3.txt written through
-// temporaries and put in place only when all of them were written, and read
-// back in step. Plain file code over the grids, no display.
+// The map set on disk: map1.txt, map2.txt and map3.txt replaced as one unit
+// (model/set_replace.h), and read back in step. Plain file code over the
+// grids, no display.
 #pragma once
 
 #include "model/map_format.h"
+#include "model/set_replace.h"
 
 #include <cstdint>
 #include <string>
 
 extern const char* const map_file_names[3];       // "map1.txt", "map2.txt", "map3.txt"
-extern const char* const map_temporary_names[3];  // where a save writes them first
+extern const char* const map_temporary_names[3];  // where a save writes them first, when they are plain files
 
-// Writes the map set. Layer files whose layer has no tile above 0 in the saved
-// region are not written, and their old files are deleted once the new
-// map1.txt is in place. On any failure the temporaries are removed, the old
-// files stay as they were, and the result is false.
-bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync);
+// Writes the map set into `dir`. Layer files whose layer has no tile above 0
+// in the saved region are not written, and their old files are deleted with
+// the rest of the set. Each of the three names that exists must be a regular
+// file or a link to one: a link stays a link and its target gets the new
+// content; a replaced file keeps its permission bits, and its owner and group
+// where the process may set them (a hard link is broken, as by any save that
+// renames). False, with the old map set in place byte for byte and nothing
+// left behind, when a name is not such a file or anything fails; true when the
+// whole new set is in place. What an interrupted save left is recovered first
+// (a journal it cannot finish makes it fail). `sync`: the files and their directories are synced to the disk.
+bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
+                  const std::string& dir = ".");
+
+// Finishes or clears away a save of the map set in `dir` that was cut short
+// (killed, or the machine stopped): with its journal there, the renames it
+// lists are completed and the new set stands; without one, the temporaries and
+// backups it left are removed and the old set, which it never touched, stays.
+// Either way the three files are then all old or all new and nothing else is
+// left. Called when the editor starts and before it loads; cheap when there is
+// nothing to do.
+SaveRecovery recover_interrupted_save(const char* dir);
+
+// Whether `dir` holds the journal of an interrupted save, so that its map set
+// may be half replaced until recover_interrupted_save runs. Changes nothing.
+bool interrupted_save_pending(const char* dir);
 
 // The three files of a map set as bytes; a layer file that is not there is not present.
 struct MapSetBytes {

@@ -5,6 +5,7 @@
 #include "core/main_loop.h"
 #include "editor_script.h"
 #include "harness.h"
+#include "model/file_calls.h"
 #include "model/map_set.h"
 #include "text_probe.h"
 #include "views/views.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <set>
 
 #include <unistd.h>
 
@@ -78,6 +80,60 @@ void expect_red_box(const harness::Frame& frame, int bottom, const std::string& 
         << text;
 }
 
+// The names in the working directory besides the text table and the font.
+std::set<std::string> map_dir_names(const harness::WorkDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.insert(entry.path().filename());
+    names.erase("txt88.txt");
+    names.erase("arialbd.ttf");
+    return names;
+}
+
+// File calls that make nothing happen after the temporaries are written: the
+// renames and removals are skipped, and with `journal` false the journal
+// cannot be made. A save through them leaves the files of a save killed just
+// after its journal was written, or just before.
+bool journal_made = true;
+int skip_link(const char*, const char*) { return 0; }
+int skip_rename(const char*, const char*) { return 0; }
+int skip_unlink(const char*) { return 0; }
+int open_but_no_journal(const char* path, int flags, mode_t mode) {
+    if (!journal_made && std::string(path).ends_with(save_journal_name)) {
+        errno = EIO;
+        return -1;
+    }
+    return real_file_calls.open(path, flags, mode);
+}
+
+// Leaves in the working directory what a save of a one-cell map holding
+// `tile` leaves when it is killed; the grids are as before afterwards.
+void leave_interrupted_save(int tile, bool journal) {
+    journal_made = journal;
+    file_calls = real_file_calls;
+    file_calls.open = open_but_no_journal;
+    file_calls.link = skip_link;
+    file_calls.rename = skip_rename;
+    file_calls.unlink = skip_unlink;
+    const std::int32_t before = layer1_cells[cell_index(1, 0, 0)];
+    layer1_cells[cell_index(1, 0, 0)] = tile;
+    const LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
+    save_map_set("???", {60, 60, 1, 1, 1}, grids, false);
+    layer1_cells[cell_index(1, 0, 0)] = before;
+    file_calls = real_file_calls;
+}
+
+// Putting the new set in place fails once, at its last rename, with map1.txt
+// and map2.txt already replaced.
+bool map3_rename_failed = false;
+int fail_rename_into_map3(const char* from, const char* to) {
+    if (!map3_rename_failed && std::string(to).ends_with("map3.txt")) {
+        map3_rename_failed = true;
+        errno = EIO;
+        return -1;
+    }
+    return real_file_calls.rename(from, to);
+}
+
 }  // namespace
 
 // One save per click however long the button is held; the box stays up until the release.
@@ -99,6 +155,7 @@ TEST_P(SaveHeld, SaveWritesTheMapShowsTheBoxAndWaitsForTheRelease) {
     EXPECT_EQ(dir.read("map1.txt"), "???\r\n60 60 3 2 1\r\n1\r\n -1  12  -1 \r\n -1  -1  -1 \r\n");
     EXPECT_FALSE(dir.exists("map2.txt"));
     EXPECT_EQ(dir.read("map3.txt"), "1\r\n -1  -1  -1 \r\n -1  -1   4 \r\n");
+    EXPECT_EQ(map_dir_names(dir), (std::set<std::string>{"map1.txt", "map3.txt"})) << "nothing else is left";
 
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr) << "the confirmation is flipped at once";
@@ -171,6 +228,83 @@ TEST_F(MapFileFrame, AFailureWhileTheFilesArePutInPlaceShowsTheRedBoxAndKeepsThe
     ASSERT_NE(box, nullptr);
     expect_red_box(*box, 270, ui_text[26]);
     EXPECT_EQ(count_pauses(0.5), 1);
+}
+
+// map1.txt a directory: nothing is written or renamed, and the red box says so.
+TEST_F(MapFileFrame, SavingOverADirectoryShowsTheRedBoxAndTouchesNothing) {
+    std::filesystem::create_directory(dir.path() / "map1.txt");
+    dir.write("map1.txt/mine.txt", "the user's own");
+    dir.write("map2.txt", "1\r\n  6 \r\n");
+    press(save_x, save_y, 3);
+    before_command([] { layer1_cells[cell_index(1, 0, 0)] = 9; });
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "map1.txt"));
+    EXPECT_EQ(dir.read("map1.txt/mine.txt"), "the user's own");
+    EXPECT_EQ(dir.read("map2.txt"), "1\r\n  6 \r\n") << "not due for deletion: the save did not happen";
+    EXPECT_EQ(map_dir_names(dir), (std::set<std::string>{"map1.txt", "map2.txt"}));
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 270, ui_text[26]);
+}
+
+// The last rename fails after map1.txt and map2.txt are in place: both go back
+// to their old bytes, and the temporaries, backups and journal go.
+TEST_F(MapFileFrame, AFailureWhilePuttingTheSetInPlacePutsTheOldSetBack) {
+    const std::string old[3] = {"old.png\r\n60 60 1 1 1\r\n1\r\n  5 \r\n", "1\r\n  6 \r\n", "1\r\n  7 \r\n"};
+    for (int i = 0; i < 3; ++i) dir.write(map_file_names[i], old[i]);
+    press(save_x, save_y, 3);
+    before_command([] {
+        for (LayerGrid* grid : {&layer1_cells, &layer2_cells, &layer3_cells}) (*grid)[cell_index(1, 0, 0)] = 9;
+        file_calls.rename = fail_rename_into_map3;
+    });
+    ASSERT_EQ(run_program(), 0);
+    file_calls = real_file_calls;
+    EXPECT_TRUE(map3_rename_failed);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.read(map_file_names[i]), old[i]) << map_file_names[i];
+    EXPECT_EQ(map_dir_names(dir), (std::set<std::string>{"map1.txt", "map2.txt", "map3.txt"}));
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 270, ui_text[26]);
+    EXPECT_EQ(count_pauses(0.5), 1);
+}
+
+// What a killed save left is dealt with when the editor starts: with its
+// journal the new set is completed, without it the old set stays; either way
+// nothing else is left.
+class StartAfterAKill : public MapFileFrame, public testing::WithParamInterface<bool> {};
+
+TEST_P(StartAfterAKill, StartingFinishesOrClearsAnInterruptedSave) {
+    const bool journal = GetParam();
+    const std::string old_map1 = "old.png\r\n60 60 1 1 1\r\n1\r\n  5 \r\n";
+    dir.write("map1.txt", old_map1);
+    dir.write("map2.txt", "1\r\n  6 \r\n");
+    leave_interrupted_save(44, journal);
+    ASSERT_TRUE(dir.exists("map1.txt.saving"));
+    ASSERT_EQ(dir.exists(save_journal_name), journal);
+    harness::set_script({});
+    ASSERT_EQ(run_program(), 0);
+    if (journal) {
+        EXPECT_EQ(dir.read("map1.txt"), "???\r\n60 60 1 1 1\r\n1\r\n 44 \r\n");
+        EXPECT_EQ(map_dir_names(dir), (std::set<std::string>{"map1.txt"})) << "map2.txt goes with the new set";
+    } else {
+        EXPECT_EQ(dir.read("map1.txt"), old_map1);
+        EXPECT_EQ(map_dir_names(dir), (std::set<std::string>{"map1.txt", "map2.txt"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, StartAfterAKill, testing::Bool());
+
+// Load finishes an interrupted save before it reads, so it reads the whole new set.
+TEST_F(MapFileFrame, LoadFinishesAnInterruptedSaveFirst) {
+    dir.write("map1.txt", "???\r\n60 60 1 1 1\r\n1\r\n  5 \r\n");
+    press(load_x, load_y, 4);
+    before_command([] { leave_interrupted_save(44, true); });
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 44);
+    EXPECT_EQ(map_dir_names(dir), (std::set<std::string>{"map1.txt"}));
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->at(270, 250), (Rgb{160, 200, 200})) << "the load confirmation";
 }
 
 TEST_F(MapFileFrame, LoadingAMapWithoutImageMakesThePlaceholderAndShowsThePageCount) {

@@ -1,0 +1,16 @@
+// The real file calls behind the table that saving goes through.
+#include "model/file_calls.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+static int real_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+static int real_rename(const char* from, const char* to) { return std::rename(from, to); }
+
+constexpr FileCalls real_file_calls = {real_open, ::write, ::fsync,     ::close, ::fchmod,
+                                       ::fchown,  ::link,  real_rename, ::unlink};
+
+FileCalls file_calls = real_file_calls;
