@@ -35,7 +35,7 @@ static ALLEGRO_BITMAP* create_bitmap(int width, int height) {
 void init_resources() {
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) fail_startup("cannot start Allegro");
     if (!al_install_keyboard()) fail_startup("cannot install the keyboard");
-    if (!al_install_mouse()) fail_startup("cannot install the mouse");
+    if (!al_install_mouse()) fail_startup("cannot install the mouse (is the X display reachable?)");
     if (!al_init_image_addon()) fail_startup("cannot start Allegro's image addon");
     if (!al_init_font_addon()) fail_startup("cannot start Allegro's font addon");
     if (!al_init_ttf_addon()) fail_startup("cannot start Allegro's TTF addon");
