@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ChooserUnusual, testing::ValuesIn(unusual_kinds(
 // A name with a line feed could not be kept on line 1 of a map file: it is not offered.
 TEST_F(FileChooser, NamesWithControlCharactersAreNotOffered) {
     harness::write_tileset("new\nline.png", 20, 20, 1, 1);
-    harness::write_tileset("plain.png", 20, 20, 3, 1);
+    harness::write_tileset("plain.png", 60, 60, 3, 1);
     std::vector<Input> script = open_chooser();
     append(script, click_at(400, row_y(1, 1)));  // the only row: plain.png
     leave_for_editor(script);
