@@ -17,11 +17,11 @@
 
 static const char* format_ident(ImageFormat format) {
     switch (format) {
-    case ImageFormat::png: return ".png";
-    case ImageFormat::bmp: return ".bmp";
-    case ImageFormat::pcx: return ".pcx";
-    case ImageFormat::jpeg: return ".jpg";
-    case ImageFormat::unknown: break;
+        case ImageFormat::png: return ".png";
+        case ImageFormat::bmp: return ".bmp";
+        case ImageFormat::pcx: return ".pcx";
+        case ImageFormat::jpeg: return ".jpg";
+        case ImageFormat::unknown: break;
     }
     return nullptr;
 }

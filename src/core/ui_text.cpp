@@ -35,8 +35,7 @@ bool split_text_lines(std::string_view text, std::vector<std::string>& lines, st
 const std::string& builtin_ui_text_entry(int entry) {
     static const std::vector<std::string> lines = [] {
         std::vector<std::string> split;
-        split_text_lines({reinterpret_cast<const char*>(builtin_ui_text), builtin_ui_text_size}, split,
-                         ui_text_lines);
+        split_text_lines({reinterpret_cast<const char*>(builtin_ui_text), builtin_ui_text_size}, split, ui_text_lines);
         split.resize(ui_text_lines);
         return split;
     }();
@@ -51,14 +50,14 @@ void load_ui_text() {
     std::vector<std::string> lines;
     const char* refused = nullptr;
     switch (read_small_regular_file("txt88.txt", max_text_table_bytes, bytes)) {
-    case SmallFileRead::missing: refused = "is missing or not a regular file"; break;
-    case SmallFileRead::too_large: refused = "is larger than 1 MB"; break;
-    case SmallFileRead::read:
-        if (!split_text_lines(bytes, lines, ui_text_lines)) {
-            refused = "has a line longer than 4 KB";
-            lines.clear();
-        }
-        break;
+        case SmallFileRead::missing: refused = "is missing or not a regular file"; break;
+        case SmallFileRead::too_large: refused = "is larger than 1 MB"; break;
+        case SmallFileRead::read:
+            if (!split_text_lines(bytes, lines, ui_text_lines)) {
+                refused = "has a line longer than 4 KB";
+                lines.clear();
+            }
+            break;
     }
     for (std::size_t i = 0; i < lines.size(); ++i) ui_text[i] = lines[i];
     int first_builtin = 0;

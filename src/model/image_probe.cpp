@@ -27,8 +27,10 @@ bool read_exact(const ReadAt& read_at, std::uint64_t offset, unsigned char* out,
 
 ImageCheck sized(ImageFormat format, std::int64_t width, std::int64_t height) {
     ImageCheck check{format, ImageVerdict::fits, width, height};
-    if (width <= 0 || height <= 0) check.verdict = ImageVerdict::damaged;
-    else if (!image_size_fits(width, height)) check.verdict = ImageVerdict::too_large;
+    if (width <= 0 || height <= 0)
+        check.verdict = ImageVerdict::damaged;
+    else if (!image_size_fits(width, height))
+        check.verdict = ImageVerdict::too_large;
     return check;
 }
 
@@ -49,7 +51,8 @@ ImageCheck check_png(const ReadAt& read_at, std::uint64_t file_size) {
     bool image_data = false;
     for (int chunks = 0; chunks < max_png_chunks; ++chunks) {
         unsigned char head[8];
-        if (offset + 12 > file_size || !read_exact(read_at, offset, head, sizeof head)) return damaged(ImageFormat::png, check);
+        if (offset + 12 > file_size || !read_exact(read_at, offset, head, sizeof head))
+            return damaged(ImageFormat::png, check);
         std::uint32_t length = be32(head);
         if (length > 0x7fffffffu) return damaged(ImageFormat::png, check);
         offset += 12 + std::uint64_t{length};

@@ -13,7 +13,6 @@
 #include <allegro5/allegro_font.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -415,11 +414,8 @@ std::vector<std::string> unusual_kinds() {
     for (const std::string& kind : harness::undecodable_image_kinds()) kinds.push_back(kind);
     return kinds;
 }
-INSTANTIATE_TEST_SUITE_P(Kinds, ChooserUnusual, testing::ValuesIn(unusual_kinds()), [](const auto& info) {
-    std::string name;
-    for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, ChooserUnusual, testing::ValuesIn(unusual_kinds()),
+                         harness::kind_param_name);
 
 // A name with a line feed could not be kept on line 1 of a map file: it is not offered.
 TEST_F(FileChooser, NamesWithControlCharactersAreNotOffered) {

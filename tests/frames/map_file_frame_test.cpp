@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -77,13 +76,6 @@ void expect_red_box(const harness::Frame& frame, int bottom, const std::string& 
     EXPECT_NE(frame.at(400, bottom + 3), red_fill) << "the box ends at y = " << bottom;
     EXPECT_TRUE(harness::text_shown(frame, 20, 400, bottom == 270 ? 238 : 236, ALLEGRO_ALIGN_CENTRE, text, red_box_grey))
         << text;
-}
-
-// A test name from a kind of file: letters and digits only.
-std::string test_name(const std::string& kind) {
-    std::string name;
-    for (char c : kind) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
 }
 
 }  // namespace
@@ -352,7 +344,7 @@ TEST_P(LoadMap1NotRegular, ShowsTheMapMissingBoxAndChangesNothing) {
     expect_nothing_changed();
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, LoadMap1NotRegular, testing::ValuesIn(harness::non_regular_kinds()),
-                         [](const auto& info) { return test_name(info.param); });
+                         harness::kind_param_name);
 
 // Line 1 over 4 KB (also a 2 GB file of zero bytes without any line end): not a map file.
 class LoadLongFirstLine : public LoadUnusual {
@@ -395,7 +387,7 @@ TEST_P(LoadImageNotRegular, ShowsTheImageMissingBox) {
     expect_nothing_changed();
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, LoadImageNotRegular, testing::ValuesIn(harness::non_regular_kinds()),
-                         [](const auto& info) { return test_name(info.param); });
+                         harness::kind_param_name);
 
 // An image cut short, damaged inside or claiming too large a size is refused as
 // undecodable, and the program still ends (its teardown once spun for ever
@@ -413,4 +405,4 @@ TEST_P(LoadImageUndecodable, IsRefusedAndTheProgramStillEnds) {
     expect_nothing_changed();
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, LoadImageUndecodable, testing::ValuesIn(harness::undecodable_image_kinds()),
-                         [](const auto& info) { return test_name(info.param); });
+                         harness::kind_param_name);

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 
 #include <unistd.h>
@@ -32,11 +31,8 @@ TEST_P(FontNotRegular, EndsWithTheMissingFontMessage) {
         testing::ExitedWithCode(1), "cannot load the font \"arialbd.ttf\"");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FontNotRegular, testing::ValuesIn(harness::non_regular_kinds()), [](const auto& info) {
-    std::string name;
-    for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, FontNotRegular, testing::ValuesIn(harness::non_regular_kinds()),
+                         harness::kind_param_name);
 
 TEST(TextTableMissing, TheEditorRunsWithTheBuiltInTexts) {
     harness::WorkDir dir;

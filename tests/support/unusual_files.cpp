@@ -4,6 +4,7 @@
 
 #include "harness.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,9 +23,7 @@ std::string read_bytes(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_bytes(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
+void write_bytes(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
 
 std::string le32(unsigned v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
@@ -69,8 +68,8 @@ void make_unusual_file(const std::string& kind, const std::string& name) {
         write_bytes(name, png);
     } else if (kind == "bmp claiming 16384 x 16384") {
         // 154 bytes: the file and info headers of a 24-bit image, then 100 bytes of pixels.
-        std::string info = le32(40) + le32(16384) + le32(16384) + std::string("\x01\x00\x18\x00", 4) + le32(0) +
-                           std::string(20, '\0');
+        std::string info =
+            le32(40) + le32(16384) + le32(16384) + std::string("\x01\x00\x18\x00", 4) + le32(0) + std::string(20, '\0');
         write_bytes(name, "BM" + le32(154) + le32(0) + le32(54) + info + std::string(100, '\x40'));
     } else if (kind == "png claiming 16384 x 16384") {
         std::string png = real_png();
@@ -79,6 +78,12 @@ void make_unusual_file(const std::string& kind, const std::string& name) {
     } else {
         throw std::runtime_error("unknown kind of file: " + kind);
     }
+}
+
+std::string kind_param_name(const testing::TestParamInfo<std::string>& kind) {
+    std::string name;
+    for (char c : kind.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 }  // namespace harness

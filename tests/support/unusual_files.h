@@ -3,6 +3,8 @@
 // images that are cut short, damaged inside, or claim a huge size.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -16,5 +18,8 @@ const std::vector<std::string>& non_regular_kinds();
 // "png cut in half", "png with a damaged IDAT", "bmp claiming 16384 x 16384",
 // "png claiming 16384 x 16384": regular files no tile-set may come from.
 const std::vector<std::string>& undecodable_image_kinds();
+
+// The test name of a kind: its letters and digits, '_' for anything else.
+std::string kind_param_name(const testing::TestParamInfo<std::string>& kind);
 
 }  // namespace harness

@@ -9,9 +9,7 @@
 
 namespace {
 
-std::string be32(std::uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 std::string le16(std::uint32_t v) { return {char(v), char(v >> 8)}; }
 std::string le32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
@@ -28,8 +26,8 @@ std::string png(std::uint32_t w, std::uint32_t h) {
 
 // BITMAPFILEHEADER + BITMAPINFOHEADER, uncompressed unless said, and `pixel_bytes` bytes of pixels.
 std::string bmp(std::int32_t w, std::int32_t h, int bits, std::size_t pixel_bytes, std::uint32_t compression = 0) {
-    std::string info = le32(40) + le32(static_cast<std::uint32_t>(w)) + le32(static_cast<std::uint32_t>(h)) +
-                       le16(1) + le16(bits) + le32(compression) + std::string(20, '\0');
+    std::string info = le32(40) + le32(static_cast<std::uint32_t>(w)) + le32(static_cast<std::uint32_t>(h)) + le16(1) +
+                       le16(bits) + le32(compression) + std::string(20, '\0');
     std::string file = "BM" + le32(static_cast<std::uint32_t>(54 + pixel_bytes)) + le32(0) + le32(54) + info;
     return file + std::string(pixel_bytes, '\0');
 }
@@ -88,13 +86,14 @@ TEST(ImageProbe, SizesAndVerdictsOfHandMadeHeaders) {
         {"pcx of 65536 on a side", pcx(0, 0, 65535, 0), F::pcx, V::too_large, 65536, 1},
         {"pcx whose window is upside down", pcx(10, 0, 5, 5), F::pcx, V::damaged, -4, 6},
         {"pcx header cut short", pcx(0, 0, 59, 39).substr(0, 100), F::pcx, V::damaged, 0, 0},
-        {"jpeg after an APP0 segment", jpeg_start + jpeg_app0 + jpeg_frame('\xc0', 640, 480), F::jpeg, V::fits, 640, 480},
+        {"jpeg after an APP0 segment", jpeg_start + jpeg_app0 + jpeg_frame('\xc0', 640, 480), F::jpeg, V::fits, 640,
+         480},
         {"progressive jpeg", jpeg_start + jpeg_frame('\xc2', 64, 32), F::jpeg, V::fits, 64, 32},
         {"jpeg with fill bytes", jpeg_start + "\xff\xff" + jpeg_frame('\xc1', 8, 8), F::jpeg, V::fits, 8, 8},
         {"jpeg of 20000 x 10", jpeg_start + jpeg_frame('\xc0', 20000, 10), F::jpeg, V::too_large, 20000, 10},
         {"jpeg whose frame height comes later", jpeg_start + jpeg_frame('\xc0', 64, 0), F::jpeg, V::damaged, 64, 0},
-        {"jpeg with scan data before a frame", jpeg_start + std::string("\xff\xda\x00\x02", 4), F::jpeg, V::damaged,
-         0, 0},
+        {"jpeg with scan data before a frame", jpeg_start + std::string("\xff\xda\x00\x02", 4), F::jpeg, V::damaged, 0,
+         0},
         {"jpeg cut inside a segment", jpeg_start + jpeg_app0.substr(0, 8), F::jpeg, V::damaged, 0, 0},
         {"a Huffman table is no frame", jpeg_start + std::string("\xff\xc4\x00\x02", 4) + jpeg_frame('\xc0', 5, 6),
          F::jpeg, V::fits, 5, 6},
@@ -122,9 +121,12 @@ TEST(ImageProbe, ReadsOnlyHeadersAndChunkLengths) {
         std::string iend = png_chunk("IEND", "");
         for (std::size_t i = 0; i < count; ++i) {
             std::uint64_t at = offset + i;
-            if (at < file.size()) out[i] = static_cast<unsigned char>(file[at]);
-            else if (at >= size - 12) out[i] = static_cast<unsigned char>(iend[at - (size - 12)]);
-            else out[i] = 0;
+            if (at < file.size())
+                out[i] = static_cast<unsigned char>(file[at]);
+            else if (at >= size - 12)
+                out[i] = static_cast<unsigned char>(iend[at - (size - 12)]);
+            else
+                out[i] = 0;
         }
         return count;
     };

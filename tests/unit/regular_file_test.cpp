@@ -1,7 +1,7 @@
 // Opening only regular files: FIFOs, devices, directories and dangling links
 // count as missing and are never waited on; links to regular files open.
-#include "harness.h"
 #include "model/regular_file.h"
+#include "harness.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,21 @@ void write_text(const std::string& name, const std::string& text) { std::ofstrea
 
 // Makes `name` in the current directory as the kind of entry named by `kind`.
 void make_entry(const std::string& kind, const std::string& name) {
-    if (kind == "regular file") write_text(name, "text\n");
+    if (kind == "regular file")
+        write_text(name, "text\n");
     else if (kind == "link to a regular file") {
         write_text("target.txt", "text\n");
         fs::create_symlink("target.txt", name);
-    } else if (kind == "fifo") ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
-    else if (kind == "directory") fs::create_directory(name);
-    else if (kind == "link to /dev/zero") fs::create_symlink("/dev/zero", name);
-    else if (kind == "link to /dev/null") fs::create_symlink("/dev/null", name);
-    else if (kind == "dangling link") fs::create_symlink("nowhere.txt", name);
+    } else if (kind == "fifo")
+        ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    else if (kind == "directory")
+        fs::create_directory(name);
+    else if (kind == "link to /dev/zero")
+        fs::create_symlink("/dev/zero", name);
+    else if (kind == "link to /dev/null")
+        fs::create_symlink("/dev/null", name);
+    else if (kind == "dangling link")
+        fs::create_symlink("nowhere.txt", name);
     else if (kind == "link to a fifo") {
         ASSERT_EQ(::mkfifo("pipe", 0600), 0);
         fs::create_symlink("pipe", name);
@@ -43,9 +49,9 @@ struct Kind {
     bool opens;
 };
 const Kind kinds[] = {
-    {"regular file", true}, {"link to a regular file", true}, {"fifo", false},
-    {"directory", false},   {"link to /dev/zero", false},     {"link to /dev/null", false},
-    {"dangling link", false}, {"link to a fifo", false},      {"missing", false},
+    {"regular file", true},   {"link to a regular file", true}, {"fifo", false},
+    {"directory", false},     {"link to /dev/zero", false},     {"link to /dev/null", false},
+    {"dangling link", false}, {"link to a fifo", false},        {"missing", false},
 };
 
 }  // namespace
@@ -64,8 +70,8 @@ TEST(RegularFile, OnlyRegularFilesAndLinksToThemOpen) {
             ::close(fd);
         }
         std::string bytes = "old";
-        EXPECT_EQ(read_small_regular_file("entry", 100, bytes),
-                  k.opens ? SmallFileRead::read : SmallFileRead::missing) << k.kind;
+        EXPECT_EQ(read_small_regular_file("entry", 100, bytes), k.opens ? SmallFileRead::read : SmallFileRead::missing)
+            << k.kind;
         EXPECT_EQ(bytes, k.opens ? "text\n" : "") << k.kind;
     }
 }
