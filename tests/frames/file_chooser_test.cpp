@@ -414,8 +414,7 @@ std::vector<std::string> unusual_kinds() {
     for (const std::string& kind : harness::undecodable_image_kinds()) kinds.push_back(kind);
     return kinds;
 }
-INSTANTIATE_TEST_SUITE_P(Kinds, ChooserUnusual, testing::ValuesIn(unusual_kinds()),
-                         harness::kind_param_name);
+INSTANTIATE_TEST_SUITE_P(Kinds, ChooserUnusual, testing::ValuesIn(unusual_kinds()), harness::kind_param_name);
 
 // A name with a line feed could not be kept on line 1 of a map file: it is not offered.
 TEST_F(FileChooser, NamesWithControlCharactersAreNotOffered) {
