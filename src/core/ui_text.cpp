@@ -42,9 +42,6 @@ const std::string& builtin_ui_text_entry(int entry) {
     return lines[entry];
 }
 
-std::string ui_text[ui_text_lines];
-const char* const no_tileset_name = "???";
-
 void load_ui_text() {
     std::string bytes;
     std::vector<std::string> lines;

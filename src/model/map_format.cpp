@@ -271,7 +271,7 @@ std::string read_line(NumberSource& source, std::size_t max_length, bool* too_lo
             line.append(source.pos, source.end);
             source.pos = source.end;
             // One byte of slack for the CR of a CR LF line end.
-            if (line.size() > max_length + 1) {
+            if (line.size() > max_length && line.size() - max_length > 1) {
                 if (too_long) *too_long = true;
                 break;
             }
