@@ -42,7 +42,8 @@ std::string jpeg_frame(char marker, int w, int h) {
            char(w) + std::string(10, '\x01');
 }
 const std::string jpeg_start("\xff\xd8", 2);
-const std::string jpeg_app0 = std::string("\xff\xe0\x00\x10JFIF\0", 11) + std::string(7, '\0');
+// APP0: marker, length 16 (counting itself), "JFIF\0" and nine bytes of fields.
+const std::string jpeg_app0 = std::string("\xff\xe0\x00\x10JFIF", 8) + std::string(10, '\0');
 
 struct Case {
     const char* what;
