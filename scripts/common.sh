@@ -56,9 +56,15 @@ check_format() {
 # server picks itself, so that servers started at the same moment never try
 # the same one. Waits until it takes connections (it then writes its number
 # to FILE) and sets DISPLAY and xvfb_pid.
+# -noreset: by default an X server resets itself whenever its last client
+# disconnects, and a client whose connection is still being set up at that
+# moment is dropped, so its XOpenDisplay fails (the editor then reports that it
+# cannot install the mouse). Tests connect and disconnect all the time (xdotool
+# looking for the window while the editor starts, frame tests running side by
+# side), so a resetting server fails them now and then.
 start_xvfb() {
     local number_file=$1
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         if [ "$(wc -l <"$number_file")" -ge 1 ]; then

@@ -7,17 +7,17 @@
 #include "core/input.h"
 #include "core/map_history.h"
 #include "core/still_frames.h"
+#include "core/tileset_image.h"
 #include "model/map_set.h"
 #include "platform/platform.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 
-#include <cstdio>
-
 const char* const save_failed_fallback = "Save failed: old map kept";
 const char* const bad_sizes_fallback = "Map file has bad sizes";
 const char* const image_unreadable_fallback = "Tile-set cannot be read";
+const char* const not_a_map_file_fallback = "map1.txt is not a map file";
 
 // The text of `entry`, or `fallback` when that line of the text table is empty.
 static const char* box_text(int entry, const char* fallback) {
@@ -111,13 +111,6 @@ static void draw_load_confirmation(int pages) {
              {{400, 238, confirmation_text(), text.c_str()}});
 }
 
-static bool file_opens(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
-
 ALLEGRO_BITMAP* make_placeholder_tileset(int width, int height) {
     ALLEGRO_BITMAP* bitmap = al_create_bitmap(width, height);
     if (!bitmap) return nullptr;
@@ -141,12 +134,11 @@ static ALLEGRO_BITMAP* load_tileset(const MapSetReader& reader) {
         if (!placeholder) draw_red_box(box_text(text_bad_sizes, bad_sizes_fallback));
         return placeholder;
     }
-    if (!file_opens(name)) {
-        refuse_image(ui_text[text_image_missing].c_str(), name);
-        return nullptr;
-    }
-    ALLEGRO_BITMAP* image = al_load_bitmap(name.c_str());
-    if (!image) refuse_image(box_text(text_image_unreadable, image_unreadable_fallback), name);
+    ImageLoad outcome;
+    ALLEGRO_BITMAP* image = load_tileset_image(name, &outcome);
+    if (outcome == ImageLoad::missing) refuse_image(ui_text[text_image_missing].c_str(), name);
+    if (outcome == ImageLoad::undecodable)
+        refuse_image(box_text(text_image_unreadable, image_unreadable_fallback), name);
     return image;
 }
 
@@ -174,6 +166,11 @@ void load_map() {
     const MapSize current{tile_width, tile_height, map_cols, map_rows, page_count - 1};
     if (interrupted_save_pending(".") || !open_map_set(reader, current)) {
         draw_red_box(ui_text[text_map1_missing].c_str());
+        return;
+    }
+    if (reader.name_line_too_long) {
+        close_map_set(reader);
+        draw_red_box(box_text(text_not_a_map_file, not_a_map_file_fallback));
         return;
     }
     if (!map_size_holdable(reader.size)) {

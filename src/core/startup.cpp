@@ -3,6 +3,7 @@
 // standard error instead of leaving a null handle for the drawing code to meet.
 #include "core/startup.h"
 #include "core/editor_state.h"
+#include "model/regular_file.h"
 #include "views/palette_rules.h"
 
 #include <allegro5/allegro_image.h>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 const char* const window_title = "Tarvilo  v.2.2  (2018)";
 
 static void fail_startup(const char* what) {
@@ -21,8 +24,14 @@ static void fail_startup(const char* what) {
     std::exit(1);
 }
 
+// The font is read through a descriptor that is known to be a regular file,
+// so that a FIFO or a device under the font's name is never waited on.
 static ALLEGRO_FONT* load_font(int size) {
-    ALLEGRO_FONT* font = al_load_ttf_font("arialbd.ttf", size, 0);
+    ALLEGRO_FONT* font = nullptr;
+    int fd = open_regular_file("arialbd.ttf");
+    ALLEGRO_FILE* file = fd >= 0 ? al_fopen_fd(fd, "rb") : nullptr;
+    if (fd >= 0 && !file) ::close(fd);
+    if (file) font = al_load_ttf_font_f(file, "arialbd.ttf", size, 0);  // the font owns the file from here
     if (!font) fail_startup("cannot load the font \"arialbd.ttf\" from the working directory");
     return font;
 }
@@ -40,7 +49,7 @@ void init_resources() {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) fail_startup("cannot start Allegro");
     if (!al_install_keyboard()) fail_startup("cannot install the keyboard");
-    if (!al_install_mouse()) fail_startup("cannot install the mouse");
+    if (!al_install_mouse()) fail_startup("cannot install the mouse (is the X display reachable?)");
     if (!al_init_image_addon()) fail_startup("cannot start Allegro's image addon");
     if (!al_init_font_addon()) fail_startup("cannot start Allegro's font addon");
     if (!al_init_ttf_addon()) fail_startup("cannot start Allegro's TTF addon");

@@ -22,6 +22,7 @@ enum TextEntry : int {
     text_tall_map_rule = 36,
     text_image_size = 37,
     text_image_unreadable = 38,
+    text_not_a_map_file = 39,   // line 1 of map1.txt is longer than any file name
     text_page_label = 40,
     text_layer_label = 41,
     text_first_command = 42,  // 42..47: the labels of command buttons 1..6
@@ -37,7 +38,8 @@ enum TextEntry : int {
 constexpr int tileset_name_entry = text_tileset_name;
 extern const char* const no_tileset_name;  // "???": no tile-set image chosen
 
-// Reads txt88.txt into ui_text, one line per entry.
+// Reads txt88.txt into ui_text, one line per entry; entries it lacks that are
+// still empty take the built-in English texts.
 void load_ui_text();
 // Whether ui_text's tile-set name names a chosen image (is not "???").
 bool tileset_chosen();

@@ -5,6 +5,7 @@
 
 #include "model/file_calls.h"
 #include "model/row_fields.h"
+#include "model/regular_file.h"
 
 #include <array>
 #include <cerrno>
@@ -220,7 +221,7 @@ void write_page_blocks(OutFile& out, const LayerGrid& grid, const MapSize& size,
 // ---- reading ----
 
 bool open_number_source(NumberSource& source, const char* name) {
-    source.fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    source.fd = open_regular_file(name);  // a FIFO, a device or a directory counts as missing
     if (source.fd < 0) return false;
     if (!source.buffer) source.buffer = std::make_unique_for_overwrite<char[]>(in_buffer_size);
     source.pos = source.end = source.buffer.get();
@@ -260,19 +261,26 @@ static inline int peek(NumberSource& source) {
     return static_cast<unsigned char>(*source.pos);
 }
 
-std::string read_line(NumberSource& source) {
+std::string read_line(NumberSource& source, std::size_t max_length, bool* too_long) {
     std::string line;
+    if (too_long) *too_long = false;
     for (;;) {
         if (source.pos == source.end && !refill(source)) break;
         const char* lf = static_cast<const char*>(std::memchr(source.pos, '\n', source.end - source.pos));
         if (!lf) {
             line.append(source.pos, source.end);
             source.pos = source.end;
+            // One byte of slack for the CR of a CR LF line end.
+            if (line.size() > max_length && line.size() - max_length > 1) {
+                if (too_long) *too_long = true;
+                break;
+            }
             continue;
         }
         line.append(source.pos, lf);
         source.pos = lf + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > max_length && too_long) *too_long = true;
         break;
     }
     return line;

@@ -87,8 +87,10 @@ void use_memory_source(NumberSource& source, const char* bytes, std::size_t coun
 void close_number_source(NumberSource& source);
 
 // One whole line up to LF; a CR right before the LF is dropped. At the end of
-// the file it gives what is left (empty for an empty file).
-std::string read_line(NumberSource& source);
+// the file it gives what is left (empty for an empty file). A line longer than
+// max_length sets *too_long; its reading stops soon after the limit, so a huge
+// file without line ends is never read whole.
+std::string read_line(NumberSource& source, std::size_t max_length = SIZE_MAX, bool* too_long = nullptr);
 
 // Skips whitespace, then takes an optional sign and decimal digits into target.
 // End of file: target kept, and every later read of this source keeps its target.

@@ -76,8 +76,8 @@ MapSetBytes map_set_bytes(const std::string& tileset_name, const MapSize& size, 
 // The name line and the size line of map1, whose source is open.
 static void read_heading(MapSetReader& reader, const MapSize& current) {
     reader.size = current;
-    reader.tileset_name = read_line(reader.files[0]);
-    read_size_line(reader.files[0], reader.size);
+    reader.tileset_name = read_line(reader.files[0], max_name_line, &reader.name_line_too_long);
+    if (!reader.name_line_too_long) read_size_line(reader.files[0], reader.size);
 }
 
 bool open_map_set(MapSetReader& reader, const MapSize& current) {

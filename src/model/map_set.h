@@ -53,12 +53,14 @@ struct MapSetReader {
     bool open[3] = {false, false, false};
     bool in_memory = false;  // the sources read bytes given to open_map_set_bytes
     std::string tileset_name;
+    bool name_line_too_long = false;  // line 1 is longer than max_name_line: not a map file
     MapSize size;
 };
+constexpr std::size_t max_name_line = 4096;
 
 // Opens map1.txt and reads its name line and size line; the size fields start
 // as `current` so that a field missing from the file keeps its value.
-// False when map1.txt cannot be opened.
+// False when map1.txt cannot be opened or is not a regular file.
 bool open_map_set(MapSetReader& reader, const MapSize& current);
 // The same over bytes in memory, which must stay until the reader is closed;
 // map1 read as empty when it is not present.

@@ -4,6 +4,7 @@
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/still_frames.h"
+#include "core/tileset_image.h"
 #include "platform/platform.h"
 #include "screens/chooser_rules.h"
 #include "screens/screens.h"
@@ -77,11 +78,11 @@ static void draw_file_list() {
     list_drawn = true;
 }
 
-// A name that cannot be read as an image changes nothing: entry 29 keeps
-// naming the image that tileset_bitmap holds.
+// A name that cannot be read as an image (also one that is no regular file)
+// changes nothing: entry 29 keeps naming the image that tileset_bitmap holds.
 static void choose_row(int row) {
     const std::string& name = listed_names[row - 1];
-    ALLEGRO_BITMAP* image = al_load_bitmap(name.c_str());
+    ALLEGRO_BITMAP* image = load_tileset_image(name);
     if (image) {
         if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
         tileset_bitmap = image;

@@ -9,12 +9,15 @@
 #include "harness.h"
 #include "screens/chooser_rules.h"
 #include "text_probe.h"
+#include "unusual_files.h"
 
 #include <allegro5/allegro_font.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 using harness::hold;
 using harness::Input;
@@ -378,4 +381,50 @@ TEST_F(FileChooser, EscapeBeforeTheFirstListShowsNoList) {
     ASSERT_EQ(last.size(), 2u);  // the dimming, then the rest of the menu's frame
     for (int y = 200; y < 600; y += 3)
         for (int x = 0; x < 800; x += 3) ASSERT_EQ(last[1]->at(x, y), last[0]->at(x, y)) << x << ", " << y;
+}
+
+// A file under an image name that is no regular file, or an image that cannot
+// be decoded safely, is offered but changes nothing when chosen; nothing waits
+// on it, and the program still ends (its teardown once spun for ever after a
+// PNG that libpng gave up on half way).
+class ChooserUnusual : public FileChooser, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override { ::alarm(120); }
+    void TearDown() override { ::alarm(0); }
+};
+
+TEST_P(ChooserUnusual, ChoosingItLeavesTheTileSetAsItWas) {
+    harness::make_unusual_file(GetParam(), "bad.png");
+    harness::write_tileset("good.png", 60, 60, 2, 1);
+    std::vector<Input> script = open_chooser();
+    append(script, click_at(400, row_y(2, 2)));  // good.png
+    script.push_back(hold(300, 300, 0, 2));
+    append(script, open_chooser());
+    append(script, click_at(400, row_y(1, 2)));  // bad.png
+    leave_for_editor(script);
+    harness::set_script(script);
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(ui_text[tileset_name_entry], "good.png");
+    EXPECT_EQ(tileset_cols, 2);
+    EXPECT_EQ(tileset_rows, 1);
+}
+
+std::vector<std::string> unusual_kinds() {
+    std::vector<std::string> kinds = harness::non_regular_kinds();
+    for (const std::string& kind : harness::undecodable_image_kinds()) kinds.push_back(kind);
+    return kinds;
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, ChooserUnusual, testing::ValuesIn(unusual_kinds()), harness::kind_param_name);
+
+// A name with a line feed could not be kept on line 1 of a map file: it is not offered.
+TEST_F(FileChooser, NamesWithControlCharactersAreNotOffered) {
+    harness::write_tileset("new\nline.png", 20, 20, 1, 1);
+    harness::write_tileset("plain.png", 60, 60, 3, 1);
+    std::vector<Input> script = open_chooser();
+    append(script, click_at(400, row_y(1, 1)));  // the only row: plain.png
+    leave_for_editor(script);
+    harness::set_script(script);
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(ui_text[tileset_name_entry], "plain.png");
+    EXPECT_EQ(tileset_cols, 3);
 }

@@ -8,6 +8,7 @@
 #include "model/file_calls.h"
 #include "model/map_set.h"
 #include "text_probe.h"
+#include "unusual_files.h"
 #include "views/views.h"
 
 #include <gtest/gtest.h>
@@ -507,3 +508,106 @@ INSTANTIATE_TEST_SUITE_P(Loads, FailedLoad, testing::ValuesIn(load_failures),
                          [](const testing::TestParamInfo<LoadFailure>& run) { return std::string(run.param.name); });
 
 }  // namespace
+// ---- unusual files in the working directory ----
+
+namespace {
+
+// A hang (waiting on a FIFO, a teardown that never ends) fails the test instead of stalling the suite.
+class LoadUnusual : public MapFileFrame, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override { ::alarm(120); }
+    void TearDown() override { ::alarm(0); }
+    // Presses Load with a known state set just before: any change shows.
+    void press_load_over_known_state() {
+        press(load_x, load_y, 4);
+        before_command([] {
+            ui_text[29] = "kept.png";
+            layer1_cells[cell_index(1, 0, 0)] = 5;
+        });
+    }
+    void expect_nothing_changed() {
+        EXPECT_EQ(tile_width, 60);
+        EXPECT_EQ(map_cols, 15);
+        EXPECT_EQ(map_rows, 10);
+        EXPECT_EQ(layer1_cells[cell_index(1, 0, 0)], 5);
+    }
+};
+
+}  // namespace
+
+// map1.txt that is no regular file: the map-missing box, and nothing changes,
+// the tile-set name included.
+class LoadMap1NotRegular : public LoadUnusual {};
+TEST_P(LoadMap1NotRegular, ShowsTheMapMissingBoxAndChangesNothing) {
+    harness::make_unusual_file(GetParam(), "map1.txt");
+    press_load_over_known_state();
+    ASSERT_EQ(run_program(), 0);
+    const harness::Frame* box = frame_at_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 270, ui_text[58]);
+    EXPECT_EQ(ui_text[29], "kept.png");
+    expect_nothing_changed();
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, LoadMap1NotRegular, testing::ValuesIn(harness::non_regular_kinds()),
+                         harness::kind_param_name);
+
+// Line 1 over 4 KB (also a 2 GB file of zero bytes without any line end): not a map file.
+class LoadLongFirstLine : public LoadUnusual {
+protected:
+    void expect_no_map_file_box() {
+        press_load_over_known_state();
+        ASSERT_EQ(run_program(), 0);
+        const harness::Frame* box = frame_at_poll(command_poll);
+        ASSERT_NE(box, nullptr);
+        expect_red_box(*box, 270, ui_text[39]);
+        EXPECT_EQ(ui_text[39], "map1.txt is not a map file");
+        EXPECT_EQ(ui_text[29], "kept.png");
+        expect_nothing_changed();
+    }
+};
+
+TEST_F(LoadLongFirstLine, ALineOf5000BytesIsNoName) {
+    dir.write("map1.txt", std::string(5000, 'n') + ".png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
+    expect_no_map_file_box();
+}
+
+TEST_F(LoadLongFirstLine, A2GBFileOfZeroBytesIsNotReadWhole) {
+    dir.write("map1.txt", "");
+    ASSERT_EQ(::truncate("map1.txt", 2'000'000'000), 0);
+    expect_no_map_file_box();
+}
+
+// The image named on line 1 is no regular file: the image-missing box with its name.
+class LoadImageNotRegular : public LoadUnusual {};
+TEST_P(LoadImageNotRegular, ShowsTheImageMissingBox) {
+    harness::make_unusual_file(GetParam(), "odd.png");
+    dir.write("map1.txt", "odd.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
+    press_load_over_known_state();
+    ASSERT_EQ(run_program(), 0);
+    const harness::Frame* box = frame_at_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 290, ui_text[59]);
+    EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, "odd.png", Rgb{220, 220, 20}));
+    EXPECT_EQ(ui_text[29], "???");
+    expect_nothing_changed();
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, LoadImageNotRegular, testing::ValuesIn(harness::non_regular_kinds()),
+                         harness::kind_param_name);
+
+// An image cut short, damaged inside or claiming too large a size is refused as
+// undecodable, and the program still ends (its teardown once spun for ever
+// after a PNG that libpng gave up on half way).
+class LoadImageUndecodable : public LoadUnusual {};
+TEST_P(LoadImageUndecodable, IsRefusedAndTheProgramStillEnds) {
+    harness::make_unusual_file(GetParam(), "odd.png");
+    dir.write("map1.txt", "odd.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
+    press_load_over_known_state();
+    ASSERT_EQ(run_program(), 0);
+    const harness::Frame* box = frame_at_poll(command_poll);
+    ASSERT_NE(box, nullptr);
+    expect_red_box(*box, 290, ui_text[38]);
+    EXPECT_EQ(ui_text[29], "???");
+    expect_nothing_changed();
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, LoadImageUndecodable, testing::ValuesIn(harness::undecodable_image_kinds()),
+                         harness::kind_param_name);

@@ -20,6 +20,21 @@ TEST(ChooserRules, ExtensionFilterIsExactAndCaseSensitive) {
     for (const auto& c : cases) EXPECT_EQ(listable_image_name(c.name), c.listed) << '"' << c.name << '"';
 }
 
+// A map file keeps the tile-set name on one line: names that could not be
+// written there whole are not offered.
+TEST(ChooserRules, NamesWithControlCharactersAreNotListed) {
+    struct Case {
+        std::string name;
+        bool listed;
+    } const cases[] = {
+        {"new\nline.png", false}, {"cr\r.png", false},         {"tab\tx.png", false},
+        {"del\x7f.bmp", false},   {std::string("nul\0x.png", 9), false}, {"\x1b[31m.pcx", false},
+        {"caf\xc3\xa9.png", true},  {"two  spaces.JPG", true},  {"percent%d.png", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(listable_image_name(c.name), c.listed) << testing::PrintToString(c.name);
+    EXPECT_EQ(listed_image_names({".", "new\nline.png", "plain.png"}), (std::vector<std::string>{"plain.png"}));
+}
+
 TEST(ChooserRules, ListingKeepsTheDirectoryOrderAndPassesOverTheOwnEntry) {
     std::vector<std::string> entries = {".", "..", "e.bmp", "a.png", "x.jp", "b.PNG", "c.Png", "d.jpeg", "abjpg"};
     EXPECT_EQ(listed_image_names(entries), (std::vector<std::string>{"e.bmp", "a.png", "b.PNG", "abjpg"}));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -277,6 +278,70 @@ TEST_F(MapSet, FivePagesAfterTenLeavePagesSixToTenAsTheyWere) {
 TEST_F(MapSet, MissingMap1CannotBeOpened) {
     MapSetReader reader;
     EXPECT_FALSE(open_map_set(reader, {}));
+}
+
+// map1.txt that is no regular file cannot be opened: never waited on (a FIFO)
+// and never read as an empty map (a directory, a device).
+TEST_F(MapSet, Map1ThatIsNoRegularFileCannotBeOpened) {
+    for (const char* kind : {"directory", "fifo", "link to /dev/zero", "dangling link"}) {
+        std::filesystem::remove_all("map1.txt");
+        std::string k = kind;
+        if (k == "directory") std::filesystem::create_directory("map1.txt");
+        if (k == "fifo") {
+            ASSERT_EQ(::mkfifo("map1.txt", 0600), 0);
+        }
+        if (k == "link to /dev/zero") std::filesystem::create_symlink("/dev/zero", "map1.txt");
+        if (k == "dangling link") std::filesystem::create_symlink("gone.txt", "map1.txt");
+        MapSetReader reader;
+        EXPECT_FALSE(open_map_set(reader, {})) << kind;
+    }
+}
+
+// A layer file that is no regular file reads as an absent one: its region is emptied.
+TEST_F(MapSet, ALayerFileThatIsAFifoReadsAsAbsent) {
+    dir.write("map1.txt", "???\r\n60 60 2 1 1\r\n1\r\n  4   5 \r\n");
+    ASSERT_EQ(::mkfifo("map2.txt", 0600), 0);
+    fill_grids(9);
+    load_files();
+    EXPECT_EQ(cell(1, 1, 0, 1), 5);
+    EXPECT_EQ(cell(2, 1, 0, 0), -1);
+    EXPECT_EQ(cell(2, 1, 0, 1), -1);
+}
+
+// Line 1 holds a file name: up to 4096 bytes are a name, a longer line makes
+// map1.txt no map file, and its reading stops soon after the limit.
+TEST_F(MapSet, AFirstLineLongerThan4096BytesIsNoName) {
+    struct Case {
+        std::string line1;
+        bool too_long;
+    } const cases[] = {
+        {std::string(4096, 'a'), false},
+        {std::string(4096, 'a') + "\r", false},
+        {std::string(4097, 'a'), true},
+        {std::string(100000, 'a'), true},
+        {std::string(600000, 'a'), true},  // longer than the reader's buffer
+    };
+    for (const Case& c : cases) {
+        dir.write("map1.txt", c.line1 + "\n60 60 2 1 1\r\n1\r\n 4 5\r\n");
+        MapSetReader reader;
+        ASSERT_TRUE(open_map_set(reader, {1, 1, 1, 1, 0}));
+        EXPECT_EQ(reader.name_line_too_long, c.too_long) << c.line1.size();
+        if (!c.too_long) {
+            EXPECT_EQ(reader.size.tile_width, 60);
+        }
+        close_map_set(reader);
+    }
+}
+
+// A 2 GB map1.txt of zero bytes (made with truncate) is refused at once, not read into memory.
+TEST_F(MapSet, AHugeMap1WithoutLineEndsIsRefusedWithoutReadingIt) {
+    dir.write("map1.txt", "");
+    ASSERT_EQ(::truncate("map1.txt", 2'000'000'000), 0);
+    MapSetReader reader;
+    ASSERT_TRUE(open_map_set(reader, {}));
+    EXPECT_TRUE(reader.name_line_too_long);
+    EXPECT_LT(reader.tileset_name.size(), 1u << 20);
+    close_map_set(reader);
 }
 
 // A save that cannot be finished (a file larger than the system allows: the

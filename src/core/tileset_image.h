@@ -1,0 +1,16 @@
+// Loading a tile-set image file: only a regular file, sized up from its header
+// before it is decoded, and decoded so that a failed decode leaves nothing
+// behind that the display would have to deal with later.
+#pragma once
+
+#include <allegro5/allegro.h>
+
+#include <string>
+
+enum class ImageLoad { loaded, missing, undecodable };
+
+// The image as a bitmap of the current display, or null with `outcome`
+// saying why: missing (no such regular file: also a FIFO, a device, a
+// directory, a dangling link) or undecodable (unknown format, a header that
+// claims too large an image, a file shorter than its header says, a failed decode).
+ALLEGRO_BITMAP* load_tileset_image(const std::string& name, ImageLoad* outcome = nullptr);
