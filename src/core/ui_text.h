@@ -22,7 +22,7 @@ enum TextEntry : int {
     text_tall_map_rule = 36,
     text_image_size = 37,
     text_image_unreadable = 38,
-    text_not_a_map_file = 39,   // line 1 of map1.txt is longer than any file name
+    text_not_a_map_file = 39,  // line 1 of map1.txt is longer than any file name
     text_page_label = 40,
     text_layer_label = 41,
     text_first_command = 42,  // 42..47: the labels of command buttons 1..6

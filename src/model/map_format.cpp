@@ -4,8 +4,8 @@
 #include "model/map_format.h"
 
 #include "model/file_calls.h"
-#include "model/row_fields.h"
 #include "model/regular_file.h"
+#include "model/row_fields.h"
 
 #include <array>
 #include <cerrno>

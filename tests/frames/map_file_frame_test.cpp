@@ -18,10 +18,10 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
-#include <set>
 
 #include <unistd.h>
 
@@ -542,7 +542,7 @@ TEST_P(LoadMap1NotRegular, ShowsTheMapMissingBoxAndChangesNothing) {
     harness::make_unusual_file(GetParam(), "map1.txt");
     press_load_over_known_state();
     ASSERT_EQ(run_program(), 0);
-    const harness::Frame* box = frame_at_poll(command_poll);
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
     expect_red_box(*box, 270, ui_text[58]);
     EXPECT_EQ(ui_text[29], "kept.png");
@@ -557,7 +557,7 @@ protected:
     void expect_no_map_file_box() {
         press_load_over_known_state();
         ASSERT_EQ(run_program(), 0);
-        const harness::Frame* box = frame_at_poll(command_poll);
+        const harness::Frame* box = harness::frame_after_poll(command_poll);
         ASSERT_NE(box, nullptr);
         expect_red_box(*box, 270, ui_text[39]);
         EXPECT_EQ(ui_text[39], "map1.txt is not a map file");
@@ -584,7 +584,7 @@ TEST_P(LoadImageNotRegular, ShowsTheImageMissingBox) {
     dir.write("map1.txt", "odd.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
     press_load_over_known_state();
     ASSERT_EQ(run_program(), 0);
-    const harness::Frame* box = frame_at_poll(command_poll);
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
     expect_red_box(*box, 290, ui_text[59]);
     EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, "odd.png", Rgb{220, 220, 20}));
@@ -603,7 +603,7 @@ TEST_P(LoadImageUndecodable, IsRefusedAndTheProgramStillEnds) {
     dir.write("map1.txt", "odd.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
     press_load_over_known_state();
     ASSERT_EQ(run_program(), 0);
-    const harness::Frame* box = frame_at_poll(command_poll);
+    const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
     expect_red_box(*box, 290, ui_text[38]);
     EXPECT_EQ(ui_text[29], "???");

@@ -27,9 +27,15 @@ TEST(ChooserRules, NamesWithControlCharactersAreNotListed) {
         std::string name;
         bool listed;
     } const cases[] = {
-        {"new\nline.png", false}, {"cr\r.png", false},         {"tab\tx.png", false},
-        {"del\x7f.bmp", false},   {std::string("nul\0x.png", 9), false}, {"\x1b[31m.pcx", false},
-        {"caf\xc3\xa9.png", true},  {"two  spaces.JPG", true},  {"percent%d.png", true},
+        {"new\nline.png", false},
+        {"cr\r.png", false},
+        {"tab\tx.png", false},
+        {"del\x7f.bmp", false},
+        {std::string("nul\0x.png", 9), false},
+        {"\x1b[31m.pcx", false},
+        {"caf\xc3\xa9.png", true},
+        {"two  spaces.JPG", true},
+        {"percent%d.png", true},
     };
     for (const auto& c : cases) EXPECT_EQ(listable_image_name(c.name), c.listed) << testing::PrintToString(c.name);
     EXPECT_EQ(listed_image_names({".", "new\nline.png", "plain.png"}), (std::vector<std::string>{"plain.png"}));

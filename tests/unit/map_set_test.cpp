@@ -315,11 +315,8 @@ TEST_F(MapSet, AFirstLineLongerThan4096BytesIsNoName) {
         std::string line1;
         bool too_long;
     } const cases[] = {
-        {std::string(4096, 'a'), false},
-        {std::string(4096, 'a') + "\r", false},
-        {std::string(4097, 'a'), true},
-        {std::string(100000, 'a'), true},
-        {std::string(600000, 'a'), true},  // longer than the reader's buffer
+        {std::string(4096, 'a'), false},  {std::string(4096, 'a') + "\r", false}, {std::string(4097, 'a'), true},
+        {std::string(100000, 'a'), true}, {std::string(600000, 'a'), true},  // longer than the reader's buffer
     };
     for (const Case& c : cases) {
         dir.write("map1.txt", c.line1 + "\n60 60 2 1 1\r\n1\r\n 4 5\r\n");

@@ -125,13 +125,16 @@ TEST(UiTextBuiltIn, AFileThatCannotServeGivesTheBuiltInTexts) {
         {"missing", [] { std::filesystem::remove("txt88.txt"); }, "missing"},
         {"a fifo", [] { ASSERT_EQ(::mkfifo("txt88.txt", 0600), 0); }, "not a regular file"},
         {"a directory", [] { std::filesystem::create_directory("txt88.txt"); }, "not a regular file"},
-        {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "txt88.txt"); }, "not a regular file"},
+        {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "txt88.txt"); },
+         "not a regular file"},
         {"over 1 MB", [] { std::ofstream("txt88.txt") << numbered_lines(60, "\n") << std::string(1 << 20, ' '); },
          "larger than 1 MB"},
-        {"a 2 GB file", [] {
+        {"a 2 GB file",
+         [] {
              std::ofstream("txt88.txt").close();
              ASSERT_EQ(::truncate("txt88.txt", 2'000'000'000), 0);
-         }, "larger than 1 MB"},
+         },
+         "larger than 1 MB"},
         {"a line over 4 KB", [] { std::ofstream("txt88.txt") << numbered_lines(30, "\n") << std::string(4097, 'x'); },
          "longer than 4 KB"},
     };
