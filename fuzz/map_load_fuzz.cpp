@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MapSize loaded = reader.size;
     // An absent layer file empties its whole region, up to 20 million cells:
     // one fill, the same for every size, so large regions only slow the search.
-    const long cells = static_cast<long>(loaded.pages) * loaded.map_rows * loaded.map_cols;
+    const long cells = holdable ? static_cast<long>(loaded.pages) * loaded.map_rows * loaded.map_cols : 0;
     if ((!input.present[1] || !input.present[2]) && cells > 100000) return -1;
     read_map_set_cells(reader, grids);
     if (!holdable || cells > 20000) return 0;
