@@ -38,21 +38,21 @@ int run_render(const RenderOptions& options) {
         fail("page " + std::to_string(options.page) + " is not in use: the map set has " + std::to_string(s.pages) +
              " pages");
 
-    MapPictureSpec spec;
-    spec.tile_width = s.tile_width;
-    spec.tile_height = s.tile_height;
-    spec.map_cols = s.map_cols;
-    spec.map_rows = s.map_rows;
-    spec.view = options.view;
+    MapPictureSpec layout;
+    layout.tile_width = s.tile_width;
+    layout.tile_height = s.tile_height;
+    layout.map_cols = s.map_cols;
+    layout.map_rows = s.map_rows;
+    layout.view = options.view;
     const std::string& l = options.layers;
     for (int layer = 1; layer <= 3; ++layer) {
         char digit = static_cast<char>('0' + layer);
-        spec.layer_drawn[layer - 1] = l.size() == 1 ? l[0] == digit : (digit >= l[0] && digit <= l[2]);
+        layout.layer_drawn[layer - 1] = l.size() == 1 ? l[0] == digit : (digit >= l[0] && digit <= l[2]);
     }
     const int page = options.page;
-    spec.cell = [&map, page](int layer, int row, int col) { return map.cell(layer, page, row, col); };
+    layout.cell = [&map, page](int layer, int row, int col) { return map.cell(layer, page, row, col); };
 
-    long long width = picture_width(spec), height = picture_height(spec);
+    long long width = picture_width(layout), height = picture_height(layout);
     int out_w = shrunk(static_cast<int>(width), options.scale), out_h = shrunk(static_cast<int>(height), options.scale);
     if (out_w > max_picture_side || out_h > max_picture_side) {
         double fits = static_cast<double>(max_picture_side) / std::max(width, height);
@@ -79,14 +79,14 @@ int run_render(const RenderOptions& options) {
         tiles.height = s.tile_height;
         tiles.pixels.assign(static_cast<std::size_t>(s.tile_width) * s.tile_height, pack_rgba(58, 88, 88, 255));
     }
-    spec.tileset = &tiles;
+    layout.tileset = &tiles;
 
     GlyphMask glyph;
     if (options.view) {
         std::string font = find_font();
         if (!question_mark_glyph(font, s.tile_width, s.tile_height, glyph))
             fail("cannot draw with the font " + in_quotes(font));
-        spec.glyph = &glyph;
+        layout.glyph = &glyph;
     }
 
     Picture picture;
@@ -95,10 +95,10 @@ int run_render(const RenderOptions& options) {
     if (out_w == width && out_h == height) {
         picture.pixels.reserve(static_cast<std::size_t>(width) * height);
         compose_map_picture(
-            spec, [&](const std::uint32_t* row) { picture.pixels.insert(picture.pixels.end(), row, row + width); });
+            layout, [&](const std::uint32_t* row) { picture.pixels.insert(picture.pixels.end(), row, row + width); });
     } else {
         BoxShrinker shrinker(static_cast<int>(width), static_cast<int>(height), out_w, out_h);
-        compose_map_picture(spec, [&](const std::uint32_t* row) { shrinker.add_row(row); });
+        compose_map_picture(layout, [&](const std::uint32_t* row) { shrinker.add_row(row); });
         picture.pixels = shrinker.pixels();
     }
     unpremultiply(picture.pixels);

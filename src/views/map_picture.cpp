@@ -13,14 +13,18 @@ constexpr std::uint32_t box_pixel = pack_rgba(22, 55, 55, 255);
 constexpr std::uint32_t glyph_colour = pack_rgba(38, 68, 68, 255);
 constexpr int dim_alpha = 50;
 
-int active_layer_of(const MapPictureSpec& spec) {
+int active_layer_of(const MapPictureSpec& layout) {
     for (int layer = 3; layer >= 1; --layer)
-        if (spec.layer_drawn[layer - 1]) return layer;
+        if (layout.layer_drawn[layer - 1]) return layer;
     return 1;
 }
 
-int tileset_cols(const MapPictureSpec& spec) { return spec.tileset ? spec.tileset->width / spec.tile_width : 0; }
-int tileset_rows(const MapPictureSpec& spec) { return spec.tileset ? spec.tileset->height / spec.tile_height : 0; }
+int tileset_cols(const MapPictureSpec& layout) {
+    return layout.tileset ? layout.tileset->width / layout.tile_width : 0;
+}
+int tileset_rows(const MapPictureSpec& layout) {
+    return layout.tileset ? layout.tileset->height / layout.tile_height : 0;
+}
 
 // A band of the picture: target rows 0.. stand for picture rows top..
 struct Band {
@@ -30,15 +34,15 @@ struct Band {
 
 // ---- the layers' tiles alone ----
 
-void draw_plain_cell(const MapPictureSpec& spec, const Band& band, int row, int col) {
-    int cols = tileset_cols(spec), count = cols * tileset_rows(spec);
-    int tw = spec.tile_width, th = spec.tile_height;
+void draw_plain_cell(const MapPictureSpec& layout, const Band& band, int row, int col) {
+    int cols = tileset_cols(layout), count = cols * tileset_rows(layout);
+    int tw = layout.tile_width, th = layout.tile_height;
     for (int layer = 1; layer <= 3; ++layer) {
-        if (!spec.layer_drawn[layer - 1]) continue;
-        std::int32_t n = spec.cell(layer, row, col);
+        if (!layout.layer_drawn[layer - 1]) continue;
+        std::int32_t n = layout.cell(layer, row, col);
         if (n < 0 || n >= count) continue;  // empty, or beyond the tile-set
         int x = col * tw, y = row * th - band.top;
-        blend_pixels(band.target, {x, y, x + tw, y + th}, *spec.tileset, n % cols * tw, n / cols * th);
+        blend_pixels(band.target, {x, y, x + tw, y + th}, *layout.tileset, n % cols * tw, n / cols * th);
     }
 }
 
@@ -51,9 +55,10 @@ void draw_plain_cell(const MapPictureSpec& spec, const Band& band, int row, int 
 // columns x0 and x0 + tw + 2 and rows y0 + 1 and y0 + th + 1; the dim over the
 // tile area. Later cells draw over what earlier ones spilt into them.
 
-void draw_view_tile(const MapPictureSpec& spec, const Band& band, int n, int x0, int y0) {
-    const PixelSource& image = *spec.tileset;
-    TileSource s = tile_source(n, tileset_cols(spec), spec.tile_width, spec.tile_height, image.width, image.height);
+void draw_view_tile(const MapPictureSpec& layout, const Band& band, int n, int x0, int y0) {
+    const PixelSource& image = *layout.tileset;
+    TileSource s =
+        tile_source(n, tileset_cols(layout), layout.tile_width, layout.tile_height, image.width, image.height);
     if (s.empty()) return;
     blend_pixels(band.target, {x0 + 1, y0 + 1, x0 + 1 + s.w, y0 + 1 + s.h}, image, s.x, s.y);
 }
@@ -65,54 +70,54 @@ void draw_outline(const PixelTarget& target, int x0, int y0, int tw, int th) {
     fill_pixels(target, {x0 + tw + 2, y0 + 1, x0 + tw + 3, y0 + th + 2}, black_pixel);
 }
 
-void draw_view_cell(const MapPictureSpec& spec, const Band& band, const DimTable& dim, int row, int col) {
-    int tw = spec.tile_width, th = spec.tile_height;
+void draw_view_cell(const MapPictureSpec& layout, const Band& band, const DimTable& dim, int row, int col) {
+    int tw = layout.tile_width, th = layout.tile_height;
     int x0 = col * tw, y0 = row * th - band.top;
-    std::int32_t first = spec.cell(1, row, col);
-    draw_view_tile(spec, band, first, x0, y0);
+    std::int32_t first = layout.cell(1, row, col);
+    draw_view_tile(layout, band, first, x0, y0);
     if (first < 0) {
         fill_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1}, box_pixel);
-        if (const GlyphMask* g = spec.glyph)
+        if (const GlyphMask* g = layout.glyph)
             blend_coverage(band.target, x0 + g->x, y0 + g->y, g->coverage.data(), g->width, g->height, glyph_colour);
     }
     draw_outline(band.target, x0, y0, tw, th);
-    for (int layer = 2; layer <= active_layer_of(spec); ++layer) {
+    for (int layer = 2; layer <= active_layer_of(layout); ++layer) {
         dim_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw, y0 + th}, dim);
-        draw_view_tile(spec, band, spec.cell(layer, row, col), x0, y0);
+        draw_view_tile(layout, band, layout.cell(layer, row, col), x0, y0);
     }
 }
 
 // How many cell rows above a band can still draw into it: the outline's bottom
 // row and the marker box reach one pixel below the cell, the "?" may reach further.
-int rows_reaching_down(const MapPictureSpec& spec) {
-    int bottom = spec.tile_height + 2;
-    if (spec.glyph) bottom = std::max(bottom, spec.glyph->y + spec.glyph->height);
-    return (bottom + spec.tile_height - 1) / spec.tile_height;
+int rows_reaching_down(const MapPictureSpec& layout) {
+    int bottom = layout.tile_height + 2;
+    if (layout.glyph) bottom = std::max(bottom, layout.glyph->y + layout.glyph->height);
+    return (bottom + layout.tile_height - 1) / layout.tile_height;
 }
 
 }  // namespace
 
-int picture_width(const MapPictureSpec& spec) { return spec.map_cols * spec.tile_width; }
-int picture_height(const MapPictureSpec& spec) { return spec.map_rows * spec.tile_height; }
+int picture_width(const MapPictureSpec& layout) { return layout.map_cols * layout.tile_width; }
+int picture_height(const MapPictureSpec& layout) { return layout.map_rows * layout.tile_height; }
 
-void compose_map_picture(const MapPictureSpec& spec, const std::function<void(const std::uint32_t*)>& row) {
-    const int width = picture_width(spec), th = spec.tile_height;
+void compose_map_picture(const MapPictureSpec& layout, const std::function<void(const std::uint32_t*)>& row) {
+    const int width = picture_width(layout), th = layout.tile_height;
     const int band_rows = std::max(1, 256 / th);  // cell rows per band
-    const int reach = spec.view ? rows_reaching_down(spec) : 0;
+    const int reach = layout.view ? rows_reaching_down(layout) : 0;
     const DimTable dim = computed_dim_table(dim_alpha);
     std::vector<std::uint32_t> pixels;
-    for (int first = 0; first < spec.map_rows; first += band_rows) {
-        int last = std::min(spec.map_rows, first + band_rows);  // cell rows first..last-1 are emitted
+    for (int first = 0; first < layout.map_rows; first += band_rows) {
+        int last = std::min(layout.map_rows, first + band_rows);  // cell rows first..last-1 are emitted
         int drawn_from = std::max(0, first - reach);
         int height = (last - drawn_from) * th;
-        pixels.assign(static_cast<std::size_t>(width) * height, spec.view ? black_pixel : 0);
+        pixels.assign(static_cast<std::size_t>(width) * height, layout.view ? black_pixel : 0);
         Band band{{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width, height}, drawn_from * th};
         for (int r = drawn_from; r < last; ++r)
-            for (int c = 0; c < spec.map_cols; ++c) {
-                if (spec.view)
-                    draw_view_cell(spec, band, dim, r, c);
+            for (int c = 0; c < layout.map_cols; ++c) {
+                if (layout.view)
+                    draw_view_cell(layout, band, dim, r, c);
                 else
-                    draw_plain_cell(spec, band, r, c);
+                    draw_plain_cell(layout, band, r, c);
             }
         for (int y = (first - drawn_from) * th; y < height; ++y) row(band.target.row(y));
     }

@@ -30,12 +30,12 @@ struct MapPictureSpec {
     const GlyphMask* glyph = nullptr;  // view only; no "?" without it
 };
 
-int picture_width(const MapPictureSpec& spec);
-int picture_height(const MapPictureSpec& spec);
+int picture_width(const MapPictureSpec& layout);
+int picture_height(const MapPictureSpec& layout);
 
 // Calls `row` for every row of the picture from the top, with its
 // premultiplied pixels (picture_width of them).
-void compose_map_picture(const MapPictureSpec& spec, const std::function<void(const std::uint32_t*)>& row);
+void compose_map_picture(const MapPictureSpec& layout, const std::function<void(const std::uint32_t*)>& row);
 
 // Shrinks a picture given row by row to out_width x out_height: each output
 // pixel is the average of the input area it covers (parts of pixels weighted
