@@ -6,6 +6,9 @@
 
 static ALLEGRO_KEYBOARD_STATE frame_keys;           // at this frame's first poll
 static ALLEGRO_KEYBOARD_STATE previous_frame_keys;  // at the previous frame's first poll
+static int frame_buttons = 0;
+static int previous_frame_buttons = 0;
+static bool captured_pointer = false;
 
 void poll_input() {
     command = 0;
@@ -26,13 +29,27 @@ void wait_for_release() {
 void note_frame_keys() {
     previous_frame_keys = frame_keys;
     frame_keys = keyboard_state;
+    previous_frame_buttons = frame_buttons;
+    frame_buttons = mouse_buttons;
 }
 
 bool key_held(int key) { return al_key_down(&frame_keys, key); }
 
 bool key_pressed(int key) { return al_key_down(&frame_keys, key) && !al_key_down(&previous_frame_keys, key); }
 
+bool shift_held() { return key_held(ALLEGRO_KEY_LSHIFT) || key_held(ALLEGRO_KEY_RSHIFT); }
+
+bool ctrl_held() { return key_held(ALLEGRO_KEY_LCTRL) || key_held(ALLEGRO_KEY_RCTRL); }
+
+bool buttons_pressed(int buttons) { return frame_buttons == buttons && (previous_frame_buttons & buttons) == 0; }
+
 void reset_frame_keys() {
     previous_frame_keys = ALLEGRO_KEYBOARD_STATE{};
     frame_keys = ALLEGRO_KEYBOARD_STATE{};
+    previous_frame_buttons = 0;
+    frame_buttons = 0;
 }
+
+void capture_pointer(bool captured) { captured_pointer = captured; }
+
+bool pointer_captured() { return captured_pointer; }

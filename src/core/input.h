@@ -8,11 +8,22 @@ void poll_input();
 // Polls every millisecond until no mouse button is down.
 void wait_for_release();
 
-// A frame's keys are those down at its first poll: call once per frame, right
-// after that poll. A key is pressed in a frame when it is down at this frame's
-// first poll and was up at the previous frame's first poll.
+// A frame's keys and mouse buttons are those of its first poll: call once per
+// frame, right after that poll. A key is pressed in a frame when it is down at
+// this frame's first poll and was up at the previous frame's first poll.
 void note_frame_keys();
 bool key_pressed(int key);
 bool key_held(int key);  // down at this frame's first poll
-// Forgets the previous frame, so a key already down counts as pressed at the next note_frame_keys.
+// Either of the two Shift keys, or of the two Ctrl keys, down at this frame's first poll.
+bool shift_held();
+bool ctrl_held();
+// The buttons `buttons` (1 left, 2 right, 4 middle) and no others are down at
+// this frame's first poll, and none of them was down at the previous frame's.
+bool buttons_pressed(int buttons);
+// Forgets the previous frame, so a key or button already down counts as pressed at the next note_frame_keys.
 void reset_frame_keys();
+
+// While a tool on the map holds the pointer, from the press that started it to
+// the release, no control of the panel or the palette takes the pointer.
+void capture_pointer(bool captured);
+bool pointer_captured();

@@ -10,6 +10,7 @@
 #include "core/key_repeat.h"
 #include "core/layer_ops.h"
 #include "core/map_history.h"
+#include "core/map_tools.h"
 #include "core/startup.h"
 #include "core/still_frames.h"
 #include "platform/platform.h"
@@ -46,6 +47,7 @@ static void enter_editor() {
     palette_right_edge = palette_width;
     view_bottom_edge = 600;
     view_right_edge = 800;
+    reset_map_tools();
 }
 
 static void step_view_x(int step) {
@@ -224,8 +226,16 @@ static void run_editor_frame() {
     end_finished_steps();
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) scroll_view_by_edges();
     scroll_view_by_keys();
-    paint_under_pointer();
-    if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) || mouse_buttons == 2) scroll_palette();
+    // A tool that holds the pointer (a rectangle being dragged, a Ctrl click)
+    // leaves the pointer to nothing else; the picker may scroll the palette, and
+    // the palette's edges move with it.
+    const int picked_from_x = palette_scroll_x, picked_from_y = palette_scroll_y;
+    const bool tool_holds_pointer = use_map_tools();
+    palette_right_edge += palette_scroll_x - picked_from_x;
+    palette_bottom_edge += palette_scroll_y - picked_from_y;
+    if (!tool_holds_pointer) paint_under_pointer();
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) || (mouse_buttons == 2 && !tool_holds_pointer))
+        scroll_palette();
 
     // The control panel hit-tests the pointer that this frame's poll read, once
     // its own poll has passed it on; with a button down something may act.
@@ -234,7 +244,10 @@ static void run_editor_frame() {
                     view_right_edge, view_bottom_edge, tile_width, tile_height,   palette_version};
     key.insert(key.end(), panel.begin(), panel.end());
     FrameStart frame = begin_frame(std::move(key), mouse_buttons == 0 && mouse_state.buttons == 0, std::move(panel));
-    if (frame_drawn()) draw_editor_bitmaps();
+    if (frame_drawn()) {
+        draw_editor_bitmaps();
+        draw_map_tool_overlay();
+    }
     update_tile_palette(&blink_counter, &blink_phase);
     update_control_panel();
     draw_readouts();

@@ -42,7 +42,7 @@ static void draw_command_button(int n) {
 }
 
 static void update_command_button(int n) {
-    if (in_command_button(n, mouse_x, mouse_y)) command = n;
+    if (!pointer_captured() && in_command_button(n, mouse_x, mouse_y)) command = n;
     if (frame_drawn()) draw_command_button(n);
     pause_seconds(0.001);
 }

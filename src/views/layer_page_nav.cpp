@@ -3,6 +3,7 @@
 #include "views/layer_page_nav.h"
 
 #include "core/editor_state.h"
+#include "core/input.h"
 #include "core/still_frames.h"
 #include "platform/platform.h"
 #include "views/control_rules.h"
@@ -47,7 +48,7 @@ static void draw_active_layer_marker() {
 void update_layer_selector() {
     for (int k = 1; k <= layer_buttons_shown(tileset_chosen()); ++k) {
         if (frame_drawn()) draw_layer_button(k);
-        if (in_layer_button(k, mouse_x, mouse_y)) command = layer_command(k);
+        if (!pointer_captured() && in_layer_button(k, mouse_x, mouse_y)) command = layer_command(k);
         act_on_layer_command();
         if (frame_drawn()) draw_active_layer_marker();
     }
@@ -77,8 +78,8 @@ static void step_page(int step) {
 }
 
 void update_page_navigator() {
-    if (in_previous_arrow(mouse_x, mouse_y)) command = previous_page_command;
-    if (in_next_arrow(mouse_x, mouse_y)) command = next_page_command;
+    if (!pointer_captured() && in_previous_arrow(mouse_x, mouse_y)) command = previous_page_command;
+    if (!pointer_captured() && in_next_arrow(mouse_x, mouse_y)) command = next_page_command;
     if (frame_drawn()) {
         draw_page_number();
         draw_arrows();

@@ -20,6 +20,7 @@
 
 int map_view_draw_calls = 0;
 int map_view_read_backs = 0;
+int map_view_renders = 0;
 bool map_view_compose_in_memory = true;
 
 namespace {
@@ -529,6 +530,7 @@ void count_tiles() {
 
 // Before start-up there is no view bitmap; the count is kept up to date all the same.
 void render_map_view() {
+    ++map_view_renders;
     forget_shown_frame();
     map_view_draw_calls = 0;
     map_view_read_backs = 0;

@@ -2,6 +2,7 @@
 // picking, the selection frame's position and the blink step. No drawing here.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // Where the palette bitmap lies on the screen, and its size.
@@ -91,12 +92,36 @@ struct SelectionFrame {
     float x1, y1, x2, y2;
 };
 
+// The frame's extent along one axis: from `first` to `last` in bitmap pixels.
+struct FrameSpan {
+    int first;
+    float last;
+};
+
+inline FrameSpan selection_frame_span(int index, float size, int scroll) {
+    int first = static_cast<int>(std::trunc(index * size - scroll - 1)) + 4;
+    return {first, first + size + 1};
+}
+
 inline SelectionFrame selection_frame(int selected, int cols, PaletteCell cell, int scroll_x, int scroll_y) {
-    int column = selected % cols;
-    int row = selected / cols;
-    int x1 = static_cast<int>(std::trunc(column * cell.width - scroll_x - 1)) + 4;
-    int y1 = static_cast<int>(std::trunc(row * cell.height - scroll_y - 1)) + 4;
-    return {static_cast<float>(x1), static_cast<float>(y1), x1 + cell.width + 1, y1 + cell.height + 1};
+    FrameSpan x = selection_frame_span(selected % cols, cell.width, scroll_x);
+    FrameSpan y = selection_frame_span(selected / cols, cell.height, scroll_y);
+    return {static_cast<float>(x.first), static_cast<float>(y.first), x.last, y.last};
+}
+
+// A scroll along one axis that shows cell `index` of `count` and its selection
+// frame whole in a bitmap `extent` pixels long: the same scroll when it already
+// does, else the nearest one that does (the cell at the start when it is too
+// large to fit). It stays where the palette's own scrolling can take it back
+// from, up to a pixel before the content's end plus 7.
+inline int palette_scroll_to_show(int scroll, int index, float size, int count, int extent) {
+    FrameSpan span = selection_frame_span(index, size, scroll);
+    if (span.first >= 0 && span.last <= extent - 1) return scroll;
+    int furthest = std::max(static_cast<int>(std::floor(count * static_cast<double>(size) + 6 - extent)), 0);
+    int to_start = static_cast<int>(std::floor(index * size));
+    if (scroll > to_start) return std::min(to_start, furthest);
+    int to_end = static_cast<int>(std::ceil((index + 1) * size + 5 - extent));
+    return std::clamp(std::min(to_end, to_start), 0, furthest);
 }
 
 // Blink state of the selection frame: counter between 100 and 150; phase 1

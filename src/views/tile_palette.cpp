@@ -3,6 +3,7 @@
 // frame around the selected tile. The bitmap is drawn again only when what it
 // shows changes.
 #include "core/editor_state.h"
+#include "core/input.h"
 #include "core/still_frames.h"
 #include "views/palette_rules.h"
 #include "views/views.h"
@@ -90,7 +91,8 @@ void update_tile_palette(int* blink_counter, int* blink_phase) {
     PaletteCell cell = palette_cell_size(tile_width, tile_height, palette_scale);
     int picked = palette_pick(mouse_x, mouse_y, mouse_buttons, tileset_cols, tileset_rows, cell, palette_scroll_x,
                               palette_scroll_y);
-    if (picked >= 0) selected_tile = picked;
+    // A tool dragging on the map keeps the pointer, also over the palette.
+    if (picked >= 0 && !pointer_captured()) selected_tile = picked;
     selected_tile = selection_in_range(selected_tile, tileset_cols, tileset_rows);
 
     Blink blink = next_blink({*blink_counter, *blink_phase});

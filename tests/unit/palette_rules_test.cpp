@@ -226,3 +226,52 @@ TEST(Blink, WithoutATileSetTheFrameStaysBlackAndStill) {
     }
     EXPECT_EQ(settle_blink({130, 1}, true).phase, 1);
 }
+
+TEST(PaletteScrollToShow, ShowsTheCellAndItsFrameWholeWithinTheScrollLimits) {
+    // Every cell of tile-sets of growing size at every scale, from scrolls
+    // before, on and after it, in both of the palette's extents.
+    const float sizes[] = {20 / 2.0f, 20 / 0.75f, 32 / 1.5f, 60, 60 / 0.75f, 120};
+    for (int extent : {palette_width, palette_height})
+        for (float size : sizes)
+            for (int count : {3, 25, 60}) {
+                const double content = count * size;  // the scaled tile-set's length
+                for (int index = 0; index < count; ++index)
+                    for (int scroll : {0, 1, 37, static_cast<int>(index * size), 900}) {
+                        const int shown = palette_scroll_to_show(scroll, index, size, count, extent);
+                        const FrameSpan span = selection_frame_span(index, size, shown);
+                        const FrameSpan before = selection_frame_span(index, size, scroll);
+                        const bool was_whole = before.first >= 0 && before.last <= extent - 1;
+                        SCOPED_TRACE(testing::Message() << "extent " << extent << " size " << size << " cell "
+                                                        << index << " of " << count << " scroll " << scroll);
+                        if (was_whole) {
+                            EXPECT_EQ(shown, scroll) << "a cell already shown keeps the scroll";
+                            continue;
+                        }
+                        EXPECT_GE(shown, 0);
+                        EXPECT_GE(span.first, 0);
+                        if (size + 5 <= extent) {
+                            EXPECT_LE(span.last, extent - 1);
+                        }
+                        // the palette's own scrolling can still take it back from there
+                        EXPECT_LE(shown + extent, std::max(content + 7, static_cast<double>(extent)));
+                    }
+            }
+}
+
+TEST(PaletteScrollToShow, MovesNoFurtherThanNeeded) {
+    struct Case {
+        int scroll, index;
+        float size;
+        int extent, expected;
+    };
+    const Case cases[] = {
+        {0, 19, 20, palette_width, 5},     // its frame ends at 404: 5 pixels on
+        {0, 35, 20, palette_width, 325},   // to 720 + 5 - 400
+        {400, 2, 20, palette_width, 40},   // back to the cell's start
+        {0, 6, 20, palette_height, 15},    // rows: to 140 + 5 - 130
+        {0, 1, 200, palette_height, 200},  // larger than the palette: its start
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(palette_scroll_to_show(c.scroll, c.index, c.size, 40, c.extent), c.expected)
+            << c.scroll << " " << c.index << " " << c.size;
+}

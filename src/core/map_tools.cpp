@@ -1,0 +1,144 @@
+// The picker, rectangle and flood-fill tools in the editor's frame: which press
+// starts which tool, the drag of a rectangle and its outline, and the one write
+// and one render at the end of each use.
+#include "core/map_tools.h"
+
+#include "core/editor_state.h"
+#include "core/input.h"
+#include "model/area_tools.h"
+#include "views/palette_rules.h"
+#include "views/views.h"
+
+#include <allegro5/allegro_primitives.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int left_button = 1;
+constexpr int right_button = 2;
+constexpr int middle_button = 4;
+constexpr int map_view_last_y = 449;  // the lower panel starts at 450
+
+// A rectangle from its press to its release: the button (left fills with the
+// selected tile, right erases) and the cell pressed.
+struct RectangleDrag {
+    int button = 0;
+    int row = 0;
+    int column = 0;
+};
+
+bool dragging = false;
+RectangleDrag drag;
+// A Ctrl click fills once at its press and then holds the pointer until the release.
+int held_click_button = 0;
+
+PageArea current_area() { return {current_page, map_rows, map_cols}; }
+
+// The map cell under the pointer, as painting finds it (inside the map or not).
+void pointer_cell(int& row, int& column) {
+    column = (view_scroll_x + mouse_x) / tile_width;
+    row = (view_scroll_y + mouse_y) / tile_height;
+}
+
+bool pointer_on_map(int& row, int& column) {
+    pointer_cell(row, column);
+    return mouse_y <= map_view_last_y && area_has_cell(current_area(), row, column);
+}
+
+// The one place where a tool's use changes cells: all of its runs are written
+// together, so the use is one step of the map's history.
+void write_cells_as_one_step(LayerGrid& grid, const std::vector<CellRun>& runs, std::int32_t value) {
+    fill_runs(grid, runs, value);
+}
+
+// Writes a use into the active layer and renders the view once, when it changes a cell.
+void finish_use(const std::vector<CellRun>& runs, std::int32_t value) {
+    LayerGrid* grid = layer_cells(active_layer);
+    if (!grid || cells_differing(*grid, runs, value) == 0) return;
+    write_cells_as_one_step(*grid, runs, value);
+    render_map_view();
+}
+
+std::int32_t value_of_button(int button) { return button == left_button ? selected_tile : -1; }
+
+// The middle button alone on a map cell that holds a tile of the tile-set makes
+// it the selected tile, and scrolls the palette to show it with its frame.
+void pick_tile() {
+    int row, column;
+    if (mouse_buttons != middle_button || !pointer_on_map(row, column)) return;
+    LayerGrid* grid = layer_cells(active_layer);
+    if (!grid || tileset_cols <= 0 || tileset_rows <= 0) return;
+    const std::int32_t tile = get_cell(*grid, cell_index(current_page, row, column));
+    if (tile < 0 || tile >= static_cast<long long>(tileset_cols) * tileset_rows) return;
+    selected_tile = tile;
+    const PaletteCell cell = palette_cell_size(tile_width, tile_height, palette_scale);
+    palette_scroll_x =
+        palette_scroll_to_show(palette_scroll_x, tile % tileset_cols, cell.width, tileset_cols, palette_width);
+    palette_scroll_y =
+        palette_scroll_to_show(palette_scroll_y, tile / tileset_cols, cell.height, tileset_rows, palette_height);
+}
+
+void end_rectangle() {
+    int row, column;
+    pointer_cell(row, column);
+    clamp_to_area(current_area(), row, column);
+    finish_use(rectangle_runs(current_area(), drag.row, drag.column, row, column), value_of_button(drag.button));
+    dragging = false;
+}
+
+// A press of the left or right button alone on a map cell, with Shift held:
+// a rectangle; with Ctrl held: a flood fill.
+void start_tool() {
+    for (int button : {left_button, right_button}) {
+        int row, column;
+        if (!buttons_pressed(button) || !pointer_on_map(row, column)) continue;
+        if (shift_held()) {
+            drag = {button, row, column};
+            dragging = true;
+        } else if (ctrl_held()) {
+            LayerGrid* grid = layer_cells(active_layer);
+            if (grid)
+                finish_use(flood_fill_runs(*grid, current_area(), row, column, value_of_button(button)),
+                           value_of_button(button));
+            held_click_button = button;
+        }
+    }
+}
+
+}  // namespace
+
+bool use_map_tools() {
+    if (dragging && (mouse_buttons & drag.button) == 0) end_rectangle();
+    if (held_click_button && (mouse_buttons & held_click_button) == 0) held_click_button = 0;
+    if (!dragging && !held_click_button) start_tool();
+    pick_tile();
+    const bool holding = dragging || held_click_button;
+    capture_pointer(holding);
+    return holding;
+}
+
+void draw_map_tool_overlay() {
+    if (!dragging) return;
+    int row, column;
+    pointer_cell(row, column);
+    clamp_to_area(current_area(), row, column);
+    // On the lines between the cells around the rectangle, one pixel wide.
+    const float left = std::min(drag.column, column) * tile_width - view_scroll_x + 0.5f;
+    const float right = (std::max(drag.column, column) + 1) * tile_width - view_scroll_x + 0.5f;
+    const float top = std::min(drag.row, row) * tile_height - view_scroll_y + 0.5f;
+    const float bottom = (std::max(drag.row, row) + 1) * tile_height - view_scroll_y + 0.5f;
+    // Drawn after the lower panel, so kept to the map view.
+    int clip_x, clip_y, clip_w, clip_h;
+    al_get_clipping_rectangle(&clip_x, &clip_y, &clip_w, &clip_h);
+    al_set_clipping_rectangle(0, 0, 800, map_view_last_y + 1);
+    al_draw_rectangle(left, top, right, bottom, al_map_rgb(255, 220, 0), 1);
+    al_set_clipping_rectangle(clip_x, clip_y, clip_w, clip_h);
+}
+
+void reset_map_tools() {
+    dragging = false;
+    held_click_button = 0;
+    capture_pointer(false);
+}
