@@ -237,6 +237,22 @@ TEST_F(MapTools, OutlineShowsDuringTheDragOnlyAndTheTilesAfterIt) {
         }
 }
 
+TEST_F(MapTools, EscapeDuringADragEndsTheProgramWithNothingWritten) {
+    set_up_map();
+    press(centre_x(2), centre_y(2), 1, shift);
+    add(centre_x(6), centre_y(5), 1, 2);
+    add(centre_x(6), centre_y(5), 1, 2, {ALLEGRO_KEY_ESCAPE});
+    add(centre_x(6), centre_y(5), 0, 4);  // let go after ESC: never seen
+    std::vector<Input> all = harness::leave_menu();
+    all.insert(all.end(), script.begin(), script.end());
+    harness::set_script(all);
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_LT(harness::polls(), first_top + polls);
+    EXPECT_EQ(display, nullptr);
+    for (int r = 0; r < map_height_cells; ++r)
+        for (int c = 0; c < map_width_cells; ++c) ASSERT_EQ(layer1_cells[cell_index(1, r, c)], -1) << r << " " << c;
+}
+
 TEST_F(MapTools, PickerTakesTheActiveLayersTileAndShowsItInThePalette) {
     // 40 x 12 tiles: the palette shows 20 x 6 of them at once.
     set_up_map(map_width_cells, map_height_cells, 40, 12);
