@@ -1,10 +1,15 @@
 // Speed of the area tools on one layer grid, no display: a flood fill of a whole
-// page (finding the region and writing it), of a whole tall map, and of one
-// corridor winding through every row; a rectangle over the whole page. Each
-// iteration writes the other of two values, so every fill has all its work to do.
+// page (finding the region and writing it), of a whole tall map, of one
+// corridor winding through every row and of a comb of one-cell spans; a
+// rectangle over the whole page; and the whole-page fill and rectangle written
+// as the editor writes them, as one step of the undo history. Each iteration
+// writes a value other than the one there, so every use has all its work to do.
 #include "model/area_tools.h"
+#include "model/history.h"
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -13,46 +18,45 @@ LayerGrid& bench_grid() {
     return grid;
 }
 
-void flood_fill_whole_map(benchmark::State& state, const PageArea& area) {
+// 3, or 4 where the cell holds 3.
+std::int32_t other_value(const LayerGrid& grid, int index) { return get_cell(grid, index) == 3 ? 4 : 3; }
+
+// Fills from (row, column) as the editor does, into runs kept between fills.
+void flood_fill(benchmark::State& state, const PageArea& area, int row, int column) {
     LayerGrid& grid = bench_grid();
-    std::int32_t value = 3;
+    std::vector<CellRun> runs;
     std::int64_t cells = 0;
     for (auto _ : state) {
-        const std::vector<CellRun> runs = flood_fill_runs(grid, area, area.rows / 2, area.cols / 2, value);
+        const std::int32_t value = other_value(grid, cell_index(area.page, row, column));
+        flood_fill_runs(grid, area, row, column, value, runs);
         fill_runs(grid, runs, value);
         for (const CellRun& run : runs) cells += run.count;
-        value = 7 - value;
     }
     state.counters["cells"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
 }
 
-void BM_FloodFillWholePage(benchmark::State& state) { flood_fill_whole_map(state, {1, 200, 1000}); }
-void BM_FloodFillWholeTallMap(benchmark::State& state) { flood_fill_whole_map(state, {2, 1000, 200}); }
+void BM_FloodFillWholePage(benchmark::State& state) { flood_fill(state, {1, 200, 1000}, 100, 500); }
+void BM_FloodFillWholeTallMap(benchmark::State& state) { flood_fill(state, {2, 1000, 200}, 500, 100); }
 
 // The region only, on a page that stays as it is.
 void BM_FloodRegionWholePage(benchmark::State& state) {
     const PageArea area{3, 200, 1000};
-    for (auto _ : state) benchmark::DoNotOptimize(flood_fill_runs(bench_grid(), area, 100, 500, 3));
+    std::vector<CellRun> runs;
+    for (auto _ : state) {
+        flood_fill_runs(bench_grid(), area, 100, 500, 3, runs);
+        benchmark::DoNotOptimize(runs.data());
+    }
 }
 
 // Every other row a wall with one gap, at alternate ends: 100,000 cells in one
 // region of 100 long spans joined end to end.
 void BM_FloodFillSerpentine(benchmark::State& state) {
     LayerGrid& grid = bench_grid();
-    const PageArea area{4, 200, 1000};
     for (int r = 0; r < 200; ++r) {
         fill_cells(grid, cell_index(4, r, 0), 1000, r % 2 ? 1 : -1);
         if (r % 2) set_cell(grid, cell_index(4, r, r % 4 == 1 ? 999 : 0), -1);
     }
-    std::int32_t value = 3;
-    std::int64_t cells = 0;
-    for (auto _ : state) {
-        const std::vector<CellRun> runs = flood_fill_runs(grid, area, 0, 0, value);
-        fill_runs(grid, runs, value);
-        for (const CellRun& run : runs) cells += run.count;
-        value = 7 - value;
-    }
-    state.counters["cells"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
+    flood_fill(state, {4, 200, 1000}, 0, 0);
 }
 
 // Every other column a wall down to the last row, which joins them: a comb of
@@ -60,29 +64,55 @@ void BM_FloodFillSerpentine(benchmark::State& state) {
 // a region of a page can have.
 void BM_FloodFillComb(benchmark::State& state) {
     LayerGrid& grid = bench_grid();
-    const PageArea area{5, 200, 1000};
     fill_cells(grid, cell_index(5, 0, 0), page_cells, -1);
     for (int r = 0; r < 199; ++r)
         for (int c = 1; c < 1000; c += 2) set_cell(grid, cell_index(5, r, c), 1);
-    std::int32_t value = 3;
-    std::int64_t cells = 0;
-    for (auto _ : state) {
-        const std::vector<CellRun> runs = flood_fill_runs(grid, area, 0, 0, value);
-        fill_runs(grid, runs, value);
-        for (const CellRun& run : runs) cells += run.count;
-        value = 7 - value;
-    }
-    state.counters["cells"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
+    flood_fill(state, {5, 200, 1000}, 0, 0);
 }
 
 void BM_RectangleWholePage(benchmark::State& state) {
     LayerGrid& grid = bench_grid();
     const PageArea area{6, 200, 1000};
-    std::int32_t value = 3;
+    for (auto _ : state) fill_runs(grid, rectangle_runs(area, 0, 0, 199, 999), other_value(grid, cell_index(6, 0, 0)));
+}
+
+// The editor's grids for the recorded uses: layer 1 is written, layers 2 and 3 stay empty.
+struct RecordedGrids {
+    LayerGrid layers[3];
+    UndoHistory history{{layers[0].stored(), layers[1].stored(), layers[2].stored()}, grid_cells};
+};
+
+RecordedGrids& recorded() {
+    static auto grids = std::make_unique<RecordedGrids>();
+    return *grids;
+}
+
+// One use as the editor makes it: a step of the history around the runs' writes.
+void write_recorded(UndoHistory& history, StepKind kind, const std::vector<CellRun>& runs, std::int32_t value) {
+    history.begin_step(kind, {{1, 1}, 2});
+    for (const CellRun& run : runs) history.fill_cells(1, run.first, run.count, value);
+    history.end_step({{1, 1}, 2});
+}
+
+void BM_FloodFillWholePageRecorded(benchmark::State& state) {
+    RecordedGrids& grids = recorded();
+    const PageArea area{1, 200, 1000};
+    std::vector<CellRun> runs;
     for (auto _ : state) {
-        fill_runs(grid, rectangle_runs(area, 0, 0, 199, 999), value);
-        value = 7 - value;
+        const std::int32_t value = other_value(grids.layers[0], cell_index(1, 100, 500));
+        flood_fill_runs(grids.layers[0], area, 100, 500, value, runs);
+        write_recorded(grids.history, StepKind::flood_fill, runs, value);
     }
+    state.counters["history_MB"] = static_cast<double>(grids.history.bytes()) / (1 << 20);
+}
+
+void BM_RectangleWholePageRecorded(benchmark::State& state) {
+    RecordedGrids& grids = recorded();
+    const PageArea area{2, 200, 1000};
+    for (auto _ : state)
+        write_recorded(grids.history, StepKind::rectangle, rectangle_runs(area, 0, 0, 199, 999),
+                       other_value(grids.layers[0], cell_index(2, 0, 0)));
+    state.counters["history_MB"] = static_cast<double>(grids.history.bytes()) / (1 << 20);
 }
 
 }  // namespace
@@ -93,5 +123,7 @@ BENCHMARK(BM_FloodRegionWholePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloodFillSerpentine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloodFillComb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RectangleWholePage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloodFillWholePageRecorded)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RectangleWholePageRecorded)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

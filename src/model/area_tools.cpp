@@ -25,10 +25,12 @@ struct Kind {
 Kind kind_of(std::int32_t value) { return {value, value < 0}; }
 
 // One mark per map cell, rows one after another at their own widths, so a
-// tall map's marks take no more room than its cells.
+// tall map's marks take no more room than its cells. The storage is the
+// caller's, kept from fill to fill: a large region then needs no fresh pages.
 class Marks {
 public:
-    explicit Marks(const PageArea& area, int rows) : wide_(row_cells(area, 0)), tall_(row_cells(area, grid_rows)) {
+    Marks(std::vector<std::uint8_t>& storage, const PageArea& area, int rows)
+        : wide_(row_cells(area, 0)), tall_(row_cells(area, grid_rows)), marks_(storage) {
         const int wide_rows = std::min(rows, grid_rows);
         marks_.assign(static_cast<std::size_t>(wide_rows) * wide_ + static_cast<std::size_t>(rows - wide_rows) * tall_,
                       0);
@@ -42,13 +44,25 @@ public:
 private:
     int wide_;  // cells of the rows below 200
     int tall_;  // cells of the rows from 200 on
-    std::vector<std::uint8_t> marks_;
+    std::vector<std::uint8_t>& marks_;
 };
 
 struct Seed {
     int row;
     int column;
 };
+
+// What a flood fill works in, kept between fills; at most one byte per cell of
+// a page for the marks and two seeds per cell for the stack.
+struct FloodScratch {
+    std::vector<std::uint8_t> marks;
+    std::vector<Seed> seeds;
+};
+
+FloodScratch& flood_scratch() {
+    thread_local FloodScratch scratch;
+    return scratch;
+}
 
 }  // namespace
 
@@ -77,14 +91,23 @@ std::vector<CellRun> rectangle_runs(const PageArea& area, int row0, int column0,
 std::vector<CellRun> flood_fill_runs(const LayerGrid& grid, const PageArea& area, int row, int column,
                                      std::int32_t value) {
     std::vector<CellRun> runs;
-    if (!area_has_cell(area, row, column)) return runs;
+    flood_fill_runs(grid, area, row, column, value, runs);
+    return runs;
+}
+
+void flood_fill_runs(const LayerGrid& grid, const PageArea& area, int row, int column, std::int32_t value,
+                     std::vector<CellRun>& runs) {
+    runs.clear();
+    if (!area_has_cell(area, row, column)) return;
     const std::int32_t* cells = grid.stored();
     const Kind kind = kind_of(cells[cell_index(area.page, row, column)]);
-    if (kind(value)) return runs;
+    if (kind(value)) return;
 
     const int rows = area_rows(area);
-    Marks marks(area, rows);
-    std::vector<Seed> seeds;
+    FloodScratch& scratch = flood_scratch();
+    Marks marks(scratch.marks, area, rows);
+    std::vector<Seed>& seeds = scratch.seeds;
+    seeds.clear();
     seeds.push_back({row, column});
     while (!seeds.empty()) {
         const Seed seed = seeds.back();
@@ -117,7 +140,6 @@ std::vector<CellRun> flood_fill_runs(const LayerGrid& grid, const PageArea& area
             }
         }
     }
-    return runs;
 }
 
 void fill_runs(LayerGrid& grid, const std::vector<CellRun>& runs, std::int32_t value) {

@@ -43,6 +43,9 @@ std::vector<CellRun> rectangle_runs(const PageArea& area, int row0, int column0,
 // of the region.
 std::vector<CellRun> flood_fill_runs(const LayerGrid& grid, const PageArea& area, int row, int column,
                                      std::int32_t value);
+// The same into `runs`, whose room is kept for the next fill.
+void flood_fill_runs(const LayerGrid& grid, const PageArea& area, int row, int column, std::int32_t value,
+                     std::vector<CellRun>& runs);
 
 // Writes `value` into every cell of the runs.
 void fill_runs(LayerGrid& grid, const std::vector<CellRun>& runs, std::int32_t value);

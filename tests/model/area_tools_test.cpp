@@ -85,6 +85,9 @@ void check_flood_fill(const PageArea& area, int row, int column, std::int32_t va
     const auto before = page_slot(grid, area.page);
 
     const std::vector<CellRun> runs = flood_fill_runs(grid, area, row, column, value);
+    static std::vector<CellRun> kept;  // given again to every fill, as the editor does
+    flood_fill_runs(grid, area, row, column, value, kept);
+    EXPECT_EQ(kept, runs);
     expect_runs_in_map(runs, area);
     fill_runs(grid, runs, value);
 
