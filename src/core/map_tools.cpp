@@ -5,6 +5,7 @@
 
 #include "core/editor_state.h"
 #include "core/input.h"
+#include "core/map_history.h"
 #include "model/area_tools.h"
 #include "views/palette_rules.h"
 #include "views/views.h"
@@ -47,17 +48,14 @@ bool pointer_on_map(int& row, int& column) {
     return mouse_y <= map_view_last_y && area_has_cell(current_area(), row, column);
 }
 
-// The one place where a tool's use changes cells: all of its runs are written
-// together, so the use is one step of the map's history.
-void write_cells_as_one_step(LayerGrid& grid, const std::vector<CellRun>& runs, std::int32_t value) {
-    fill_runs(grid, runs, value);
-}
-
-// Writes a use into the active layer and renders the view once, when it changes a cell.
-void finish_use(const std::vector<CellRun>& runs, std::int32_t value) {
+// Writes a use into the active layer as one step of the map's history, and
+// renders the view once, when it changes a cell.
+void finish_use(StepKind kind, const std::vector<CellRun>& runs, std::int32_t value) {
     LayerGrid* grid = layer_cells(active_layer);
     if (!grid || cells_differing(*grid, runs, value) == 0) return;
-    write_cells_as_one_step(*grid, runs, value);
+    begin_map_step(kind);
+    for (const CellRun& run : runs) fill_map_cells(active_layer, run.first, run.count, value);
+    end_map_step();
     render_map_view();
 }
 
@@ -84,7 +82,8 @@ void end_rectangle() {
     int row, column;
     pointer_cell(row, column);
     clamp_to_area(current_area(), row, column);
-    finish_use(rectangle_runs(current_area(), drag.row, drag.column, row, column), value_of_button(drag.button));
+    finish_use(StepKind::rectangle, rectangle_runs(current_area(), drag.row, drag.column, row, column),
+               value_of_button(drag.button));
     dragging = false;
 }
 
@@ -98,10 +97,13 @@ void start_tool() {
             drag = {button, row, column};
             dragging = true;
         } else if (ctrl_held()) {
-            LayerGrid* grid = layer_cells(active_layer);
-            if (grid)
-                finish_use(flood_fill_runs(*grid, current_area(), row, column, value_of_button(button)),
-                           value_of_button(button));
+            // kept from fill to fill: a fill of many short spans then needs no fresh memory
+            static std::vector<CellRun> runs;
+            const std::int32_t value = value_of_button(button);
+            if (LayerGrid* grid = layer_cells(active_layer)) {
+                flood_fill_runs(*grid, current_area(), row, column, value, runs);
+                finish_use(StepKind::flood_fill, runs, value);
+            }
             held_click_button = button;
         }
     }

@@ -14,7 +14,7 @@
 #include <vector>
 
 // What the user did; a step is one of these from its start to its end.
-enum class StepKind : std::uint8_t { paint, erase, background, clear_page, clear_all, load };
+enum class StepKind : std::uint8_t { paint, erase, background, clear_page, clear_all, load, rectangle, flood_fill };
 
 // The page and layer the view shows.
 struct StepPlace {

@@ -32,7 +32,7 @@ inline constexpr const char* info_keys_lines[] = {
     "Either Ctrl and either Shift will do. Held down, the keys repeat after half a second,",
     "then ten times a second.",
     "One step is one paint stroke or one erase stroke, from pressing the button to letting go,",
-    "one press of F12 or SPACE + F12, a Clear, a Clear with SPACE, or a Load.",
+    "one press of F12 or SPACE + F12, a Clear, a Clear with SPACE, a Load, a rectangle or a fill.",
     "Undo and redo show the page and layer where the step was made; the scroll position,",
     "the selected tile and the palette stay as they are.",
     "A change made after an undo drops the steps that could have been redone.",
@@ -40,6 +40,11 @@ inline constexpr const char* info_keys_lines[] = {
     "Ctrl+S saves, as the Save button does.",
     "A * after the window title: the map has changes that are not saved yet.",
     "Undo or redo back to the last Save or Load takes the * away again.",
+    "The middle button on a cell of the map picks its tile on the active layer for painting.",
+    "Shift held as a button goes down on the map drags a rectangle; when the button is let go,",
+    "the left button fills it with the selected tile, the right button empties it.",
+    "Ctrl+click fills the area of cells that hold the same tile as the cell clicked and touch it",
+    "side to side (left button), or empties it (right button); all empty cells count as alike.",
 };
 constexpr int info_keys_line_count = static_cast<int>(sizeof info_keys_lines / sizeof info_keys_lines[0]);
 static_assert(info_keys_line_count <= info_help_lines, "the second page holds as many lines as the first");

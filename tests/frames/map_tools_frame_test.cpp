@@ -3,6 +3,7 @@
 // one render per use, and Shift or Ctrl held alone changing nothing.
 #include "core/editor_state.h"
 #include "core/main_loop.h"
+#include "core/map_history.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "views/map_view.h"
@@ -237,6 +238,63 @@ TEST_F(MapTools, OutlineShowsDuringTheDragOnlyAndTheTilesAfterIt) {
         }
 }
 
+TEST_F(MapTools, EachUseIsOneUndoStepAndAUseThatChangesNothingIsNone) {
+    set_up_map();
+    std::vector<Grid> maps;
+    std::vector<std::size_t> undoable;
+    auto note = [&](int poll) {
+        harness::at_poll(poll, [&] {
+            maps.push_back(read_map());
+            undoable.push_back(map_history().undo_count());
+        });
+    };
+    auto use_tile = [](int poll, std::int32_t tile) { harness::at_poll(poll, [tile] { selected_tile = tile; }); };
+    note(next_top());
+    // a rectangle of tile 4 over rows 2..6, columns 2..8
+    use_tile(next_top(), 4);
+    press(centre_x(2), centre_y(2), 1, shift);
+    add(centre_x(8), centre_y(6), 1, 2);
+    note(release(centre_x(8), centre_y(6)) + 1);
+    // a fill of tile 7 around it
+    use_tile(next_top(), 7);
+    press(centre_x(0), centre_y(0), 1, ctrl);
+    note(release(centre_x(0), centre_y(0)) + 1);
+    // a rectangle erased over rows 4..10, columns 5..12
+    press(centre_x(12), centre_y(10), 2, shift);
+    add(centre_x(5), centre_y(4), 2, 2);
+    note(release(centre_x(5), centre_y(4)) + 1);
+    // a fill and a rectangle of tile 7 where tile 7 already is: no step
+    press(centre_x(0), centre_y(19), 1, ctrl);
+    note(release(centre_x(0), centre_y(19)) + 1);
+    press(centre_x(20), centre_y(15), 1, shift);
+    add(centre_x(29), centre_y(19), 1, 2);
+    note(release(centre_x(29), centre_y(19)) + 1);
+    // three undos, then three redos
+    for (const std::vector<int>& keys :
+         {std::vector<int>{ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_Z}, std::vector<int>{ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_Y}})
+        for (int k = 0; k < 3; ++k) {
+            add(300, 430, 0, 1, keys);
+            add(300, 430, 0, 1);
+            note(next_top());
+        }
+    run();
+
+    ASSERT_EQ(maps.size(), 12u);
+    EXPECT_EQ(undoable, (std::vector<std::size_t>{0, 1, 2, 3, 3, 3, 2, 1, 0, 1, 2, 3}));
+    EXPECT_EQ(maps[0], Grid(map_height_cells, std::vector<std::int32_t>(map_width_cells, -1)));
+    EXPECT_NE(maps[1], maps[0]);
+    EXPECT_NE(maps[2], maps[1]);
+    EXPECT_NE(maps[3], maps[2]);
+    EXPECT_EQ(maps[4], maps[3]);
+    EXPECT_EQ(maps[5], maps[3]);
+    EXPECT_EQ(maps[6], maps[2]) << "the erased rectangle undone";
+    EXPECT_EQ(maps[7], maps[1]) << "the fill undone";
+    EXPECT_EQ(maps[8], maps[0]) << "the first rectangle undone";
+    EXPECT_EQ(maps[9], maps[1]);
+    EXPECT_EQ(maps[10], maps[2]);
+    EXPECT_EQ(maps[11], maps[3]);
+}
+
 TEST_F(MapTools, EscapeDuringADragEndsTheProgramWithNothingWritten) {
     set_up_map();
     press(centre_x(2), centre_y(2), 1, shift);
@@ -413,8 +471,9 @@ TEST_F(MapTools, FloodFillFollowsATallMapsOwnRows) {
 class ModifierAlone : public MapTools, public testing::WithParamInterface<int> {};
 
 // Shift or Ctrl held through plain use gives what the same use gives without
-// it: held alone it changes nothing; drags pressed without it paint and erase
-// cell by cell; F12, S and a click on a page arrow act; SPACE scrolls at the edges.
+// the tools: held alone it changes nothing; drags pressed without it paint and
+// erase cell by cell; F12, S (Ctrl+S: Save) and a click on a page arrow act;
+// SPACE scrolls at the edges.
 TEST_P(ModifierAlone, ChangesNothingThatHappensWithoutIt) {
     const int cols = 50, rows = 30;  // 1000 x 600 pixels: the view can scroll down
     const std::vector<int> key = {GetParam()};
@@ -469,7 +528,10 @@ TEST_P(ModifierAlone, ChangesNothingThatHappensWithoutIt) {
     EXPECT_EQ(erased, expected);
     expected = Grid(rows, std::vector<std::int32_t>(cols, 0));  // F12 put tile 0 into every empty cell
     EXPECT_EQ(read_map(), expected);
-    EXPECT_FLOAT_EQ(scale_after, 0.75f);
+    const bool ctrl_key = GetParam() == ALLEGRO_KEY_LCTRL || GetParam() == ALLEGRO_KEY_RCTRL;
+    // S steps the palette's scale; with Ctrl it saves instead, as without the tools
+    EXPECT_FLOAT_EQ(scale_after, ctrl_key ? 1.0f : 0.75f);
+    EXPECT_EQ(dir.exists("map1.txt"), ctrl_key);
     EXPECT_EQ(page_after, 2);
     EXPECT_EQ(scroll_before, 0);
     EXPECT_GT(view_scroll_y, 0);
