@@ -76,21 +76,35 @@ void BM_RectangleWholePage(benchmark::State& state) {
     for (auto _ : state) fill_runs(grid, rectangle_runs(area, 0, 0, 199, 999), other_value(grid, cell_index(6, 0, 0)));
 }
 
-// The editor's grids for the recorded uses: layer 1 is written, layers 2 and 3 stay empty.
+// The editor's grids for the recorded uses, with its history over them: layer 1
+// is written, layers 2 and 3 stay empty. As in the editor, the history works on
+// the cells as stored and fills ranges through the grid.
 struct RecordedGrids {
+    static std::int32_t* stored_cells(LayerGrid& grid) { return reinterpret_cast<std::int32_t*>(grid.stored()); }
     LayerGrid layers[3];
-    UndoHistory history{{layers[0].stored(), layers[1].stored(), layers[2].stored()}, grid_cells};
+    UndoHistory history{{stored_cells(layers[0]), stored_cells(layers[1]), stored_cells(layers[2])}, grid_cells};
 };
 
+RecordedGrids& recorded();
+
+void fill_stored_range(int layer, int first, int count, std::int32_t stored) {
+    fill_cells(recorded().layers[layer - 1], first, count, cell_value(static_cast<std::uint32_t>(stored)));
+}
+
 RecordedGrids& recorded() {
-    static auto grids = std::make_unique<RecordedGrids>();
+    static std::unique_ptr<RecordedGrids> grids = [] {
+        auto made = std::make_unique<RecordedGrids>();
+        made->history.set_range_filler(fill_stored_range);
+        return made;
+    }();
     return *grids;
 }
 
 // One use as the editor makes it: a step of the history around the runs' writes.
 void write_recorded(UndoHistory& history, StepKind kind, const std::vector<CellRun>& runs, std::int32_t value) {
     history.begin_step(kind, {{1, 1}, 2});
-    for (const CellRun& run : runs) history.fill_cells(1, run.first, run.count, value);
+    const auto stored = static_cast<std::int32_t>(stored_cell(value));
+    for (const CellRun& run : runs) history.fill_cells(1, run.first, run.count, stored);
     history.end_step({{1, 1}, 2});
 }
 

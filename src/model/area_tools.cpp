@@ -15,14 +15,15 @@ int area_rows(const PageArea& area) {
 
 int row_cells(const PageArea& area, int row) { return map_row_cells(row, area.cols); }
 
-// Every cell below 0 is empty, and all empty cells are alike.
+// Every cell below 0 is empty, and all empty cells are alike. Tested on the
+// cells as stored: a tile by its stored form, emptiness by the value.
 struct Kind {
-    std::int32_t value;
+    std::uint32_t stored;
     bool empty;
-    bool operator()(std::int32_t cell) const { return empty ? cell < 0 : cell == value; }
+    bool operator()(std::uint32_t cell) const { return empty ? cell_value(cell) < 0 : cell == stored; }
 };
 
-Kind kind_of(std::int32_t value) { return {value, value < 0}; }
+Kind kind_of(std::int32_t value) { return {stored_cell(value), value < 0}; }
 
 // One mark per map cell, rows one after another at their own widths, so a
 // tall map's marks take no more room than its cells. The storage is the
@@ -99,9 +100,9 @@ void flood_fill_runs(const LayerGrid& grid, const PageArea& area, int row, int c
                      std::vector<CellRun>& runs) {
     runs.clear();
     if (!area_has_cell(area, row, column)) return;
-    const std::int32_t* cells = grid.stored();
-    const Kind kind = kind_of(cells[cell_index(area.page, row, column)]);
-    if (kind(value)) return;
+    const std::uint32_t* cells = grid.stored();
+    const Kind kind = kind_of(get_cell(grid, cell_index(area.page, row, column)));
+    if (kind(stored_cell(value))) return;
 
     const int rows = area_rows(area);
     FloodScratch& scratch = flood_scratch();
@@ -112,7 +113,7 @@ void flood_fill_runs(const LayerGrid& grid, const PageArea& area, int row, int c
     while (!seeds.empty()) {
         const Seed seed = seeds.back();
         seeds.pop_back();
-        const std::int32_t* line = cells + cell_index(area.page, seed.row, 0);
+        const std::uint32_t* line = cells + cell_index(area.page, seed.row, 0);
         std::uint8_t* marked = marks.row(seed.row);
         if (marked[seed.column] || !kind(line[seed.column])) continue;
 
@@ -130,7 +131,7 @@ void flood_fill_runs(const LayerGrid& grid, const PageArea& area, int row, int c
         // above and below, within the span's columns.
         for (int next : {seed.row - 1, seed.row + 1}) {
             if (next < 0 || next >= rows) continue;
-            const std::int32_t* next_line = cells + cell_index(area.page, next, 0);
+            const std::uint32_t* next_line = cells + cell_index(area.page, next, 0);
             const std::uint8_t* next_marked = marks.row(next);
             const int last = std::min(right, row_cells(area, next) - 1);
             for (int c = left; c <= last; ++c) {
@@ -147,10 +148,11 @@ void fill_runs(LayerGrid& grid, const std::vector<CellRun>& runs, std::int32_t v
 }
 
 std::int64_t cells_differing(const LayerGrid& grid, const std::vector<CellRun>& runs, std::int32_t value) {
-    const std::int32_t* cells = grid.stored();
+    const std::uint32_t* cells = grid.stored();
+    const std::uint32_t stored = stored_cell(value);
     std::int64_t count = 0;
     for (const CellRun& run : runs)
         count += std::count_if(cells + run.first, cells + run.first + run.count,
-                               [value](std::int32_t cell) { return cell != value; });
+                               [stored](std::uint32_t cell) { return cell != stored; });
     return count;
 }

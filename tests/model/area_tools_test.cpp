@@ -52,10 +52,11 @@ std::vector<std::vector<bool>> reference_region(const std::vector<std::vector<st
     return in;
 }
 
-// The page slot and the last cell of the page before, as stored.
-std::vector<std::int32_t> page_slot(const LayerGrid& grid, int page) {
-    return std::vector<std::int32_t>(grid.stored() + page * page_cells - 1,
-                                     grid.stored() + (page + 1) * page_cells + 1);
+// The page slot with the last cell of the page before and the first of the
+// page after, as stored.
+std::vector<std::uint32_t> page_slot(const LayerGrid& grid, int page) {
+    return std::vector<std::uint32_t>(grid.stored() + page * page_cells - 1,
+                                      grid.stored() + (page + 1) * page_cells + 1);
 }
 
 // Runs cover distinct cells, each run inside one map row of the area's page.
@@ -91,13 +92,13 @@ void check_flood_fill(const PageArea& area, int row, int column, std::int32_t va
     expect_runs_in_map(runs, area);
     fill_runs(grid, runs, value);
 
-    std::vector<std::int32_t> expected = before;
+    std::vector<std::uint32_t> expected = before;
     std::int64_t region_cells = 0;
     const int base = area.page * page_cells - 1;
     for (int r = 0; r < area.rows; ++r)
         for (int c = 0; c < area.cols; ++c)
             if (region[r][c]) {
-                expected[cell_index(area.page, r, c) - base] = value;
+                expected[cell_index(area.page, r, c) - base] = stored_cell(value);
                 ++region_cells;
             }
     std::int64_t run_cells = 0;
@@ -105,7 +106,8 @@ void check_flood_fill(const PageArea& area, int row, int column, std::int32_t va
     EXPECT_EQ(run_cells, region_cells);
     const auto after = page_slot(grid, area.page);
     for (std::size_t i = 0; i < after.size(); ++i)
-        ASSERT_EQ(after[i], expected[i]) << "stored cell " << base + static_cast<int>(i) << " of page " << area.page;
+        ASSERT_EQ(cell_value(after[i]), cell_value(expected[i]))
+            << "stored cell " << base + static_cast<int>(i) << " of page " << area.page;
 }
 
 // Random blobs of a few values, empty cells of two kinds among them.
