@@ -241,8 +241,8 @@ TEST(PaletteScrollToShow, ShowsTheCellAndItsFrameWholeWithinTheScrollLimits) {
                         const FrameSpan span = selection_frame_span(index, size, shown);
                         const FrameSpan before = selection_frame_span(index, size, scroll);
                         const bool was_whole = before.first >= 0 && before.last <= extent - 1;
-                        SCOPED_TRACE(testing::Message() << "extent " << extent << " size " << size << " cell "
-                                                        << index << " of " << count << " scroll " << scroll);
+                        SCOPED_TRACE(testing::Message() << "extent " << extent << " size " << size << " cell " << index
+                                                        << " of " << count << " scroll " << scroll);
                         if (was_whole) {
                             EXPECT_EQ(shown, scroll) << "a cell already shown keeps the scroll";
                             continue;
