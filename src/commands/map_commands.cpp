@@ -6,9 +6,11 @@
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/map_history.h"
+#include "core/recovery.h"
 #include "core/still_frames.h"
 #include "core/tileset_image.h"
 #include "model/map_set.h"
+#include "model/recovery_set.h"
 #include "platform/platform.h"
 
 #include <allegro5/allegro_font.h>
@@ -18,6 +20,7 @@ const char* const save_failed_fallback = "Save failed: old map kept";
 const char* const bad_sizes_fallback = "Map file has bad sizes";
 const char* const image_unreadable_fallback = "Tile-set cannot be read";
 const char* const not_a_map_file_fallback = "map1.txt is not a map file";
+const char* const recovery_unreadable_text = "Kept work cannot be read";
 
 // The text of `entry`, or `fallback` when that line of the text table is empty.
 static const char* box_text(int entry, const char* fallback) {
@@ -90,6 +93,7 @@ void save_map() {
     bool saved = map_region_addressable(size) && save_map_set(ui_text[text_tileset_name], size, grids, true);
     if (saved) {
         note_map_saved();
+        drop_recovery_set();
         draw_save_confirmation();
     } else {
         draw_red_box(box_text(text_save_failed, save_failed_fallback));
@@ -157,31 +161,24 @@ static void take_map_state(const MapSetReader& reader, ALLEGRO_BITMAP* tileset) 
     al_convert_mask_to_alpha(tileset_bitmap, al_map_rgb(255, 0, 255));
 }
 
-// The red boxes are neither flipped nor waited for: they show with the frame's
-// own flip, and stay while the button is held because loading repeats.
-void load_map() {
-    // A set whose interrupted save cannot be finished may be half old, half new: it is not read.
-    recover_map_set();
-    MapSetReader reader;
-    const MapSize current{tile_width, tile_height, map_cols, map_rows, page_count - 1};
-    if (interrupted_save_pending(".") || !open_map_set(reader, current)) {
-        draw_red_box(ui_text[text_map1_missing].c_str());
-        return;
-    }
+// The cells, sizes and tile-set of an opened map set into the editor, or a red
+// box and no change. The red boxes are neither flipped nor waited for: they
+// show with the frame's own flip, and stay while the button is held because loading repeats.
+static bool load_opened_map(MapSetReader& reader) {
     if (reader.name_line_too_long) {
         close_map_set(reader);
         draw_red_box(box_text(text_not_a_map_file, not_a_map_file_fallback));
-        return;
+        return false;
     }
     if (!map_size_holdable(reader.size)) {
         close_map_set(reader);
         draw_red_box(box_text(text_bad_sizes, bad_sizes_fallback));
-        return;
+        return false;
     }
     ALLEGRO_BITMAP* tileset = load_tileset(reader);
     if (!tileset) {
         close_map_set(reader);
-        return;
+        return false;
     }
     // One step: the cells of the pages read, the page count, the sizes and the tile-set.
     begin_load_step();
@@ -198,6 +195,44 @@ void load_map() {
     current_page = 1;
     active_layer = 1;
     end_load_step();
+    return true;
+}
+
+void load_map() {
+    // A set whose interrupted save cannot be finished may be half old, half new: it is not read.
+    recover_map_set();
+    MapSetReader reader;
+    const MapSize current{tile_width, tile_height, map_cols, map_rows, page_count - 1};
+    if (interrupted_save_pending(".") || !open_map_set(reader, current)) {
+        draw_red_box(ui_text[text_map1_missing].c_str());
+        return;
+    }
+    if (!load_opened_map(reader)) return;
     note_map_saved();
     wait_for_release();
+}
+
+// Unlike Load, a box of a set that cannot be restored is shown for a while:
+// the key that asked for it is let go at once.
+bool restore_map_set(const std::string& dir) {
+    MapSetReader reader;
+    const MapSize current{tile_width, tile_height, map_cols, map_rows, page_count - 1};
+    // A set whose autosave was cut short is finished or cleaned like the user's own.
+    recover_interrupted_save(dir.c_str());
+    bool loaded = false;
+    if (!interrupted_save_pending(dir.c_str()) && open_map_set(reader, current, dir)) {
+        loaded = load_opened_map(reader);
+    } else {
+        draw_red_box(recovery_unreadable_text);
+    }
+    if (!loaded) {
+        forget_shown_frame();
+        show_frame();
+        pause_seconds(1.5);
+        return false;
+    }
+    // The work is still not in the user's files.
+    note_map_shape_changed();
+    wait_for_release();
+    return true;
 }

@@ -4,8 +4,14 @@
 
 #include <allegro5/allegro.h>
 
+#include <string>
+
 void save_map();
 void load_map();
+// Loads the map set kept in directory `dir` as Load does (with its tile-set
+// from the working directory), leaving it unsaved. A set that cannot be read
+// shows a red box and changes nothing; the result says whether it was loaded.
+bool restore_map_set(const std::string& dir);
 
 // A one-tile tile-set of width x height in (58, 88, 88), or null when it cannot be made.
 ALLEGRO_BITMAP* make_placeholder_tileset(int width, int height);
@@ -19,3 +25,4 @@ void recover_map_set();
 extern const char* const save_failed_fallback;       // text_save_failed
 extern const char* const bad_sizes_fallback;         // text_bad_sizes
 extern const char* const image_unreadable_fallback;  // text_image_unreadable
+extern const char* const recovery_unreadable_text;

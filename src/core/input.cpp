@@ -4,11 +4,24 @@
 #include "core/editor_state.h"
 #include "platform/platform.h"
 
+#include <csignal>
+
 static ALLEGRO_KEYBOARD_STATE frame_keys;           // at this frame's first poll
 static ALLEGRO_KEYBOARD_STATE previous_frame_keys;  // at the previous frame's first poll
 static int frame_buttons = 0;
 static int previous_frame_buttons = 0;
 static bool captured_pointer = false;
+
+static volatile std::sig_atomic_t end_signal = 0;
+static bool end_asked = false;  // close button or signal seen by a poll
+
+static void note_end_signal(int) { end_signal = 1; }
+
+void watch_end_signals() {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal_number, note_end_signal);
+}
+
+bool end_requested() { return end_asked || al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE); }
 
 void poll_input() {
     command = 0;
@@ -17,6 +30,7 @@ void poll_input() {
     mouse_buttons = mouse_state.buttons;
     read_mouse_device(&mouse_state);
     read_keyboard_device(&keyboard_state);
+    if (read_close_request() || end_signal) end_asked = true;
 }
 
 void wait_for_release() {

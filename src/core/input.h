@@ -8,6 +8,13 @@ void poll_input();
 // Polls every millisecond until no mouse button is down.
 void wait_for_release();
 
+// Whether the program is to end: ESC held now, or, at any poll so far, a click
+// on the window's close button or SIGTERM, SIGHUP or SIGINT. Every screen
+// tests this where it tests ESC, so each of them ends the program as ESC does.
+bool end_requested();
+// SIGTERM, SIGHUP and SIGINT only raise a flag that the next poll takes up.
+void watch_end_signals();
+
 // A frame's keys and mouse buttons are those of its first poll: call once per
 // frame, right after that poll. A key is pressed in a frame when it is down at
 // this frame's first poll and was up at the previous frame's first poll.

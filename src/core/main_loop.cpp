@@ -11,6 +11,7 @@
 #include "core/layer_ops.h"
 #include "core/map_history.h"
 #include "core/map_tools.h"
+#include "core/recovery.h"
 #include "core/startup.h"
 #include "core/still_frames.h"
 #include "platform/platform.h"
@@ -264,6 +265,7 @@ static void run_editor_frame() {
         palette_right_edge = palette_width;
     }
     update_window_title();
+    run_autosave();
     end_frame(frame);
     pause_seconds(0.001);
 }
@@ -272,7 +274,7 @@ static EditorExit run_editor() {
     editor_exit = EditorExit::none;
     history_key_repeat = {};
     while (editor_exit == EditorExit::none) {
-        if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) return EditorExit::escape;
+        if (end_requested()) return EditorExit::escape;
         run_editor_frame();
     }
     return editor_exit;
@@ -286,10 +288,12 @@ int run_program() {
     // Nothing is loaded yet, so no image is chosen whatever line 30 of the
     // text table says (or when the table is missing or short).
     ui_text[text_tileset_name] = no_tileset_name;
+    watch_end_signals();
     init_resources();
     clear_all_layers();
+    start_recovery();
     for (;;) {
-        if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) break;
+        if (end_requested()) break;
         end_map_step();
         const MapShape before_menu = current_map_shape();
         run_menu_screen();
@@ -297,6 +301,8 @@ int run_program() {
         enter_editor();
         if (run_editor() == EditorExit::quit) break;
     }
+    // However it ends, unsaved work is kept for the next run.
+    write_recovery_if_unsaved();
     teardown();
     return 0;
 }

@@ -80,9 +80,15 @@ static void read_heading(MapSetReader& reader, const MapSize& current) {
     if (!reader.name_line_too_long) read_size_line(reader.files[0], reader.size);
 }
 
-bool open_map_set(MapSetReader& reader, const MapSize& current) {
+// A map file's name in `dir`, as it is given when that is the working directory.
+static std::string map_file_path(const std::string& dir, int layer) {
+    return dir == "." ? map_file_names[layer] : dir + "/" + map_file_names[layer];
+}
+
+bool open_map_set(MapSetReader& reader, const MapSize& current, const std::string& dir) {
     reader.in_memory = false;
-    reader.open[0] = open_number_source(reader.files[0], map_file_names[0]);
+    reader.dir = dir;
+    reader.open[0] = open_number_source(reader.files[0], map_file_path(dir, 0).c_str());
     if (!reader.open[0]) return false;
     read_heading(reader, current);
     return true;
@@ -103,7 +109,7 @@ void open_map_set_bytes(MapSetReader& reader, const MapSize& current, const MapS
 void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]) {
     if (!reader.in_memory)
         for (int layer = 1; layer < 3; ++layer)
-            reader.open[layer] = open_number_source(reader.files[layer], map_file_names[layer]);
+            reader.open[layer] = open_number_source(reader.files[layer], map_file_path(reader.dir, layer).c_str());
     NumberSource* sources[3];
     for (int layer = 0; layer < 3; ++layer) sources[layer] = reader.open[layer] ? &reader.files[layer] : nullptr;
     if (map_size_holdable(reader.size)) read_layer_pages(sources, grids, reader.size);

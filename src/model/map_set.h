@@ -52,20 +52,21 @@ struct MapSetReader {
     NumberSource files[3];
     bool open[3] = {false, false, false};
     bool in_memory = false;  // the sources read bytes given to open_map_set_bytes
+    std::string dir = ".";   // where map2.txt and map3.txt are opened
     std::string tileset_name;
     bool name_line_too_long = false;  // line 1 is longer than max_name_line: not a map file
     MapSize size;
 };
 constexpr std::size_t max_name_line = 4096;
 
-// Opens map1.txt and reads its name line and size line; the size fields start
-// as `current` so that a field missing from the file keeps its value.
-// False when map1.txt cannot be opened or is not a regular file.
-bool open_map_set(MapSetReader& reader, const MapSize& current);
+// Opens map1.txt in `dir` and reads its name line and size line; the size
+// fields start as `current` so that a field missing from the file keeps its
+// value. False when map1.txt cannot be opened or is not a regular file.
+bool open_map_set(MapSetReader& reader, const MapSize& current, const std::string& dir = ".");
 // The same over bytes in memory, which must stay until the reader is closed;
 // map1 read as empty when it is not present.
 void open_map_set_bytes(MapSetReader& reader, const MapSize& current, const MapSetBytes& bytes);
-// Opens map2.txt and map3.txt (either may be absent; from memory when opened
+// Opens map2.txt and map3.txt beside map1.txt (either may be absent; from memory when opened
 // from bytes), reads the cells of all three in step into the grids, and
 // closes the files. Sizes that the grids cannot hold read nothing.
 void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]);

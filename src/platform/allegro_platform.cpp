@@ -1,5 +1,6 @@
 // The door to the real devices: Allegro's mouse, keyboard, al_rest,
-// al_flip_display, al_get_time and the window title, and the working directory's names.
+// al_flip_display, al_get_time, the window title and its close button, and the
+// working directory's names.
 //
 // Pauses are taken in full but lazily: they add up until the program next
 // reads a device or shows a frame, and are slept there in one rest. Nothing the
@@ -28,6 +29,26 @@ void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* state) {
 
 // The clock as it will read once the pauses owed are taken.
 double read_clock() { return al_get_time() + pending_pause; }
+
+// Input stays polled; only the window's close button comes as an event, on a
+// queue that listens to the display alone. Other display events are dropped.
+bool read_close_request() {
+    static ALLEGRO_EVENT_QUEUE* queue = nullptr;
+    static ALLEGRO_DISPLAY* watched = nullptr;
+    ALLEGRO_DISPLAY* shown = al_get_current_display();
+    if (!shown) return false;
+    if (shown != watched) {
+        if (!queue) queue = al_create_event_queue();
+        if (!queue) return false;
+        al_register_event_source(queue, al_get_display_event_source(shown));
+        watched = shown;
+    }
+    bool close = false;
+    ALLEGRO_EVENT event;
+    while (al_get_next_event(queue, &event))
+        if (event.type == ALLEGRO_EVENT_DISPLAY_CLOSE) close = true;
+    return close;
+}
 
 void show_window_title(const char* title) {
     if (ALLEGRO_DISPLAY* shown = al_get_current_display()) al_set_window_title(shown, title);

@@ -14,6 +14,8 @@ void pause_seconds(double seconds);
 void show_frame();
 // Seconds since some fixed moment; what times a held key's repeats.
 double read_clock();
+// True once for each click on the window's close button since the last call.
+bool read_close_request();
 // The window's title bar.
 void show_window_title(const char* title);
 // A frame whose picture is the one on screen: nothing is drawn or flipped.

@@ -99,7 +99,7 @@ static void draw_chooser_screen() {
 }
 
 static void run_chooser_frame() {
-    if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) {
+    if (end_requested()) {
         // The menu draws the rest of its frame over the last list shown, also
         // where the flip that showed it lost the back buffer.
         draw_chooser_screen();

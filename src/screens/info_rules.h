@@ -45,6 +45,10 @@ inline constexpr const char* info_keys_lines[] = {
     "the left button fills it with the selected tile, the right button empties it.",
     "Ctrl+click fills the area of cells that hold the same tile as the cell clicked and touch it",
     "side to side (left button), or empties it (right button); all empty cells count as alike.",
+    "Unsaved work is kept in .tarvilo-recovery/ every minute and when the editor ends (ESC,",
+    "Quit, the close button, a logout or a kill). At the next start the menu offers it:",
+    "R restores it, D discards it. Only Save writes map1.txt to map3.txt.",
+    "Saving breaks a hard link to a map file: its other names keep the old map.",
 };
 constexpr int info_keys_line_count = static_cast<int>(sizeof info_keys_lines / sizeof info_keys_lines[0]);
 static_assert(info_keys_line_count <= info_help_lines, "the second page holds as many lines as the first");

@@ -60,7 +60,7 @@ void show_info_screen() {
     draw_info_page(page);
     for (;;) {
         // ESC returns without a poll of its own, so the main loop sees the same key and quits.
-        if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) {
+        if (end_requested()) {
             wait_for_release();
             return;
         }

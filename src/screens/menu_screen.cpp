@@ -2,14 +2,20 @@
 // name and size, the button that opens the file chooser and the one that
 // leaves for the editor. Static parts are drawn once into view_bitmap.
 #include "core/editor_state.h"
+#include "commands/map_commands.h"
 #include "core/input.h"
+#include "core/recovery.h"
 #include "core/still_frames.h"
+#include "model/recovery_set.h"
 #include "platform/platform.h"
 #include "screens/menu_rules.h"
 #include "screens/screens.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
+
+#include <string>
+#include <vector>
 
 static ALLEGRO_COLOR background_colour() { return al_map_rgb(0, 0, 0); }
 static ALLEGRO_COLOR label_colour() { return al_map_rgb(33, 133, 111); }
@@ -18,6 +24,9 @@ static ALLEGRO_COLOR frame_colour() { return al_map_rgb(22, 66, 66); }
 static ALLEGRO_COLOR highlight_colour() { return al_map_rgb(20, 166, 166); }
 
 static int repeat_flag = 0;
+static std::vector<std::string> kept_sets;  // earlier runs' unsaved work, newest first
+static bool restore_key_was_down = false;
+static bool discard_key_was_down = false;
 static bool menu_left = false;
 static int image_width = 0;  // tileset_bitmap's size, read once per frame after the poll
 static int image_height = 0;
@@ -124,17 +133,53 @@ static void run_exit_button() {
     if (mouse_buttons == 1) menu_left = true;
 }
 
+// The line under the rows that offers the newest set of unsaved work kept by an earlier run.
+static void draw_kept_work_line() {
+    if (kept_sets.empty()) return;
+    const std::string line = "Unsaved work from " + recovery_set_time_text(kept_sets.front()) +
+                             " was kept. R restores it, D discards it.";
+    al_draw_text(font_16, label_colour(), 400, 510, ALLEGRO_ALIGN_CENTRE, line.c_str());
+}
+
+// R restores the offered set and D deletes it, once per press of the key.
+static void run_kept_work_keys() {
+    const bool restore_down = al_key_down(&keyboard_state, ALLEGRO_KEY_R);
+    const bool discard_down = al_key_down(&keyboard_state, ALLEGRO_KEY_D);
+    const bool restore = restore_down && !restore_key_was_down;
+    const bool discard = discard_down && !discard_key_was_down;
+    restore_key_was_down = restore_down;
+    discard_key_was_down = discard_down;
+    if (kept_sets.empty() || (!restore && !discard)) return;
+    const std::string name = kept_sets.front();
+    if (restore) {
+        if (!restore_map_set(recovery_set_dir(name))) return;
+        adopt_recovery_set(name);
+    } else {
+        remove_recovery_set(name);
+    }
+    kept_sets = earlier_recovery_sets();
+    draw_static_menu();
+    al_set_target_backbuffer(display);
+}
+
+// The offered set as part of the frame key: the number of sets and the newest one's name.
+static std::int64_t kept_work_key() {
+    if (kept_sets.empty()) return 0;
+    return static_cast<std::int64_t>(std::hash<std::string>{}(kept_sets.front()) ^ kept_sets.size());
+}
+
 // Everything the menu's frame is drawn from once its input is read.
 static FrameKey menu_frame_key() {
     return {menu_frame,  mouse_x,  mouse_y,  mouse_buttons, mouse_state.buttons, command,         tile_width,
-            tile_height, map_cols, map_rows, image_width,   image_height,        ui_text_digest()};
+            tile_height, map_cols, map_rows, image_width,   image_height,        ui_text_digest(), kept_work_key()};
 }
 
 static void run_menu_frame() {
     poll_input();
+    command = hovered_menu_item(mouse_x, mouse_y);
+    run_kept_work_keys();
     image_width = al_get_bitmap_width(tileset_bitmap);
     image_height = al_get_bitmap_height(tileset_bitmap);
-    command = hovered_menu_item(mouse_x, mouse_y);
     update_sizes();
 
     // A button down may step a size, open the chooser or leave: never still.
@@ -144,7 +189,10 @@ static void run_menu_frame() {
         draw_values_and_hovered_arrow();
     }
     run_chooser_button();
-    if (frame_drawn()) draw_file_line();
+    if (frame_drawn()) {
+        draw_file_line();
+        draw_kept_work_line();
+    }
     run_exit_button();
     if (menu_left) return;  // this frame is not shown
     end_frame(frame);
@@ -177,8 +225,10 @@ void run_menu_screen() {
     al_set_target_backbuffer(display);
     repeat_flag = 0;
     menu_left = false;
+    kept_sets = earlier_recovery_sets();
+    restore_key_was_down = discard_key_was_down = false;
     while (!menu_left) {
-        if (al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE)) break;
+        if (end_requested()) break;
         run_menu_frame();
     }
     leave_menu();

@@ -76,6 +76,8 @@ Input hold(int x, int y, int buttons, int polls, std::vector<int> keys) {
     return Input{x, y, buttons, std::move(keys), polls};
 }
 
+Input close_window() { return Input{0, 0, 0, {}, 1, true}; }
+
 WorkDir::WorkDir() : previous_(fs::current_path()) {
     std::string pattern = (fs::temp_directory_path() / "tarvilo-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");

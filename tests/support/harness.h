@@ -20,6 +20,7 @@ struct Input {
     int buttons = 0;             // 1 left, 2 right, 3 both
     std::vector<int> keys = {};  // ALLEGRO_KEY_* held
     int polls = 1;
+    bool close = false;  // the window's close button clicked at each of these polls
 };
 
 struct Rgb {
@@ -67,6 +68,7 @@ bool write_png(const Frame& frame, const std::filesystem::path& path);
 // Input sequences for common gestures.
 std::vector<Input> leave_menu();  // click the menu's exit button and let go
 Input hold(int x, int y, int buttons, int polls, std::vector<int> keys = {});
+Input close_window();  // one poll with the window's close button clicked, nothing else
 
 // A fresh temporary working directory with the text table and the font, made
 // current for the test; removed afterwards unless TARVILO_KEEP_TMP is set.

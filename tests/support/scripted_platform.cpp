@@ -49,6 +49,7 @@ const Input& next_input() {
     }
     if (s.script.empty()) {
         s.current.buttons = 0;
+        s.current.close = false;
         s.current.keys = {ALLEGRO_KEY_ESCAPE};
         return s.current;
     }
@@ -117,6 +118,9 @@ void pause_seconds(double seconds) {
 }
 
 double read_clock() { return harness::state().clock; }
+
+// The snapshot of the latest poll says whether the close button was clicked.
+bool read_close_request() { return harness::state().current.close; }
 
 void show_window_title(const char* title) {
     harness::state().title = title;

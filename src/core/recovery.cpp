@@ -1,0 +1,90 @@
+// The run's recovery set: naming, the final write at the end, the autosave in
+// a forked child, and removal after a Save.
+#include "core/recovery.h"
+
+#include "core/editor_state.h"
+#include "core/map_history.h"
+#include "model/recovery_set.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+static std::string run_set;
+static pid_t autosave_child = -1;
+static double last_autosave = 0;
+constexpr std::size_t kept_sets = 5;
+
+void start_recovery() {
+    if (run_set.empty()) run_set = recovery_set_name(std::time(nullptr), static_cast<long>(::getpid()));
+    last_autosave = read_clock();
+}
+
+const std::string& current_recovery_set() { return run_set; }
+
+void adopt_recovery_set(const std::string& name) {
+    wait_for_autosave();
+    run_set = name;
+}
+
+std::vector<std::string> earlier_recovery_sets() {
+    std::vector<std::string> sets = list_recovery_sets();
+    sets.erase(std::remove(sets.begin(), sets.end(), run_set), sets.end());
+    return sets;
+}
+
+static bool write_run_set(bool sync) {
+    const MapSize size{tile_width, tile_height, map_cols, map_rows, page_count - 1};
+    const LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
+    return map_region_addressable(size) &&
+           save_recovery_set(run_set, ui_text[text_tileset_name], size, grids, sync);
+}
+
+void wait_for_autosave() {
+    if (autosave_child < 0) return;
+    int status = 0;
+    while (::waitpid(autosave_child, &status, 0) < 0 && errno == EINTR) {
+    }
+    autosave_child = -1;
+    keep_newest_recovery_sets(kept_sets);
+}
+
+bool write_recovery_if_unsaved() {
+    wait_for_autosave();
+    end_map_step();  // a stroke still held is part of the work
+    if (!map_unsaved()) return true;
+    bool written = write_run_set(true);
+    keep_newest_recovery_sets(kept_sets);
+    return written;
+}
+
+void drop_recovery_set() {
+    wait_for_autosave();
+    remove_recovery_set(run_set);
+}
+
+void run_autosave() {
+    if (autosave_child >= 0) {
+        int status = 0;
+        if (::waitpid(autosave_child, &status, WNOHANG) == 0) return;
+        autosave_child = -1;
+        keep_newest_recovery_sets(kept_sets);
+    }
+    const double now = read_clock();
+    if (!map_unsaved()) {
+        last_autosave = now;
+        return;
+    }
+    if (now - last_autosave < autosave_interval) return;
+    last_autosave = now;
+    // The child sees the grids as they are at the fork, whatever the editor
+    // paints meanwhile, and writes them while the editor goes on. It touches
+    // nothing but the files, and leaves without running the exit handlers.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(write_run_set(true) ? 0 : 1);
+    if (child > 0) autosave_child = child;
+}

@@ -1,0 +1,30 @@
+// The run's recovery set: the map written under .tarvilo-recovery/ when the
+// program ends with unsaved work, and every minute while work is unsaved (in a
+// child process that writes a copy-on-write image of the grids, so the editor
+// never waits for it). Earlier runs' sets are offered on the menu.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Names this run's set after its start; call once before the first frame.
+void start_recovery();
+// The name of the set this run writes.
+const std::string& current_recovery_set();
+// Makes a restored earlier set the one this run writes (and a Save removes).
+void adopt_recovery_set(const std::string& name);
+// Earlier runs' complete sets, newest first (this run's own is not among them).
+std::vector<std::string> earlier_recovery_sets();
+
+// Writes this run's set now if the map is unsaved, after any autosave still
+// running; keeps the newest five sets. True when nothing needed writing or it was written.
+bool write_recovery_if_unsaved();
+// After a Save: this run's set is no longer needed.
+void drop_recovery_set();
+// Called every editor frame: starts an autosave when the map has been unsaved
+// for a minute since the last one, and takes up a finished one.
+void run_autosave();
+// Waits until an autosave that is running has finished.
+void wait_for_autosave();
+// Seconds between autosaves.
+constexpr double autosave_interval = 60.0;
