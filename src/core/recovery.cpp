@@ -40,8 +40,7 @@ std::vector<std::string> earlier_recovery_sets() {
 static bool write_run_set(bool sync) {
     const MapSize size{tile_width, tile_height, map_cols, map_rows, page_count - 1};
     const LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
-    return map_region_addressable(size) &&
-           save_recovery_set(run_set, ui_text[text_tileset_name], size, grids, sync);
+    return map_region_addressable(size) && save_recovery_set(run_set, ui_text[text_tileset_name], size, grids, sync);
 }
 
 void wait_for_autosave() {

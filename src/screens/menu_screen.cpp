@@ -1,8 +1,8 @@
 // The menu screen: the tile size and map size steppers, the tile-set image's
 // name and size, the button that opens the file chooser and the one that
 // leaves for the editor. Static parts are drawn once into view_bitmap.
-#include "core/editor_state.h"
 #include "commands/map_commands.h"
+#include "core/editor_state.h"
 #include "core/input.h"
 #include "core/recovery.h"
 #include "core/still_frames.h"
@@ -136,8 +136,8 @@ static void run_exit_button() {
 // The line under the rows that offers the newest set of unsaved work kept by an earlier run.
 static void draw_kept_work_line() {
     if (kept_sets.empty()) return;
-    const std::string line = "Unsaved work from " + recovery_set_time_text(kept_sets.front()) +
-                             " was kept. R restores it, D discards it.";
+    const std::string line =
+        "Unsaved work from " + recovery_set_time_text(kept_sets.front()) + " was kept. R restores it, D discards it.";
     al_draw_text(font_16, label_colour(), 400, 510, ALLEGRO_ALIGN_CENTRE, line.c_str());
 }
 
@@ -170,7 +170,7 @@ static std::int64_t kept_work_key() {
 
 // Everything the menu's frame is drawn from once its input is read.
 static FrameKey menu_frame_key() {
-    return {menu_frame,  mouse_x,  mouse_y,  mouse_buttons, mouse_state.buttons, command,         tile_width,
+    return {menu_frame,  mouse_x,  mouse_y,  mouse_buttons, mouse_state.buttons, command,          tile_width,
             tile_height, map_cols, map_rows, image_width,   image_height,        ui_text_digest(), kept_work_key()};
 }
 

@@ -16,6 +16,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -36,12 +38,16 @@ MapSetBytes editor_map_bytes() {
     return map_set_bytes(ui_text[text_tileset_name], size, grids);
 }
 
+// The set in `dir` holds the files of `expected`, byte for byte, and no others.
 void expect_set_holds(const std::string& dir, const MapSetBytes& expected) {
-    MapSetBytes kept;
-    ASSERT_TRUE(read_map_set_files(dir, kept)) << dir;
+    ASSERT_TRUE(fs::exists(fs::path(dir) / map_file_names[0])) << dir;
     for (int layer = 0; layer < 3; ++layer) {
-        EXPECT_EQ(kept.present[layer], expected.present[layer]) << layer;
-        EXPECT_EQ(kept.files[layer], expected.files[layer]) << layer;
+        const fs::path path = fs::path(dir) / map_file_names[layer];
+        ASSERT_EQ(fs::exists(path), expected.present[layer]) << path;
+        if (!expected.present[layer]) continue;
+        std::ifstream in(path, std::ios::binary);
+        const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(kept, expected.files[layer]) << path;
     }
 }
 
@@ -64,8 +70,7 @@ TEST_P(CloseButton, EndsTheProgramAtOnce) {
     harness::WorkDir dir;
     std::vector<harness::Input> script;
     if (GetParam() == Screen::menu) script = {hold(100, 100, 0, 3)};
-    if (GetParam() == Screen::chooser)
-        script = {hold(575, 175, 0, 1), hold(575, 175, 1, 1), hold(575, 175, 0, 4)};
+    if (GetParam() == Screen::chooser) script = {hold(575, 175, 0, 1), hold(575, 175, 1, 1), hold(575, 175, 0, 4)};
     if (GetParam() == Screen::editor || GetParam() == Screen::info) {
         EditorScript editor;
         editor.idle(400, 200, 2);
@@ -146,7 +151,9 @@ TEST_P(KeptWorkKeys, RestoreOrDiscardTheNewest) {
     };
     bool offered_before = false, offered_after = false, older_after = false;
     harness::on_frame([&](const harness::Frame& frame) {
-        if (frame.poll == 1) offered_before = harness::text_shown(frame, 16, 400, 510, ALLEGRO_ALIGN_CENTRE, line(newer), {33, 133, 111});
+        if (frame.poll == 1)
+            offered_before =
+                harness::text_shown(frame, 16, 400, 510, ALLEGRO_ALIGN_CENTRE, line(newer), {33, 133, 111});
         if (frame.poll == 8) {
             offered_after = harness::text_shown(frame, 16, 400, 510, ALLEGRO_ALIGN_CENTRE, line(newer), {33, 133, 111});
             older_after = harness::text_shown(frame, 16, 400, 510, ALLEGRO_ALIGN_CENTRE, line(older), {33, 133, 111});

@@ -67,9 +67,9 @@ TEST(InfoPages, KeysPageFitsAndNamesItsKeys) {
         EXPECT_LE(al_get_text_width(font16, line), 740) << line;
         text += std::string(line) + "\n";
     }
-    for (const char* word : {"Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+S", "*", "Save", "Load", "F12", "Clear",
-                             "middle button", "Shift held", "rectangle", "Ctrl+click", ".tarvilo-recovery/",
-                             "R restores", "D discards", "hard link"})
+    for (const char* word :
+         {"Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+S", "*", "Save", "Load", "F12", "Clear", "middle button",
+          "Shift held", "rectangle", "Ctrl+click", ".tarvilo-recovery/", "R restores", "D discards", "hard link"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     const int credit_end = 40 + al_get_text_width(font16, info_credit_line);
     for (const char* hint : {info_next_page_hint, info_previous_page_hint}) {
