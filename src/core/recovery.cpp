@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include <sys/wait.h>
@@ -18,8 +19,21 @@ static std::string run_set;
 static pid_t autosave_child = -1;
 static double last_autosave = 0;
 constexpr std::size_t kept_sets = 5;
+double autosave_interval = 60.0;
+
+// TARVILO_AUTOSAVE_SECONDS, when it is a whole number of seconds from 1 to a day.
+static void read_autosave_setting() {
+    const char* text = std::getenv("TARVILO_AUTOSAVE_SECONDS");
+    if (!text || !*text) return;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    if (*end == '\0' && seconds >= 1 && seconds <= 86400) autosave_interval = static_cast<double>(seconds);
+}
+
+int autosave_process() { return autosave_child; }
 
 void start_recovery() {
+    read_autosave_setting();
     if (run_set.empty()) run_set = recovery_set_name(std::time(nullptr), static_cast<long>(::getpid()));
     last_autosave = read_clock();
 }

@@ -26,5 +26,8 @@ void drop_recovery_set();
 void run_autosave();
 // Waits until an autosave that is running has finished.
 void wait_for_autosave();
-// Seconds between autosaves.
-constexpr double autosave_interval = 60.0;
+// Seconds between autosaves: 60, or TARVILO_AUTOSAVE_SECONDS from the
+// environment when that is a number of at least 1, read by start_recovery.
+extern double autosave_interval;
+// The process of the autosave under way, or -1.
+int autosave_process();

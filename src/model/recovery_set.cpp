@@ -35,7 +35,11 @@ static std::vector<std::pair<std::string, bool>> set_directories() {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(recovery_root, error)) {
         if (!entry.is_directory(error)) continue;
-        sets.emplace_back(entry.path().filename().string(), fs::exists(entry.path() / map_file_names[0], error));
+        // A set whose save was cut short after its journal was written is
+        // complete too: reading it finishes the save.
+        const bool complete =
+            fs::exists(entry.path() / map_file_names[0], error) || interrupted_save_pending(entry.path().c_str());
+        sets.emplace_back(entry.path().filename().string(), complete);
     }
     std::sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     return sets;

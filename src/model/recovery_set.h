@@ -19,7 +19,7 @@ std::string recovery_set_dir(const std::string& name);
 // "YYYY-MM-DD HH:MM:SS" from a set name; the name itself when it has no such start.
 std::string recovery_set_time_text(const std::string& name);
 
-// The sets holding a map1.txt, newest first.
+// The sets holding a map1.txt or the journal of a save that will make one, newest first.
 std::vector<std::string> list_recovery_sets();
 void remove_recovery_set(const std::string& name);
 // Removes all but the newest `count` sets, and any set directory without a map1.txt
