@@ -6,6 +6,7 @@ set -euo pipefail
 binary=$1
 assets=$2
 font=$3
+tools=${4:-}  # send_close_request and full_map_set
 title='Tarvilo  v.2.2  (2018)'
 
 work=$(mktemp -d /tmp/tarvilo-e2e-XXXXXX)
@@ -29,7 +30,7 @@ prepare_workdir() {
 }
 
 start_editor() {
-    (cd "$work" && exec "$binary" >"$work/stdout" 2>"$work/stderr") &
+    (cd "$work" && exec "$binary" >>"$work/stdout" 2>>"$work/stderr") &
     pid=$!
 }
 

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# kill -9 of the editor and its autosave at several moments of an autosave of
+# the full grid (99 pages of 200 x 1000 cells in three layers): the recovery
+# set is afterwards the previous autosave or the new one, whole. At the next
+# start the menu offers it and R and a Save bring it back byte for byte.
+source "$(dirname "$0")/e2e_lib.sh"
+
+prepare_workdir
+"$tools/full_map_set" write "$work" || fail "cannot write the full grid"
+export TARVILO_AUTOSAVE_SECONDS=1
+
+# child_of PID: the editor's autosave process, if one is running.
+child_of() { pgrep -P "$1" 2>/dev/null | head -n1 || true; }
+
+# wait_until SECONDS COMMAND...: repeats the command until it succeeds.
+wait_until() {
+    local deadline=$(( SECONDS + $1 )); shift
+    until "$@"; do
+        [ $SECONDS -lt "$deadline" ] || return 1
+        sleep 0.02
+    done
+}
+autosave_running() { [ -n "$(child_of "$pid")" ]; }
+autosave_idle() { [ -z "$(child_of "$pid")" ]; }
+
+# paint X Y: paints the map cell under (X, Y) with the placeholder tile and
+# waits until it shows.
+paint() { click_until_pixel 30 "$window" "$1" "$2" "$(( $1 - 10 ))" "$(( $2 - 10 ))" "58,88,88" || fail "painting at ($1, $2) shows no tile"; }
+
+# A run up to the second autosave: the editor loads the full grid, paints a
+# cell and lets the first autosave finish (the previous set), then paints
+# another and waits for the second to start. Sets set_dir and started.
+run_to_second_autosave() {
+    start_editor
+    window=$(wait_for_window)
+    wait_for_menu
+    click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
+    # Load (command button 3); it shows its confirmation, then the map.
+    xdotool mousemove --window "$window" 636 558 mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+    wait_until 120 grep -q . <(xdotool getwindowname "$window" | grep -F "$title") || true
+    sleep 1
+    paint 90 30
+    wait_until 120 autosave_running || fail "no autosave started"
+    wait_until 300 autosave_idle || fail "the first autosave did not end"
+    set_dir=$(dirname "$(ls "$work"/.tarvilo-recovery/*/map1.txt | tail -n1)")
+    paint 130 30
+    wait_until 120 autosave_running || fail "the second autosave did not start"
+    started=$(date +%s.%N)
+}
+
+# The reference run: both autosaves whole.
+run_to_second_autosave
+wait_until 300 autosave_idle || fail "the second autosave did not end"
+whole=$(echo "$(date +%s.%N) - $started" | bc -l)
+new=$("$tools/full_map_set" settle "$set_dir")
+kill -9 "$pid"; wait "$pid" 2>/dev/null || true; pid=
+echo "an autosave of the full grid took $whole s"
+
+# The previous set: the first autosave alone, from a run killed before the second.
+rm -rf "$work/.tarvilo-recovery"
+start_editor
+window=$(wait_for_window)
+wait_for_menu
+click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
+xdotool mousemove --window "$window" 636 558 mousedown 1
+sleep 0.15
+xdotool mouseup 1
+sleep 1
+paint 90 30
+wait_until 120 autosave_running || fail "no autosave started"
+wait_until 300 autosave_idle || fail "the first autosave did not end"
+previous=$("$tools/full_map_set" settle "$(dirname "$(ls "$work"/.tarvilo-recovery/*/map1.txt)")")
+kill -9 "$pid"; wait "$pid" 2>/dev/null || true; pid=
+[ "$previous" != "$new" ] || fail "the two autosaves wrote the same set"
+
+seen_previous=0
+seen_new=0
+for tenth in 1 4 7 9; do
+    rm -rf "$work/.tarvilo-recovery"
+    run_to_second_autosave
+    sleep "$(echo "$whole * $tenth / 10 - ($(date +%s.%N) - $started)" | bc -l | sed 's/^-.*/0/')"
+    child=$(child_of "$pid")
+    kill -9 $child "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=
+    sleep 0.5
+    kept=$("$tools/full_map_set" settle "$set_dir") || fail "the set killed at $tenth tenths cannot be settled"
+    case $kept in
+        "$previous") seen_previous=$(( seen_previous + 1 )) ;;
+        "$new") seen_new=$(( seen_new + 1 )) ;;
+        *) fail "killed at $tenth tenths of the autosave, the set is neither the previous nor the new one: $kept" ;;
+    esac
+done
+echo "after the kills: $seen_previous times the previous set, $seen_new times the new one"
+
+# The next start offers the set left by the last kill; R and a Save bring it back.
+kept_files=$kept
+unset TARVILO_AUTOSAVE_SECONDS
+start_editor
+window=$(wait_for_window)
+wait_for_menu
+hold_key r
+wait_until 120 grep -q . <(xdotool getwindowname "$window") || true
+click_until_pixel 120 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
+for _ in $(seq 20); do
+    before=$(stat -c %Y "$work/map1.txt")
+    xdotool mousemove --window "$window" 738 534 mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+    wait_until 120 test ! -d "$set_dir" && break
+done
+[ ! -d "$set_dir" ] || fail "the Save did not remove the restored set (map1.txt from $before)"
+repeat_key_until_exit 60 Escape
+[ "$exit_status" = 0 ] || fail "exit status $exit_status, expected 0"
+saved=$("$tools/full_map_set" settle "$work")
+[ "$saved" = "$kept_files" ] || fail "the saved map set differs from the kept one: $saved, kept $kept_files"
+echo "ok"

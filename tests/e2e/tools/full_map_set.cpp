@@ -1,0 +1,63 @@
+// Map sets of the full grid for the end-to-end tests, through the model alone:
+//   full_map_set write DIR     writes map1.txt to map3.txt of 99 pages of
+//                              200 rows x 1000 columns of 20 px tiles in all three
+//                              layers, with no tile-set image ("???"); the
+//                              top left 20 x 10 cells of page 1 are empty
+//   full_map_set settle DIR    finishes or clears away a save of the set in DIR
+//                              that was cut short, as the editor does before it
+//                              reads a set, and prints the size and a hash of
+//                              each of the three files ("-" for a missing one)
+#include "model/map_set.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+static int write_set(const std::string& dir) {
+    const MapSize size{20, 20, 1000, 200, max_page};
+    const auto grids = std::make_unique<LayerGrid[]>(3);
+    for (int layer = 0; layer < 3; ++layer)
+        for (int page = 1; page <= size.pages; ++page)
+            for (int row = 0; row < size.map_rows; ++row) {
+                // The top left corner of page 1 stays empty in every layer, for painting that shows.
+                const int first = page == 1 && row < 10 ? 20 : 0;
+                fill_cells(grids[layer], cell_index(page, row, first), size.map_cols - first,
+                           (page * 31 + row * 7 + layer) % 500);
+            }
+    const LayerGrid* const saved[3] = {&grids[0], &grids[1], &grids[2]};
+    return save_map_set("???", size, saved, false, dir) ? 0 : 1;
+}
+
+// FNV-1a over the file's bytes, with its size.
+static std::string fingerprint(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "-";
+    std::uint64_t hash = 1469598103934665603ull, length = 0;
+    static char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+        length += static_cast<std::uint64_t>(in.gcount());
+    }
+    return std::to_string(length) + ":" + std::to_string(hash);
+}
+
+static int settle_set(const std::string& dir) {
+    if (recover_interrupted_save(dir.c_str()) == SaveRecovery::failed) {
+        std::fprintf(stderr, "full_map_set: the save in %s cannot be finished\n", dir.c_str());
+        return 1;
+    }
+    for (const char* name : map_file_names) std::printf("%s ", fingerprint(dir + "/" + name).c_str());
+    std::printf("\n");
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "write") == 0) return write_set(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "settle") == 0) return settle_set(argv[2]);
+    std::fprintf(stderr, "usage: full_map_set write|settle DIR\n");
+    return 2;
+}
