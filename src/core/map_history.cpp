@@ -11,6 +11,7 @@
 
 static std::uint64_t saved_position = 0;
 static bool shape_changed = false;
+static std::uint64_t shape_changes = 0;
 static int title_shown = -1;  // 0 plain, 1 marked, -1 not set by us yet
 
 // The history works on the cells as stored (stored_cell of each value), as the
@@ -80,7 +81,14 @@ void note_map_saved() {
     shape_changed = false;
 }
 
-void note_map_shape_changed() { shape_changed = true; }
+void note_map_shape_changed() {
+    shape_changed = true;
+    ++shape_changes;
+}
+
+MapMark map_mark() { return {map_history().position(), shape_changes}; }
+
+bool map_step_open() { return map_history().step_open(); }
 
 bool map_unsaved() { return shape_changed || map_history().position() != saved_position; }
 

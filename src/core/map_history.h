@@ -36,5 +36,14 @@ MapShape current_map_shape();
 void note_map_saved();
 void note_map_shape_changed();
 bool map_unsaved();
+// Which map the editor holds: equal marks mean the same cells and shape, with
+// no step being recorded in either (a stroke under way counts as a change).
+struct MapMark {
+    std::uint64_t position = 0;
+    std::uint64_t shape_changes = 0;
+    bool operator==(const MapMark&) const = default;
+};
+MapMark map_mark();
+bool map_step_open();
 // Sets the window title, with " *" after it while the map is unsaved, when that changed.
 void update_window_title();

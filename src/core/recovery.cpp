@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 static std::string run_set;
 static pid_t autosave_child = -1;
 static double last_autosave = 0;
+static std::optional<MapMark> autosaved;  // the map the run's set holds, when it holds this run's map
 constexpr std::size_t kept_sets = 5;
 double autosave_interval = 60.0;
 
@@ -43,6 +45,7 @@ const std::string& current_recovery_set() { return run_set; }
 void adopt_recovery_set(const std::string& name) {
     wait_for_autosave();
     run_set = name;
+    autosaved = map_mark();  // the set holds the map just restored from it
 }
 
 std::vector<std::string> earlier_recovery_sets() {
@@ -57,19 +60,25 @@ static bool write_run_set(bool sync) {
     return map_region_addressable(size) && save_recovery_set(run_set, ui_text[text_tileset_name], size, grids, sync);
 }
 
+// Takes up a finished autosave: its set counts only when it was written whole.
+static void take_finished_autosave(int status) {
+    autosave_child = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) autosaved.reset();
+    keep_newest_recovery_sets(kept_sets);
+}
+
 void wait_for_autosave() {
     if (autosave_child < 0) return;
     int status = 0;
     while (::waitpid(autosave_child, &status, 0) < 0 && errno == EINTR) {
     }
-    autosave_child = -1;
-    keep_newest_recovery_sets(kept_sets);
+    take_finished_autosave(status);
 }
 
 bool write_recovery_if_unsaved() {
     wait_for_autosave();
     end_map_step();  // a stroke still held is part of the work
-    if (!map_unsaved()) return true;
+    if (!map_unsaved() || autosaved == map_mark()) return true;
     bool written = write_run_set(true);
     keep_newest_recovery_sets(kept_sets);
     return written;
@@ -77,6 +86,7 @@ bool write_recovery_if_unsaved() {
 
 void drop_recovery_set() {
     wait_for_autosave();
+    autosaved.reset();
     remove_recovery_set(run_set);
 }
 
@@ -84,11 +94,12 @@ void run_autosave() {
     if (autosave_child >= 0) {
         int status = 0;
         if (::waitpid(autosave_child, &status, WNOHANG) == 0) return;
-        autosave_child = -1;
-        keep_newest_recovery_sets(kept_sets);
+        take_finished_autosave(status);
     }
     const double now = read_clock();
-    if (!map_unsaved()) {
+    // The minute counts from the first change after the last autosave.
+    const MapMark mark = map_mark();
+    if (!map_unsaved() || (autosaved == mark && !map_step_open())) {
         last_autosave = now;
         return;
     }
@@ -99,5 +110,8 @@ void run_autosave() {
     // nothing but the files, and leaves without running the exit handlers.
     const pid_t child = ::fork();
     if (child == 0) ::_exit(write_run_set(true) ? 0 : 1);
-    if (child > 0) autosave_child = child;
+    if (child > 0) {
+        autosave_child = child;
+        autosaved = mark;
+    }
 }

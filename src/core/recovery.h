@@ -16,13 +16,14 @@ void adopt_recovery_set(const std::string& name);
 // Earlier runs' complete sets, newest first (this run's own is not among them).
 std::vector<std::string> earlier_recovery_sets();
 
-// Writes this run's set now if the map is unsaved, after any autosave still
-// running; keeps the newest five sets. True when nothing needed writing or it was written.
+// Writes this run's set now if the map is unsaved and the set does not hold it
+// already, after any autosave still running; keeps the newest five sets. True when nothing needed writing or it was
+// written.
 bool write_recovery_if_unsaved();
 // After a Save: this run's set is no longer needed.
 void drop_recovery_set();
-// Called every editor frame: starts an autosave when the map has been unsaved
-// for a minute since the last one, and takes up a finished one.
+// Called every editor frame: starts an autosave a minute after the first change
+// since the last one while the map is unsaved, and takes up a finished one.
 void run_autosave();
 // Waits until an autosave that is running has finished.
 void wait_for_autosave();

@@ -9,6 +9,18 @@ prepare_workdir
 "$tools/full_map_set" write "$work" || fail "cannot write the full grid"
 export TARVILO_AUTOSAVE_SECONDS=1
 
+# The editor leads a process group of its own, so that a kill takes its
+# autosave along, as a power cut would.
+start_editor() {
+    (cd "$work" && exec setsid "$binary" >>"$work/stdout" 2>>"$work/stderr") &
+    pid=$!
+}
+kill_editor() {
+    kill -9 -- "-$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=
+}
+
 # child_of PID: the editor's autosave process, if one is running.
 child_of() { pgrep -P "$1" 2>/dev/null | head -n1 || true; }
 
@@ -24,8 +36,9 @@ autosave_running() { [ -n "$(child_of "$pid")" ]; }
 autosave_idle() { [ -z "$(child_of "$pid")" ]; }
 
 # paint X Y: paints the map cell under (X, Y) with the placeholder tile and
-# waits until it shows.
-paint() { click_until_pixel 30 "$window" "$1" "$2" "$(( $1 - 10 ))" "$(( $2 - 10 ))" "58,88,88" || fail "painting at ($1, $2) shows no tile"; }
+# waits until it shows (the loaded cells hold tiles the one-tile set lacks,
+# and show none).
+paint() { click_until_pixel 30 "$window" "$1" "$2" "$1" "$2" "58,88,88" || fail "painting at ($1, $2) shows no tile"; }
 
 # A run up to the second autosave: the editor loads the full grid, paints a
 # cell and lets the first autosave finish (the previous set), then paints
@@ -41,11 +54,11 @@ run_to_second_autosave() {
     xdotool mouseup 1
     wait_until 120 grep -q . <(xdotool getwindowname "$window" | grep -F "$title") || true
     sleep 1
-    paint 90 30
+    paint 310 310
     wait_until 120 autosave_running || fail "no autosave started"
     wait_until 300 autosave_idle || fail "the first autosave did not end"
     set_dir=$(dirname "$(ls "$work"/.tarvilo-recovery/*/map1.txt | tail -n1)")
-    paint 130 30
+    paint 350 310
     wait_until 120 autosave_running || fail "the second autosave did not start"
     started=$(date +%s.%N)
 }
@@ -55,7 +68,7 @@ run_to_second_autosave
 wait_until 300 autosave_idle || fail "the second autosave did not end"
 whole=$(echo "$(date +%s.%N) - $started" | bc -l)
 new=$("$tools/full_map_set" settle "$set_dir")
-kill -9 "$pid"; wait "$pid" 2>/dev/null || true; pid=
+kill_editor
 echo "an autosave of the full grid took $whole s"
 
 # The previous set: the first autosave alone, from a run killed before the second.
@@ -68,11 +81,11 @@ xdotool mousemove --window "$window" 636 558 mousedown 1
 sleep 0.15
 xdotool mouseup 1
 sleep 1
-paint 90 30
+paint 310 310
 wait_until 120 autosave_running || fail "no autosave started"
 wait_until 300 autosave_idle || fail "the first autosave did not end"
 previous=$("$tools/full_map_set" settle "$(dirname "$(ls "$work"/.tarvilo-recovery/*/map1.txt)")")
-kill -9 "$pid"; wait "$pid" 2>/dev/null || true; pid=
+kill_editor
 [ "$previous" != "$new" ] || fail "the two autosaves wrote the same set"
 
 seen_previous=0
@@ -81,11 +94,7 @@ for tenth in 1 4 7 9; do
     rm -rf "$work/.tarvilo-recovery"
     run_to_second_autosave
     sleep "$(echo "$whole * $tenth / 10 - ($(date +%s.%N) - $started)" | bc -l | sed 's/^-.*/0/')"
-    child=$(child_of "$pid")
-    kill -9 $child "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    pid=
-    sleep 0.5
+    kill_editor
     kept=$("$tools/full_map_set" settle "$set_dir") || fail "the set killed at $tenth tenths cannot be settled"
     case $kept in
         "$previous") seen_previous=$(( seen_previous + 1 )) ;;

@@ -242,3 +242,41 @@ TEST(Autosave, WritesBesideAnEarlierSetAndASaveRemovesIt) {
     EXPECT_FALSE(dir.exists(recovery_set_dir(current_recovery_set()))) << "saved work needs no set at the end";
     EXPECT_EQ(dir.read(recovery_set_dir(earlier) + "/map1.txt"), earlier_bytes);
 }
+
+// An unchanged map is not written again: a minute after an autosave with no
+// change in between writes nothing, and the next change is kept a minute later.
+TEST(Autosave, WritesAgainOnlyAfterAChange) {
+    harness::WorkDir dir;
+    EditorScript editor;
+    editor.idle(400, 200, 2);
+    editor.paint(90, 30);
+    const int first = editor.idle(400, 200, 6);
+    editor.paint(150, 30);
+    const int second = editor.idle(400, 200, 6);
+    editor.install();
+    const auto set_file = [] { return recovery_set_dir(current_recovery_set()) + "/map1.txt"; };
+    bool written_first = false, written_unchanged = true, written_second = false;
+    harness::at_poll(first, [&] { harness::advance_clock(autosave_interval); });
+    harness::at_poll(first + 4, [&] {
+        wait_for_autosave();
+        written_first = dir.exists(set_file());
+        fs::remove(dir.path() / set_file());
+        harness::advance_clock(autosave_interval);
+    });
+    harness::at_poll(first + 8, [&] {
+        wait_for_autosave();
+        written_unchanged = dir.exists(set_file());
+    });
+    harness::at_poll(second, [&] { harness::advance_clock(autosave_interval); });
+    harness::at_poll(second + 4, [&] {
+        wait_for_autosave();
+        written_second = dir.exists(set_file());
+        if (written_second) {
+            EXPECT_EQ(dir.read(set_file()), editor_map_bytes().files[0]);
+        }
+    });
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_TRUE(written_first);
+    EXPECT_FALSE(written_unchanged) << "the same map was written again";
+    EXPECT_TRUE(written_second) << "the change after the autosave was not kept";
+}

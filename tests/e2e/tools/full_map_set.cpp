@@ -1,8 +1,7 @@
 // Map sets of the full grid for the end-to-end tests, through the model alone:
 //   full_map_set write DIR     writes map1.txt to map3.txt of 99 pages of
 //                              200 rows x 1000 columns of 20 px tiles in all three
-//                              layers, with no tile-set image ("???"); the
-//                              top left 20 x 10 cells of page 1 are empty
+//                              layers, with no tile-set image ("???")
 //   full_map_set settle DIR    finishes or clears away a save of the set in DIR
 //                              that was cut short, as the editor does before it
 //                              reads a set, and prints the size and a hash of
@@ -21,12 +20,8 @@ static int write_set(const std::string& dir) {
     const auto grids = std::make_unique<LayerGrid[]>(3);
     for (int layer = 0; layer < 3; ++layer)
         for (int page = 1; page <= size.pages; ++page)
-            for (int row = 0; row < size.map_rows; ++row) {
-                // The top left corner of page 1 stays empty in every layer, for painting that shows.
-                const int first = page == 1 && row < 10 ? 20 : 0;
-                fill_cells(grids[layer], cell_index(page, row, first), size.map_cols - first,
-                           (page * 31 + row * 7 + layer) % 500);
-            }
+            for (int row = 0; row < size.map_rows; ++row)
+                fill_cells(grids[layer], cell_index(page, row, 0), size.map_cols, (page * 31 + row * 7 + layer) % 500);
     const LayerGrid* const saved[3] = {&grids[0], &grids[1], &grids[2]};
     return save_map_set("???", size, saved, false, dir) ? 0 : 1;
 }
