@@ -13,6 +13,8 @@
 #include <ctime>
 #include <optional>
 
+#include <sched.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +60,16 @@ static bool write_run_set(bool sync) {
     const MapSize size{tile_width, tile_height, map_cols, map_rows, page_count - 1};
     const LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
     return map_region_addressable(size) && save_recovery_set(run_set, ui_text[text_tileset_name], size, grids, sync);
+}
+
+// The autosave process takes the processor and the disk only when the editor
+// leaves them idle, so that it never delays a frame; it is the lowest of
+// priorities, which any process may take for itself.
+static void run_in_background() {
+    sched_param lowest{};
+    ::sched_setscheduler(0, SCHED_IDLE, &lowest);
+    constexpr int io_class_idle = 3, io_class_shift = 13, io_who_process = 1;
+    ::syscall(SYS_ioprio_set, io_who_process, 0, io_class_idle << io_class_shift);
 }
 
 // Takes up a finished autosave: its set counts only when it was written whole.
@@ -109,7 +121,10 @@ void run_autosave() {
     // paints meanwhile, and writes them while the editor goes on. It touches
     // nothing but the files, and leaves without running the exit handlers.
     const pid_t child = ::fork();
-    if (child == 0) ::_exit(write_run_set(true) ? 0 : 1);
+    if (child == 0) {
+        run_in_background();
+        ::_exit(write_run_set(true) ? 0 : 1);
+    }
     if (child > 0) {
         autosave_child = child;
         autosaved = mark;

@@ -59,6 +59,9 @@ const std::string& window_title();
 int window_title_changes();
 const std::vector<Frame>& frames();  // the most recent frames, up to keep_frames
 void keep_frames(std::size_t count);
+// false: frames are flipped without being read back (for timing the editor's
+// own work); the frames handed to on_frame are then empty.
+void capture_frames(bool capture);
 std::size_t frames_shown();
 
 // Pixels of a bitmap (read back from video memory), for probing view_bitmap and friends.

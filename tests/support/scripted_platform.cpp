@@ -28,6 +28,7 @@ struct State {
     std::vector<Frame> frames;
     Frame on_screen;  // the picture last flipped
     std::size_t keep = 64;
+    bool capture = true;
     std::size_t shown = 0;
     std::multimap<int, std::function<void()>> poll_hooks;
     std::function<void(const Frame&)> frame_hook;
@@ -83,6 +84,7 @@ const std::string& window_title() { return state().title; }
 int window_title_changes() { return state().title_changes; }
 const std::vector<Frame>& frames() { return state().frames; }
 void keep_frames(std::size_t count) { state().keep = count; }
+void capture_frames(bool capture) { state().capture = capture; }
 std::size_t frames_shown() { return state().shown; }
 
 // Each device read of the mouse counts as one poll; poll_input reads the mouse first.
@@ -146,7 +148,7 @@ static void record_frame(Frame frame) {
 void show_frame() {
     harness::State& s = harness::state();
     ALLEGRO_DISPLAY* current = al_get_current_display();
-    s.on_screen = harness::capture_bitmap(al_get_backbuffer(current));
+    if (s.capture) s.on_screen = harness::capture_bitmap(al_get_backbuffer(current));
     harness::record_frame(s.on_screen);
     al_flip_display();
 }
