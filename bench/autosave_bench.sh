@@ -31,10 +31,10 @@ trap cleanup EXIT
 for mode in off on off on; do
     "$build/bench/autosave_bench" "$mode" "$seconds" "$interval" | tail -n1 | tee -a "$work/results"
 done
-# fields: 1 mode, 4 frames, 8 p99, 14 frames during an autosave, 18 p99 during,
-# 22 autosaves, 24 peak_kib, 26 longest frame that started one
+# fields: 1 mode, 8 p99, 13 frames during an autosave, 17 p99 during them,
+# 21 autosaves, 23 peak_kib, 25 longest frame that started one
 awk '
-    { n[$1]++; p99[$1] += $8; during[$1] += $18; saves += $22; if ($24 > peak) peak = $24; if ($26 > fork) fork = $26 }
+    { n[$1]++; p99[$1] += $8; during[$1] += $17; saves += $21; if ($23 > peak) peak = $23; if ($25 > fork) fork = $25 }
     END {
         off = p99["off"] / n["off"]; on = p99["on"] / n["on"]; d = during["on"] / n["on"]
         printf "p99 frame time: %.2f ms without the autosave, %.2f ms with it (%+.2f ms; goal at most +5 ms)\n", off, on, on - off
