@@ -3,6 +3,8 @@
 // that drops the oldest steps but always keeps the newest few.
 #include "model/history.h"
 
+#include "model/memory_pages.h"
+
 #include <zstd.h>
 
 #include <algorithm>
@@ -453,22 +455,36 @@ void UndoHistory::record_large_fill(int layer, int first, int count, std::int32_
     CellPass pass;
     {
         PassWriter writer(pass, codec_->staging, codec_->packed, codec_->compressor);
-        // Blocks that hold no cell of the new value, as on a full map, are one run each.
-        for (int block = first; block < first + count; block += max_run_cells) {
-            const int end = std::min(first + count, block + max_run_cells);
-            const int equal = count_equal(cells + block, end - block, value);
-            if (equal == end - block) continue;
-            if (equal == 0) {
-                writer.put_run(layer, block, end - block, cells + block, nullptr, value);
-            } else {
-                for (int i = block; i < end;) {
-                    while (i < end && cells[i] == value) ++i;
-                    int start = i;
-                    while (i < end && cells[i] != value) ++i;
-                    if (i > start) writer.put_run(layer, start, i - start, cells + start, nullptr, value);
+        // The cells from `from` to `end`, block by block: blocks that hold no
+        // cell of the new value, as on a full map, are one run each.
+        auto record_blocks = [&](int from, int end) {
+            for (int block = from; block < end; block += max_run_cells) {
+                const int block_end = std::min(end, block + max_run_cells);
+                const int equal = count_equal(cells + block, block_end - block, value);
+                if (equal == block_end - block) continue;
+                if (equal == 0) {
+                    writer.put_run(layer, block, block_end - block, cells + block, nullptr, value);
+                } else {
+                    for (int i = block; i < block_end;) {
+                        while (i < block_end && cells[i] == value) ++i;
+                        int start = i;
+                        while (i < block_end && cells[i] != value) ++i;
+                        if (i > start) writer.put_run(layer, start, i - start, cells + start, nullptr, value);
+                    }
                 }
+                fill_range(layer, block, block_end - block, value);
             }
-            fill_range(layer, block, end - block, value);
+        };
+        // Memory never written holds only empty cells (stored as 0): emptying it
+        // changes nothing and it is not read, since on some systems reading it
+        // would commit it. The rest goes by blocks, in runs of memory pages.
+        for (int run_first = first; run_first < first + count;) {
+            bool never_written = false;
+            const std::size_t bytes = sizeof(std::int32_t) * static_cast<std::size_t>(first + count - run_first);
+            const int run_end = run_first + static_cast<int>(memory_run_bytes(cells + run_first, bytes, never_written) /
+                                                             sizeof(std::int32_t));
+            if (!never_written || value != 0) record_blocks(run_first, run_end);
+            run_first = run_end;
         }
     }
     if (pass.cells > 0) pending_passes_.push_back(std::move(pass));
