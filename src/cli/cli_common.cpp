@@ -60,20 +60,11 @@ bool file_exists(const std::string& path) {
 
 // ---- the map set ----
 
-std::vector<std::string> interrupted_save_files() {
-    std::vector<std::string> found;
-    for (const char* name : map_temporary_names)
-        if (file_exists(name)) found.push_back(name);
-    return found;
-}
-
 void refuse_interrupted_save() {
-    std::vector<std::string> found = interrupted_save_files();
-    if (found.empty()) return;
-    std::string names;
-    for (const std::string& name : found) names += (names.empty() ? "" : ", ") + name;
-    fail("an interrupted save left " + names +
-         "; open the map set in the editor (or import over it) to finish it; nothing was written");
+    if (!interrupted_save_pending(".")) return;
+    fail(std::string("an interrupted save left its journal ") + save_journal_name +
+         ": the map set may be part old, part new; open it in the editor (or import over it) to finish the save;"
+         " nothing was written");
 }
 
 // Line 1 of map1.txt when no image was chosen.
@@ -94,6 +85,7 @@ MapSetData read_map_set_here() {
     LayerGrid* grids[3];
     for (int layer = 0; layer < 3; ++layer) {
         data.grids[layer] = std::make_unique<LayerGrid>();
+        use_huge_pages(*data.grids[layer]);  // read whole and dropped when the command ends
         grids[layer] = data.grids[layer].get();
     }
     read_map_set_cells(reader, grids);

@@ -46,9 +46,10 @@ void write_file_atomically(const std::string& path, const std::string& bytes);
 bool read_whole_file(const std::string& path, std::string& bytes);
 bool file_exists(const std::string& path);
 
-// Files left by a save that did not finish; a command that only reads stops on them.
-std::vector<std::string> interrupted_save_files();
-// Fails with status 1 naming them, when there are any.
+// Fails with status 1 when the working directory holds the journal of a save
+// that was cut short while renaming its files: until the editor or an import
+// completes it, the map set may be part old and part new. Temporaries a save
+// left without its journal do not count: the old set was never touched.
 void refuse_interrupted_save();
 
 // The map set of the working directory read as the editor's Load reads it,

@@ -10,9 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -27,60 +29,78 @@ struct TilesetInfo {
 };
 
 // Decimal text of small numbers, looked up rather than formatted: nearly every
-// number written is a gid below ten thousand.
+// number written is a gid below ten thousand, or -1 in a CSV export.
 struct SmallNumbers {
-    std::array<std::array<char, 8>, 10000> text;  // digits then a comma
-    std::array<std::uint8_t, 10000> length;
+    std::array<std::array<char, 8>, 10001> text;  // digits then a comma, from -1 on
+    std::array<std::uint8_t, 10001> length;
     SmallNumbers() {
-        for (int v = 0; v < 10000; ++v) {
+        for (int v = -1; v < 10000; ++v) {
             std::string s = std::to_string(v) + ",";
-            std::memcpy(text[v].data(), s.data(), s.size());
-            length[v] = static_cast<std::uint8_t>(s.size());
+            std::memcpy(text[v + 1].data(), s.data(), s.size());
+            length[v + 1] = static_cast<std::uint8_t>(s.size());
         }
     }
 };
 const SmallNumbers small_numbers;
+constexpr std::size_t max_number_text = 12;  // "-2147483648,"
 
-// Appends "v," to out.
+// Appends "v," to out; there must be room for 8 bytes or max_number_text, whichever is more.
 inline char* put_number(char* out, std::int64_t v) {
-    if (v >= 0 && v < 10000) {
-        std::memcpy(out, small_numbers.text[v].data(), 8);
-        return out + small_numbers.length[v];
+    if (v >= -1 && v < 10000) [[likely]] {
+        std::memcpy(out, small_numbers.text[v + 1].data(), 8);
+        return out + small_numbers.length[v + 1];
     }
-    std::string s = std::to_string(v) + ",";
-    std::memcpy(out, s.data(), s.size());
-    return out + s.size();
+    auto [end, error] = std::to_chars(out, out + max_number_text, v);
+    *end = ',';
+    return end + 1;
 }
 
 struct Exporter {
     const MapSetData& map;
     TilesetInfo tileset;
-    long long dropped = 0;  // cells beyond the tile-set, exported empty
+    long long dropped = 0;         // cells beyond the tile-set, exported empty
+    std::unique_ptr<char[]> text = nullptr;  // one layer of a page as text, kept from page to page
+    std::size_t text_size = 0;
 
-    // The cell as exported: a tile of the tile-set, or -1.
-    std::int32_t tile(int layer, int page, int row, int col) {
-        std::int32_t n = map.cell(layer, page, row, col);
-        if (n == -1) return -1;
-        if (n < -1 || n >= tileset.count) {
-            ++dropped;
-            return -1;
+    // The cells of one row as stored, that is tile + 1 with 0 for empty.
+    const std::uint32_t* stored_row(int layer, int page, int row) const {
+        return map.grids[layer - 1]->stored() + cell_index(page, row, 0);
+    }
+
+    // The gid of a stored cell: the stored form itself for a tile of the
+    // tile-set or an empty cell; 0, counted as dropped, for anything else.
+    std::uint32_t gid(std::uint32_t stored) {
+        if (stored <= static_cast<std::uint32_t>(tileset.count)) [[likely]]
+            return stored;
+        ++dropped;
+        return 0;
+    }
+
+    // Room for a layer of a page, every number at its longest.
+    char* layer_text() {
+        const MapSize& s = map.size;
+        std::size_t need = static_cast<std::size_t>(s.map_rows) * (s.map_cols * max_number_text + 1) + 16;
+        if (need > text_size) {
+            text = std::make_unique_for_overwrite<char[]>(need);
+            text_size = need;
         }
-        return n;
+        return text.get();
     }
 
     // The gids of one layer of a page as the CSV text of a TMX layer: a line
     // per row, each gid followed by a comma but the very last.
-    void layer_csv(int layer, int page, std::string& out) {
+    std::size_t layer_csv(int layer, int page) {
         const MapSize& s = map.size;
-        out.resize(static_cast<std::size_t>(s.map_rows) * (s.map_cols * 12 + 1) + 2);
-        char* p = out.data();
+        char* const start = layer_text();
+        char* p = start;
         *p++ = '\n';
         for (int row = 0; row < s.map_rows; ++row) {
-            for (int col = 0; col < s.map_cols; ++col) p = put_number(p, tile(layer, page, row, col) + 1);
+            const std::uint32_t* cells = stored_row(layer, page, row);
+            for (int col = 0; col < s.map_cols; ++col) p = put_number(p, gid(cells[col]));
             if (row == s.map_rows - 1) --p;  // no comma after the last gid
             *p++ = '\n';
         }
-        out.resize(static_cast<std::size_t>(p - out.data()));
+        return static_cast<std::size_t>(p - start);
     }
 
     std::string image_reference(const std::string& file) const {
@@ -126,12 +146,10 @@ void Exporter::write_tmx(int page, const std::string& file) {
             attr("width", tileset.image_width) + attr("height", tileset.image_height) + "/>\n </tileset>\n";
     AtomicFile out(file);
     out.write(head);
-    std::string csv;
     for (int layer = 1; layer <= 3; ++layer) {
         out.write(" <layer" + attr("id", layer) + attr("name", "layer " + std::to_string(layer)) +
                   attr("width", s.map_cols) + attr("height", s.map_rows) + ">\n  <data encoding=\"csv\">");
-        layer_csv(layer, page, csv);
-        out.write(csv);
+        out.write(text.get(), layer_csv(layer, page));
         out.write("</data>\n </layer>\n");
     }
     out.write("</map>\n");
@@ -146,11 +164,9 @@ void Exporter::write_tmj(int page, const std::string& file) {
     doc["infinite"] = false;
     nlohmann::ordered_json layers = nlohmann::ordered_json::array();
     for (int layer = 1; layer <= 3; ++layer) {
-        std::vector<std::int32_t> gids;
-        gids.reserve(static_cast<std::size_t>(s.map_rows) * s.map_cols);
-        for (int row = 0; row < s.map_rows; ++row)
-            for (int col = 0; col < s.map_cols; ++col) gids.push_back(tile(layer, page, row, col) + 1);
-        layers.push_back({{"data", std::move(gids)},
+        // The gids go in below, into the dumped text: a list of a million
+        // numbers built as JSON values first would cost more than the rest.
+        layers.push_back({{"data", nlohmann::ordered_json::array()},
                           {"height", s.map_rows},
                           {"id", layer},
                           {"name", "layer " + std::to_string(layer)},
@@ -184,23 +200,43 @@ void Exporter::write_tmj(int page, const std::string& file) {
     doc["type"] = "map";
     doc["version"] = "1.8";
     doc["width"] = s.map_cols;
-    write_file_atomically(file, doc.dump() + "\n");
+    // Every other string is escaped in the dump, so the first three empty
+    // "data" lists are those of the layers, in their order.
+    const std::string dumped = doc.dump() + "\n", empty_data = "\"data\":[]";
+    AtomicFile out(file);
+    std::size_t from = 0;
+    for (int layer = 1; layer <= 3; ++layer) {
+        std::size_t at = dumped.find(empty_data, from) + empty_data.size() - 1;
+        out.write(dumped.data() + from, at - from);
+        char* const start = layer_text();
+        char* p = start;
+        for (int row = 0; row < s.map_rows; ++row) {
+            const std::uint32_t* cells = stored_row(layer, page, row);
+            for (int col = 0; col < s.map_cols; ++col) p = put_number(p, gid(cells[col]));
+        }
+        out.write(start, static_cast<std::size_t>(p - start) - 1);  // no comma after the last gid
+        from = at;
+    }
+    out.write(dumped.data() + from, dumped.size() - from);
+    out.commit();
 }
 
 void Exporter::write_csv(int page, const std::string& prefix) {
     const MapSize& s = map.size;
-    std::string text;
     for (int layer = 1; layer <= 3; ++layer) {
-        text.resize(static_cast<std::size_t>(s.map_rows) * (s.map_cols * 12 + 1));
-        char* p = text.data();
+        char* const start = layer_text();
+        char* p = start;
         for (int row = 0; row < s.map_rows; ++row) {
-            for (int col = 0; col < s.map_cols; ++col) p = put_number(p, tile(layer, page, row, col));
+            const std::uint32_t* cells = stored_row(layer, page, row);
+            for (int col = 0; col < s.map_cols; ++col)
+                p = put_number(p, static_cast<std::int64_t>(gid(cells[col])) - 1);
             p[-1] = '\n';  // the row's last comma
         }
-        text.resize(static_cast<std::size_t>(p - text.data()));
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "-page-%02d-layer-%d.csv", page, layer);
-        write_file_atomically(prefix + suffix, text);
+        AtomicFile out(prefix + suffix);
+        out.write(start, static_cast<std::size_t>(p - start));
+        out.commit();
     }
 }
 

@@ -33,6 +33,8 @@ LayerGrid::Ref& LayerGrid::Ref::operator=(std::int32_t value) {
 
 std::int32_t LayerGrid::operator[](int index) const { return get_cell(*this, index); }
 
+void use_huge_pages(LayerGrid& grid) { ::madvise(grid.stored(), grid_bytes, MADV_HUGEPAGE); }
+
 static std::uintptr_t memory_page() {
     static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     return page;

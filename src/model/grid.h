@@ -84,6 +84,12 @@ private:
 
 inline std::int32_t get_cell(const LayerGrid& grid, int index) { return cell_value(grid.stored()[index]); }
 inline void set_cell(LayerGrid& grid, int index, std::int32_t value) { grid.stored()[index] = stored_cell(value); }
+// Asks the system to back the grid with huge pages (2 MB) where it can: for a
+// grid that a short-lived process fills whole, as the command line does when it
+// reads or builds a map set, this saves a page fault for every 4 kB written.
+// The editor keeps small pages (see LayerGrid): there a huge page would commit
+// 2 MB for the first cell written in it. The cells are not changed.
+void use_huge_pages(LayerGrid& grid);
 // Sets cells first .. first + count - 1 to value. Emptying whole pages of memory
 // hands them back to the system instead of writing them.
 void fill_cells(LayerGrid& grid, int first, int count, std::int32_t value);

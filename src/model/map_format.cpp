@@ -339,6 +339,30 @@ void read_size_line(NumberSource& source, MapSize& size) {
     }
 }
 
+// The next number when it lies wholly inside the bytes already read, with the
+// byte after it too: whitespace, an optional sign, one to ten digits. Anything
+// else (the end of the bytes near, no digits, more digits, a value beyond int)
+// leaves the source as it was and gives false, for read_number to take it
+// with all its rules. Most of a map file is read here.
+static inline bool take_buffered_number(NumberSource& source, std::int32_t& target) {
+    const char* p = source.pos;
+    const char* const end = source.end;
+    while (p != end && is_space(static_cast<unsigned char>(*p))) ++p;
+    if (end - p < 13) return false;  // sign, ten digits and the byte after them
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const char* const digits = p;
+    std::int64_t value = 0;
+    while (is_digit(static_cast<unsigned char>(*p)) && p - digits < 11) value = value * 10 + (*p++ - '0');
+    const long count = p - digits;
+    if (count == 0 || count > 10) return false;
+    if (negative) value = -value;
+    if (value > INT_MAX || value < INT_MIN) return false;
+    target = static_cast<std::int32_t>(value);
+    source.pos = p;
+    return true;
+}
+
 // A number that is not there leaves its cell as it was.
 static void read_page_block(NumberSource* source, LayerGrid& grid, int page, const MapSize& size) {
     std::uint32_t* cells = grid.stored();
@@ -351,10 +375,16 @@ static void read_page_block(NumberSource* source, LayerGrid& grid, int page, con
     for (int row = 0; row < size.map_rows && !source->stopped; ++row) {
         std::uint32_t* row_cells = cells + cell_index(page, row, 0);
         for (int column = 0; column < size.map_cols && !source->stopped; ++column) {
-            std::int32_t value = cell_value(row_cells[column]);
-            read_number(*source, value);
-            // an empty cell read over an empty one leaves a page never written uncommitted
-            if (row_cells[column] != stored_cell(value)) row_cells[column] = stored_cell(value);
+            std::int32_t value;
+            if (!take_buffered_number(*source, value)) {
+                value = cell_value(row_cells[column]);
+                read_number(*source, value);
+            }
+            // An empty cell is written only over another value, so that reading
+            // one over an empty cell leaves a page never written uncommitted;
+            // any other value is written without reading the cell first.
+            const std::uint32_t stored = stored_cell(value);
+            if (stored != 0 || row_cells[column] != 0) row_cells[column] = stored;
         }
     }
 }

@@ -432,6 +432,22 @@ void small_set(const fs::path& d) {
     write_map_set(d, "tiles20.png", MapSize{20, 20, 5, 4, 2}, mixed_cells(20, 1));
 }
 
+// The journal of a save cut short while renaming: each entry replaces ('R') a
+// file of the set by its temporary or deletes ('D') it.
+void write_journal(const fs::path& d, const std::vector<std::pair<char, std::string>>& entries) {
+    std::string text = "tarvilo save journal 1\n";
+    for (const auto& [action, name] : entries) text += std::string(1, action) + '\0' + name + '\0' + '\0';
+    std::ofstream(d / ".tarvilo-save", std::ios::binary) << text << "end\n";
+}
+
+// A map set whose save stopped after its journal: map1.txt is to be replaced by its temporary.
+void pending_journal(const fs::path& d) {
+    small_set(d);
+    std::ofstream(d / "map1.txt.saving") << "half";
+    write_journal(d, {{'R', "map1.txt"}});
+}
+const std::string interrupted_message = "an interrupted save left its journal .tarvilo-save";
+
 // A map for import, with a few things that can be set wrong.
 struct MapText {
     std::string orientation = "orthogonal";
@@ -494,18 +510,17 @@ INSTANTIATE_TEST_SUITE_P(
                     write_map_set(d, "tiles60.pcx", MapSize{60, 60, 300, 100, 1}, mixed_cells(5, 1));
                 },
                 "render", 1, "more than 16384 on a side; shrink it with --scale 0.9102 or less"},
-        Refusal{"interrupted_save_check",
+        Refusal{"interrupted_save_check", pending_journal, "check", 1, interrupted_message},
+        Refusal{"interrupted_save_render", pending_journal, "render -o p.png", 1, interrupted_message},
+        Refusal{"interrupted_save_export", pending_journal, "export tmx", 1, interrupted_message},
+        Refusal{"import_over_a_journal_naming_other_files",
                 [](const fs::path& d) {
                     small_set(d);
-                    std::ofstream(d / "map1.txt.saving") << "half";
+                    with_map(MapText{})(d);
+                    std::ofstream(d / "notes.txt") << "keep me";
+                    write_journal(d, {{'D', "notes.txt"}});
                 },
-                "check", 1, "an interrupted save left map1.txt.saving"},
-        Refusal{"interrupted_save_export",
-                [](const fs::path& d) {
-                    small_set(d);
-                    std::ofstream(d / "map2.txt.saving") << "half";
-                },
-                "export tmx", 1, "an interrupted save left map2.txt.saving"},
+                "import in.tmx --force", 1, "which cannot be completed; nothing was imported"},
         Refusal{"import_over_a_map_set", [](const fs::path& d) {
                     small_set(d);
                     with_map(MapText{})(d);
@@ -577,6 +592,53 @@ TEST(CliImport, ForceReplacesAnExistingMapSet) {
     read_cells(dir.path(), size, tileset);
     EXPECT_EQ(tileset, "tiles32.bmp");
     EXPECT_EQ(size.map_cols, 4);
+}
+
+// ---- interrupted saves ----
+
+// Temporaries a save left without a complete journal mean the old set was
+// never touched: the commands that only read go on, and leave them be.
+TEST(CliInterruptedSave, LeftoversWithoutAJournalDoNotStopTheReadingCommands) {
+    for (std::string args : {"check", "render -o p.png", "export csv -o out"}) {
+        TempDir dir;
+        small_set(dir.path());
+        std::ofstream(dir / "map1.txt.saving") << "half";
+        std::ofstream(dir / ".tarvilo-save") << "tarvilo save journal 1\nR";  // cut short: no rename made
+        Result r = run_tarvilo(dir.path(), args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+        EXPECT_EQ(file_text(dir / "map1.txt.saving"), "half") << args;
+        EXPECT_TRUE(fs::exists(dir / ".tarvilo-save")) << args;
+    }
+}
+
+// Import completes the interrupted save before anything else; the completed
+// set is then a set like any other, which only --force replaces.
+TEST(CliInterruptedSave, ImportCompletesTheSaveFirst) {
+    TempDir dir, other;
+    small_set(dir.path());
+    with_map(MapText{})(dir.path());
+    copy_sample("tiles20.png", other.path());
+    write_map_set(other.path(), "tiles20.png", MapSize{20, 20, 3, 2, 1}, mixed_cells(9, 4));
+    const std::string new_map1 = file_text(other / "map1.txt");
+    fs::copy_file(other / "map1.txt", dir / "map1.txt.saving");
+    write_journal(dir.path(), {{'R', "map1.txt"}, {'D', "map2.txt"}, {'D', "map3.txt"}});
+
+    Result refused = run_tarvilo(dir.path(), "import in.tmx");
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("completed an interrupted save"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("add --force"), std::string::npos) << refused.err;
+    EXPECT_EQ(file_text(dir / "map1.txt"), new_map1);
+    for (const char* gone : {"map2.txt", "map3.txt", "map1.txt.saving", ".tarvilo-save"})
+        EXPECT_FALSE(fs::exists(dir / gone)) << gone;
+
+    Result forced = run_tarvilo(dir.path(), "import in.tmx --force");
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    MapSize size;
+    std::string tileset;
+    Cells got = read_cells(dir.path(), size, tileset);
+    EXPECT_EQ(tileset, "tiles32.bmp");
+    EXPECT_EQ(size.map_cols, 4);
+    EXPECT_EQ(got[0][0][0][1], 1);  // gid 2
 }
 
 // ---- render ----

@@ -64,7 +64,8 @@ TEST(LayerGrid, ReadsEmptyEverywhereBeforeAnyWriteAndAfterAClear) {
 }
 
 // Clears of every alignment: whole memory pages inside the range are handed
-// back, its edges are emptied in place, and nothing outside it changes.
+// back, its edges are emptied in place, and nothing outside it changes; the
+// same over huge pages, which a clear of part of one must split.
 TEST(LayerGrid, ClearsEmptyExactlyTheirRange) {
     struct Case {
         int first, count;
@@ -74,18 +75,21 @@ TEST(LayerGrid, ClearsEmptyExactlyTheirRange) {
         {0, 1}, {page - 1, 2}, {page, page}, {page + 3, page - 6}, {1000, 5 * page}, {3, 3 * page_cells}, {0, 0},
     };
     const int region = 4 * page_cells;
-    for (const Case& c : cases) {
-        LayerGrid grid;
-        fill_cells(grid, 0, region, 5);
-        fill_cells(grid, c.first, c.count, -1);
-        int wrong = 0;
-        for (int index = 0; index < region + page; ++index) {
-            bool cleared = index >= c.first && index < c.first + c.count;
-            int expected = cleared || index >= region ? -1 : 5;
-            wrong += get_cell(grid, index) != expected;
+    for (bool huge : {false, true})
+        for (const Case& c : cases) {
+            LayerGrid grid;
+            if (huge) use_huge_pages(grid);
+            fill_cells(grid, 0, region, 5);
+            fill_cells(grid, c.first, c.count, -1);
+            int wrong = 0;
+            for (int index = 0; index < region + page; ++index) {
+                bool cleared = index >= c.first && index < c.first + c.count;
+                int expected = cleared || index >= region ? -1 : 5;
+                wrong += get_cell(grid, index) != expected;
+            }
+            EXPECT_EQ(wrong, 0) << "clear of " << c.count << " cells from " << c.first
+                                << (huge ? " over huge pages" : "");
         }
-        EXPECT_EQ(wrong, 0) << "clear of " << c.count << " cells from " << c.first;
-    }
 }
 
 TEST(LayerGrid, TakesMemoryOnlyWhereWrittenAndAClearGivesItBack) {

@@ -158,6 +158,49 @@ TEST(ReadPageBlocks, SizesTheGridsCannotHoldReadNothing) {
     EXPECT_EQ(source.pos, text.data());
 }
 
+// A page block read from a file in chunks gives each cell what read_number
+// gives number by number: every kind of field (signs, leading zeros, long
+// digit runs, tabs and line ends between), fields split across the file's
+// reads, and each way a file can stop before the block is whole (the cells
+// after keep what they held).
+TEST(ReadPageBlocks, EveryKindOfFieldReadsAsReadNumberGivesIt) {
+    const MapSize size{20, 20, 200, 1000, 1};  // a tall page: rows from 200 on share the grid's rows
+    const int cells = size.map_cols * size.map_rows;
+    const std::vector<std::string> fields = {"  7 ", " -1 ", "999 ",           "1000 ",      "+12",
+                                             "-0",   "0005", "00000000000042", "2147483647", "-2147483648",
+                                             "\t3",  "\r\n", "\n 17",          " 65536 "};
+    const std::vector<std::string> endings = {"", " x", " 99999999999", " -"};
+    for (const std::string& ending : endings)
+        for (int cut : {cells, cells - 5000}) {
+            std::string text = "1\r\n";
+            for (int i = 0; i < cut; ++i) text += fields[(i * 7 + i / 13) % fields.size()] + " ";
+            text += ending;
+            harness::WorkDir dir;
+            dir.write("map.txt", text);
+            ASSERT_GT(text.size(), 3 * in_buffer_size);
+
+            std::vector<std::int32_t> expected(cells, 5);
+            NumberSource numbers;
+            use_memory_source(numbers, text.data(), text.size());
+            std::int32_t page_line = 0;
+            read_number(numbers, page_line);
+            for (std::int32_t& v : expected) read_number(numbers, v);
+
+            LayerGrid grid;
+            for (int r = 0; r < size.map_rows; ++r) fill_cells(grid, cell_index(1, r, 0), size.map_cols, 5);
+            NumberSource source;
+            ASSERT_TRUE(open_number_source(source, "map.txt"));
+            read_page_blocks(&source, grid, size);
+            close_number_source(source);
+            int wrong = 0, first_wrong = -1;
+            for (int i = 0; i < cells; ++i)
+                if (get_cell(grid, cell_index(1, i / size.map_cols, i % size.map_cols)) != expected[i]) {
+                    if (wrong++ == 0) first_wrong = i;
+                }
+            EXPECT_EQ(wrong, 0) << "ending \"" << ending << "\", " << cut << " cells; first wrong cell " << first_wrong;
+        }
+}
+
 // Rows are formatted many cells at a time in each way this processor has;
 // every value and every mix of short and long fields must come out as the
 // one-cell fields would.
