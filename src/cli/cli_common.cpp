@@ -70,9 +70,8 @@ void refuse_interrupted_save() {
 // Line 1 of map1.txt when no image was chosen.
 bool names_tileset(const std::string& name) { return name != "???"; }
 
-MapSetData read_map_set_here() {
+MapSetData open_map_set_here(MapSetReader& reader) {
     refuse_interrupted_save();
-    MapSetReader reader;
     MapSetData data;
     if (!open_map_set(reader, MapSize{})) fail("no map set here: map1.txt is missing");
     if (!map_size_holdable(reader.size)) {
@@ -82,6 +81,12 @@ MapSetData read_map_set_here() {
     }
     data.tileset_name = reader.tileset_name;
     data.size = reader.size;
+    return data;
+}
+
+MapSetData read_map_set_here() {
+    MapSetReader reader;
+    MapSetData data = open_map_set_here(reader);
     LayerGrid* grids[3];
     for (int layer = 0; layer < 3; ++layer) {
         data.grids[layer] = std::make_unique<LayerGrid>();

@@ -5,6 +5,7 @@
 
 #include "model/grid.h"
 #include "model/map_format.h"
+#include "model/map_set.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,10 @@ struct MapSetData {
 
 // Fails (status 1) when map1.txt is missing or its sizes cannot be held.
 MapSetData read_map_set_here();
+// The same without the cells: map1.txt's name and size lines (the grids stay
+// unmade) and the reader left open at the first page block, for a command that
+// reads the pages one at a time. The caller closes the reader.
+MapSetData open_map_set_here(MapSetReader& reader);
 
 // The tile-set as the map set names it: "???" is none.
 bool names_tileset(const std::string& name);

@@ -58,13 +58,25 @@ inline char* put_number(char* out, std::int64_t v) {
 struct Exporter {
     const MapSetData& map;
     TilesetInfo tileset;
-    long long dropped = 0;         // cells beyond the tile-set, exported empty
+    long long dropped = 0;                   // cells beyond the tile-set, exported empty
     std::unique_ptr<char[]> text = nullptr;  // one layer of a page as text, kept from page to page
     std::size_t text_size = 0;
 
-    // The cells of one row as stored, that is tile + 1 with 0 for empty.
-    const std::uint32_t* stored_row(int layer, int page, int row) const {
-        return map.grids[layer - 1]->stored() + cell_index(page, row, 0);
+    // The page being written, one page slot of stored cells per layer (tile + 1, 0 for empty).
+    std::unique_ptr<std::uint32_t[]> slots[3] = {nullptr, nullptr, nullptr};
+
+    // Reads the next page of the three files into the slots; a file that has
+    // ended or is absent leaves its cells empty, as in the editor's fresh grids.
+    void read_page(MapSetReader& reader) {
+        for (int layer = 0; layer < 3; ++layer) {
+            if (!slots[layer]) slots[layer] = std::make_unique<std::uint32_t[]>(page_cells);
+            std::fill_n(slots[layer].get(), page_cells, 0u);
+            if (reader.open[layer]) read_page_slot(reader.files[layer], slots[layer].get(), map.size);
+        }
+    }
+
+    const std::uint32_t* stored_row(int layer, int, int row) const {
+        return slots[layer - 1].get() + cell_index(0, row, 0);
     }
 
     // The gid of a stored cell: the stored form itself for a tile of the
@@ -285,7 +297,12 @@ std::string page_suffix(int page, const char* ext) {
 }  // namespace
 
 int run_export(const ExportOptions& options) {
-    MapSetData map = read_map_set_here();
+    MapSetReader reader;
+    MapSetData map = open_map_set_here(reader);
+    struct Closer {
+        MapSetReader& reader;
+        ~Closer() { close_map_set(reader); }
+    } closer{reader};
     const MapSize& s = map.size;
     if (s.pages < 1) fail("the map set has no pages in use");
     if (options.page && *options.page > s.pages)
@@ -302,7 +319,10 @@ int run_export(const ExportOptions& options) {
 
     Exporter exporter{map, prepare_tileset(map, out_dir.string(), !csv)};
     int first = options.page.value_or(1), last = options.page.value_or(s.pages);
-    for (int page = first; page <= last; ++page) {
+    open_layer_files(reader);
+    for (int page = 1; page <= last; ++page) {
+        exporter.read_page(reader);  // pages before the one asked for are read past
+        if (page < first) continue;
         if (csv) {
             exporter.write_csv(page, target);
             continue;

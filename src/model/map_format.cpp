@@ -12,6 +12,10 @@
 #include <climits>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -363,30 +367,84 @@ static inline bool take_buffered_number(NumberSource& source, std::int32_t& targ
     return true;
 }
 
+// Stores a value read into a cell. An empty cell is written only over another
+// value, so that reading one over an empty cell leaves a page never written
+// uncommitted; any other value is written without reading the cell first.
+static inline void put_read_cell(std::uint32_t& cell, std::int32_t value) {
+    const std::uint32_t stored = stored_cell(value);
+    if (stored != 0 || cell != 0) cell = stored;
+}
+
+#ifdef __SSE2__
+// The next four numbers when they come as the save writes the common cells:
+// from the space that ended the last number, four fields of four bytes, each a
+// space, then a space or a digit, then a space, a minus or a digit, then a
+// digit (a digit in the second place needs one in the third), and then a byte
+// that is not a digit. Read one by one they give the same values. False, with
+// the source as it was, for anything else.
+static inline bool take_four_fields(NumberSource& source, std::int32_t values[4]) {
+    const char* p = source.pos;
+    if (source.end - p < 17) return false;
+    if (p[16] >= '0' && p[16] <= '9') return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i levels = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_max_epu8(levels, _mm_set1_epi8(9)), _mm_set1_epi8(9));
+    const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
+    const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    const unsigned minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))));
+    const bool first_place = (spaces & 0x1111u) == 0x1111u;
+    const bool second_place = ((spaces | digits) & 0x2222u) == 0x2222u;
+    const bool third_place = ((spaces | digits | minus) & 0x4444u) == 0x4444u;
+    const bool last_place = (digits & 0x8888u) == 0x8888u;
+    const bool digits_run_on = (((digits & 0x2222u) << 1) & ~digits) == 0;
+    if (!(first_place && second_place && third_place && last_place && digits_run_on)) return false;
+    // The digits' levels, spaces and minus signs as 0, weighted 100, 10 and 1 within each field.
+    const __m128i kept = _mm_and_si128(levels, digit);
+    const __m128i weights = _mm_setr_epi16(0, 100, 10, 1, 0, 100, 10, 1);
+    const __m128i zero = _mm_setzero_si128();
+    alignas(16) std::int32_t sums[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(_mm_unpacklo_epi8(kept, zero), weights));
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 4), _mm_madd_epi16(_mm_unpackhi_epi8(kept, zero), weights));
+    for (int i = 0; i < 4; ++i) {
+        const std::int32_t magnitude = sums[2 * i] + sums[2 * i + 1];
+        values[i] = (minus >> (4 * i + 2)) & 1u ? -magnitude : magnitude;
+    }
+    source.pos = p + 16;
+    return true;
+}
+#endif
+
+void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size) {
+    std::int32_t page_line = 0;
+    read_number(source, page_line);  // the page number is not used
+    for (int row = 0; row < size.map_rows && !source.stopped; ++row) {
+        std::uint32_t* row_cells = slot + cell_index(0, row, 0);
+        for (int column = 0; column < size.map_cols && !source.stopped; ++column) {
+#ifdef __SSE2__
+            std::int32_t four[4];
+            if (column + 4 <= size.map_cols && take_four_fields(source, four)) {
+                for (int i = 0; i < 4; ++i) put_read_cell(row_cells[column + i], four[i]);
+                column += 3;
+                continue;
+            }
+#endif
+            std::int32_t value;
+            if (!take_buffered_number(source, value)) {
+                value = cell_value(row_cells[column]);
+                read_number(source, value);
+            }
+            put_read_cell(row_cells[column], value);
+        }
+    }
+}
+
 // A number that is not there leaves its cell as it was.
 static void read_page_block(NumberSource* source, LayerGrid& grid, int page, const MapSize& size) {
-    std::uint32_t* cells = grid.stored();
     if (!source) {
         for (int row = 0; row < size.map_rows; ++row) fill_cells(grid, cell_index(page, row, 0), size.map_cols, -1);
         return;
     }
-    std::int32_t page_line = 0;
-    read_number(*source, page_line);  // the page number is not used
-    for (int row = 0; row < size.map_rows && !source->stopped; ++row) {
-        std::uint32_t* row_cells = cells + cell_index(page, row, 0);
-        for (int column = 0; column < size.map_cols && !source->stopped; ++column) {
-            std::int32_t value;
-            if (!take_buffered_number(*source, value)) {
-                value = cell_value(row_cells[column]);
-                read_number(*source, value);
-            }
-            // An empty cell is written only over another value, so that reading
-            // one over an empty cell leaves a page never written uncommitted;
-            // any other value is written without reading the cell first.
-            const std::uint32_t stored = stored_cell(value);
-            if (stored != 0 || row_cells[column] != 0) row_cells[column] = stored;
-        }
-    }
+    read_page_slot(*source, grid.stored() + cell_index(page, 0, 0), size);
 }
 
 void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size) {

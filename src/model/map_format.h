@@ -101,6 +101,13 @@ void read_number(NumberSource& source, std::int32_t& target);
 // Reads line 2 into size; each field keeps its value where the file has none.
 void read_size_line(NumberSource& source, MapSize& size);
 
+// Reads the next page block of a layer (its page line, then the cells of the
+// map rows and columns) into one page slot's worth of stored cells, laid out
+// as a grid lays out a page (cell_index(0, row, column)); a number that is not
+// there leaves its cell as it was. The sizes must be holdable (map_size_holdable).
+// What read_page_blocks does for each page, for a reader that keeps one page at a time.
+void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size);
+
 // Reads pages 1..N of a layer: each page line is read and dropped, then the
 // cells of the map rows and columns. A null source (no file) empties the region.
 void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size);

@@ -106,10 +106,14 @@ void open_map_set_bytes(MapSetReader& reader, const MapSize& current, const MapS
     read_heading(reader, current);
 }
 
-void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]) {
+void open_layer_files(MapSetReader& reader) {
     if (!reader.in_memory)
         for (int layer = 1; layer < 3; ++layer)
             reader.open[layer] = open_number_source(reader.files[layer], map_file_path(reader.dir, layer).c_str());
+}
+
+void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]) {
+    open_layer_files(reader);
     NumberSource* sources[3];
     for (int layer = 0; layer < 3; ++layer) sources[layer] = reader.open[layer] ? &reader.files[layer] : nullptr;
     if (map_size_holdable(reader.size)) read_layer_pages(sources, grids, reader.size);

@@ -71,3 +71,7 @@ void open_map_set_bytes(MapSetReader& reader, const MapSize& current, const MapS
 // closes the files. Sizes that the grids cannot hold read nothing.
 void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]);
 void close_map_set(MapSetReader& reader);
+// Opens map2.txt and map3.txt as read_map_set_cells does, for a reader that
+// takes the cells page by page instead (read_page_slot on each open file, the
+// three in step); close_map_set closes them.
+void open_layer_files(MapSetReader& reader);

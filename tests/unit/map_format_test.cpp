@@ -166,14 +166,17 @@ TEST(ReadPageBlocks, SizesTheGridsCannotHoldReadNothing) {
 TEST(ReadPageBlocks, EveryKindOfFieldReadsAsReadNumberGivesIt) {
     const MapSize size{20, 20, 200, 1000, 1};  // a tall page: rows from 200 on share the grid's rows
     const int cells = size.map_cols * size.map_rows;
-    const std::vector<std::string> fields = {"  7 ", " -1 ", "999 ",           "1000 ",      "+12",
-                                             "-0",   "0005", "00000000000042", "2147483647", "-2147483648",
-                                             "\t3",  "\r\n", "\n 17",          " 65536 "};
+    // Runs of the save's own fields, among which every other kind of field.
+    const std::vector<std::string> common = {"  7 ", " -1 ", "999 ", " 42 ", " -5 ", "  0 ", " 10 "};
+    const std::vector<std::string> others = {"1000 ",       "+12 ",         "-0 ",  "0005 ", "00000000000042 ",
+                                             "2147483647 ", "-2147483648 ", "\t3 ", "\r\n",  "\n 17 ",
+                                             " 65536 ",     "5 6 ",         "5-3 ", "-7-8 "};
     const std::vector<std::string> endings = {"", " x", " 99999999999", " -"};
     for (const std::string& ending : endings)
-        for (int cut : {cells, cells - 5000}) {
+        for (int cut : {cells, cells / 10 * 9}) {  // fields, some of which hold two numbers or none
             std::string text = "1\r\n";
-            for (int i = 0; i < cut; ++i) text += fields[(i * 7 + i / 13) % fields.size()] + " ";
+            for (int i = 0; i < cut; ++i)
+                text += i % 16 < 13 ? common[(i * 7 + i / 13) % common.size()] : others[(i / 16) % others.size()];
             text += ending;
             harness::WorkDir dir;
             dir.write("map.txt", text);
@@ -197,7 +200,7 @@ TEST(ReadPageBlocks, EveryKindOfFieldReadsAsReadNumberGivesIt) {
                 if (get_cell(grid, cell_index(1, i / size.map_cols, i % size.map_cols)) != expected[i]) {
                     if (wrong++ == 0) first_wrong = i;
                 }
-            EXPECT_EQ(wrong, 0) << "ending \"" << ending << "\", " << cut << " cells; first wrong cell " << first_wrong;
+            EXPECT_EQ(wrong, 0) << "ending \"" << ending << "\", " << cut << " fields; first wrong cell " << first_wrong;
         }
 }
 
