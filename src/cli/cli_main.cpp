@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #ifndef TARVILO_VERSION
@@ -30,6 +31,11 @@ void enter_directory(const std::string& dir) {
 }  // namespace
 
 int run_command_line(int argc, char** argv) {
+    // Large blocks (a map file read whole, a layer's gids) are taken from the
+    // heap and kept there when freed, so the next file's block reuses memory
+    // already mapped instead of faulting in fresh pages for every file.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     CLI::App app{
         "Tarvilo, a tile-map editor. With no arguments it starts the editor; with a command word\n"
         "it works without a display.",

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -92,6 +93,39 @@ std::vector<const TiledLayer*> chosen_layers(const TiledMap& map, const std::vec
     return chosen;
 }
 
+// Whether a layer holds tile 0 somewhere, and a tile above 0 somewhere.
+struct LayerTiles {
+    bool zero = false, above = false;
+};
+
+// The cells of one tile layer of a map into page `page` of a grid whose cells
+// there are still empty: gid 0 is an empty cell, any other gid a tile of the
+// map's one tileset. A flipped or rotated tile, or a gid outside the tileset,
+// refuses the map.
+void put_layer_cells(const TiledMap& map, const TiledLayer& source, int page, LayerGrid& grid, LayerTiles& tiles) {
+    const TiledTileset& ts = map.tilesets[0];
+    const long long limit = ts.tilecount > 0 ? ts.tilecount : std::numeric_limits<long long>::max();
+    for (int row = 0; row < map.height; ++row) {
+        const std::uint32_t* gids = source.gids.data() + static_cast<std::size_t>(row) * map.width;
+        std::uint32_t* cells = grid.stored() + cell_index(page, row, 0);
+        for (int col = 0; col < map.width; ++col) {
+            const std::uint32_t gid = gids[col];
+            if (gid == 0) continue;  // the cell is empty already
+            const long long n = static_cast<long long>(gid) - ts.firstgid;
+            if ((gid & flip_bits) || n < 0 || n >= limit) [[unlikely]] {
+                std::string where = "layer " + in_quotes(source.name) + ", row " + std::to_string(row) + ", column " +
+                                    std::to_string(col);
+                if (gid & flip_bits)
+                    refuse(map.file, where + ": a flipped or rotated tile, which the editor cannot draw");
+                refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset");
+            }
+            cells[col] = stored_cell(static_cast<std::int32_t>(n));
+            tiles.zero |= n == 0;
+            tiles.above |= n > 0;
+        }
+    }
+}
+
 // Where the map set's image goes: the map set names it by file name, so an
 // image elsewhere is copied in, unless a different file already has its name.
 bool needs_copy(const std::string& image) {
@@ -127,9 +161,17 @@ int run_import(const ImportOptions& options) {
     if (file_exists(map_file_names[0]) && !options.force)
         fail("a map set is here already (map1.txt); add --force to replace it");
 
+    // Each map is read, checked and its cells put into the grids before the
+    // next is read, so that only one map's gids are held at a time. Nothing is
+    // written before every cell of every map has passed.
     std::vector<TiledMap> maps;
-    std::vector<std::vector<const TiledLayer*>> layers;
     maps.reserve(options.files.size());
+    std::unique_ptr<LayerGrid> grids[3];
+    for (auto& grid : grids) {
+        grid = std::make_unique<LayerGrid>();
+        use_huge_pages(*grid);  // filled whole and dropped when the command ends
+    }
+    LayerTiles tiles[3];
     for (const std::string& file : options.files) {
         maps.push_back(read_tiled_map(file));
         TiledMap& map = maps.back();
@@ -143,56 +185,20 @@ int run_import(const ImportOptions& options) {
             refuse(map.file, "its sizes differ from those of " + first.file + "; every page shares them");
         if (map.tilesets[0].image != first.tilesets[0].image)
             refuse(map.file, "its tile-set image differs from that of " + first.file + "; every page shares it");
+        std::vector<const TiledLayer*> chosen = chosen_layers(map, options.layers);
+        const int page = static_cast<int>(maps.size());
+        for (int layer = 0; layer < static_cast<int>(chosen.size()); ++layer)
+            put_layer_cells(map, *chosen[layer], page, *grids[layer], tiles[layer]);
+        map.layers.clear();  // the gids are in the grids now
+        map.layers.shrink_to_fit();
     }
-    for (const TiledMap& map : maps) layers.push_back(chosen_layers(map, options.layers));
-
-    // The cells, checked before anything is written.
     MapSize size{maps[0].tile_width, maps[0].tile_height, maps[0].width, maps[0].height, static_cast<int>(maps.size())};
-    std::unique_ptr<LayerGrid> grids[3];
-    for (auto& grid : grids) grid = std::make_unique<LayerGrid>();
-    for (std::size_t p = 0; p < maps.size(); ++p) {
-        const TiledMap& map = maps[p];
-        const TiledTileset& ts = map.tilesets[0];
-        int page = static_cast<int>(p) + 1;
-        for (int layer = 0; layer < 3; ++layer) {
-            const TiledLayer* source = layer < static_cast<int>(layers[p].size()) ? layers[p][layer] : nullptr;
-            for (int row = 0; row < map.height; ++row) {
-                const int first = cell_index(page, row, 0);
-                for (int col = 0; col < map.width; ++col) {
-                    std::uint32_t gid = source ? source->gids[static_cast<std::size_t>(row) * map.width + col] : 0;
-                    auto where = [&] {
-                        return "layer " + in_quotes(source->name) + ", row " + std::to_string(row) + ", column " +
-                               std::to_string(col);
-                    };
-                    if (gid & flip_bits)
-                        refuse(map.file, where() + ": a flipped or rotated tile, which the editor cannot draw");
-                    if (gid == 0) {
-                        set_cell(*grids[layer], first + col, -1);
-                        continue;
-                    }
-                    long long n = static_cast<long long>(gid) - ts.firstgid;
-                    if (n < 0 || (ts.tilecount > 0 && n >= ts.tilecount))
-                        refuse(map.file, where() + ": gid " + std::to_string(gid) + " lies outside the tileset");
-                    set_cell(*grids[layer], first + col, static_cast<std::int32_t>(n));
-                }
-            }
-        }
-    }
 
     // The map files keep a layer 2 or 3 only when it holds a tile above 0.
-    for (int layer = 1; layer < 3; ++layer) {
-        bool zero = false, above = false;
-        for (int page = 1; page <= size.pages && !above; ++page)
-            for (int row = 0; row < size.map_rows; ++row)
-                for (int col = 0; col < size.map_cols; ++col) {
-                    std::int32_t v = get_cell(*grids[layer], cell_index(page, row, col));
-                    zero |= v == 0;
-                    above |= v > 0;
-                }
-        if (zero && !above)
+    for (int layer = 1; layer < 3; ++layer)
+        if (tiles[layer].zero && !tiles[layer].above)
             std::cerr << "tarvilo: note: layer " << layer + 1
                       << " holds no tile but tile 0, which the map files keep as an empty layer\n";
-    }
 
     const std::string& image = maps[0].tilesets[0].image;
     std::string image_name = fs::path(image).filename().string();

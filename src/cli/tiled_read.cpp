@@ -10,7 +10,6 @@
 #include <pugixml.hpp>
 
 #include <array>
-#include <charconv>
 #include <filesystem>
 #include <string_view>
 
@@ -32,20 +31,23 @@ std::string beside(const std::string& file, const std::string& relative) {
     return (fs::path(file).parent_path() / relative).lexically_normal().string();
 }
 
-// CSV gids: numbers separated by commas and whitespace.
+// CSV gids: numbers separated by commas and whitespace. `cells` is how many the map expects.
 void parse_csv_gids(const std::string& file, const std::string& layer, const char* text, std::size_t count,
-                    std::vector<std::uint32_t>& out) {
+                    std::size_t cells, std::vector<std::uint32_t>& out) {
     const char* p = text;
-    const char* end = text + count;
+    const char* const end = text + count;
+    out.reserve(cells);
+    auto separator = [](char c) { return c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
     while (p < end) {
-        while (p < end && (*p == ',' || *p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+        while (p < end && separator(*p)) ++p;
         if (p == end) break;
-        std::uint32_t gid = 0;
-        auto [next, error] = std::from_chars(p, end, gid);
-        if (error != std::errc())
+        std::uint64_t gid = 0;
+        const char* const start = p;
+        while (p < end && digit(*p) && gid <= 0xFFFFFFFFu) gid = gid * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        if (p == start || gid > 0xFFFFFFFFu || (p < end && !separator(*p)))
             refuse(file, "layer " + in_quotes(layer) + ": the CSV data holds something other than tile numbers");
-        out.push_back(gid);
-        p = next;
+        out.push_back(static_cast<std::uint32_t>(gid));
     }
 }
 
@@ -62,7 +64,7 @@ void decode_layer_data(const TiledMap& map, const std::string& layer, const std:
     std::size_t cells = static_cast<std::size_t>(map.width) * map.height;
     if (encoding == "csv") {
         if (!compression.empty()) refuse(map.file, "layer " + in_quotes(layer) + ": compressed CSV data");
-        parse_csv_gids(map.file, layer, text.data(), text.size(), out);
+        parse_csv_gids(map.file, layer, text.data(), text.size(), cells, out);
     } else if (encoding == "base64") {
         std::string bytes, raw;
         if (!decode_base64(text, bytes)) refuse(map.file, "layer " + in_quotes(layer) + ": the base64 data is broken");
@@ -196,6 +198,7 @@ void read_json_layers(TiledMap& map, const nlohmann::json& layers) {
             auto data = node.find("data");
             if (data == node.end()) refuse(map.file, "layer " + in_quotes(name) + " has no data");
             if (data->is_array()) {
+                layer.gids.reserve(data->size());
                 for (const nlohmann::json& gid : *data) {
                     if (!gid.is_number_unsigned() && !gid.is_number_integer())
                         refuse(map.file,
