@@ -98,30 +98,37 @@ struct LayerTiles {
     bool zero = false, above = false;
 };
 
-// The cells of one tile layer of a map into page `page` of a grid whose cells
-// there are still empty: gid 0 is an empty cell, any other gid a tile of the
-// map's one tileset. A flipped or rotated tile, or a gid outside the tileset,
+// The cells of one tile layer of a map into page `page` of a grid: gid 0 is an
+// empty cell, any other gid a tile of the map's one tileset. A flipped or rotated tile, or a gid outside the tileset,
 // refuses the map.
 void put_layer_cells(const TiledMap& map, const TiledLayer& source, int page, LayerGrid& grid, LayerTiles& tiles) {
     const TiledTileset& ts = map.tilesets[0];
     const long long limit = ts.tilecount > 0 ? ts.tilecount : std::numeric_limits<long long>::max();
+    auto fits = [&](std::uint32_t gid, long long n) { return !(gid & flip_bits) && n >= 0 && n < limit; };
     for (int row = 0; row < map.height; ++row) {
         const std::uint32_t* gids = source.gids.data() + static_cast<std::size_t>(row) * map.width;
         std::uint32_t* cells = grid.stored() + cell_index(page, row, 0);
+        bool wrong = false, zero = false, above = false;
         for (int col = 0; col < map.width; ++col) {
             const std::uint32_t gid = gids[col];
-            if (gid == 0) continue;  // the cell is empty already
             const long long n = static_cast<long long>(gid) - ts.firstgid;
-            if ((gid & flip_bits) || n < 0 || n >= limit) [[unlikely]] {
-                std::string where = "layer " + in_quotes(source.name) + ", row " + std::to_string(row) + ", column " +
-                                    std::to_string(col);
-                if (gid & flip_bits)
-                    refuse(map.file, where + ": a flipped or rotated tile, which the editor cannot draw");
-                refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset");
-            }
-            cells[col] = stored_cell(static_cast<std::int32_t>(n));
-            tiles.zero |= n == 0;
-            tiles.above |= n > 0;
+            const bool tile = gid != 0;
+            wrong |= tile && !fits(gid, n);
+            zero |= tile && n == 0;
+            above |= tile && n > 0;
+            cells[col] = tile ? stored_cell(static_cast<std::int32_t>(n)) : 0;
+        }
+        tiles.zero |= zero;
+        tiles.above |= above;
+        if (!wrong) [[likely]]
+            continue;
+        for (int col = 0; col < map.width; ++col) {
+            const std::uint32_t gid = gids[col];
+            if (gid == 0 || fits(gid, static_cast<long long>(gid) - ts.firstgid)) continue;
+            std::string where =
+                "layer " + in_quotes(source.name) + ", row " + std::to_string(row) + ", column " + std::to_string(col);
+            if (gid & flip_bits) refuse(map.file, where + ": a flipped or rotated tile, which the editor cannot draw");
+            refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset");
         }
     }
 }

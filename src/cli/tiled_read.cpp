@@ -10,6 +10,8 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -31,21 +33,50 @@ std::string beside(const std::string& file, const std::string& relative) {
     return (fs::path(file).parent_path() / relative).lexically_normal().string();
 }
 
+bool csv_separator(char c) { return c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The gid at p when its digits (one to seven) and the byte after them lie in
+// the eight bytes at p, read as one word: the bytes less '0' are digits while
+// below 10, and the first that is not ends the number (borrows and carries of
+// the word's arithmetic only reach the bytes above it). False for anything
+// else, which the byte-by-byte reading takes.
+inline bool take_short_gid(const char*& p, std::uint32_t& gid) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t levels = word - 0x3030303030303030u;
+    const std::uint64_t not_digit = (levels | (levels + 0x7676767676767676u)) & 0x8080808080808080u;
+    if (not_digit == 0) return false;
+    const int count = std::countr_zero(not_digit) / 8;
+    if (count == 0 || !csv_separator(p[count])) return false;
+    // The digits moved to the top of the word, then combined pairwise: tens, hundreds, ten-thousands.
+    std::uint64_t v = levels << (8 * (8 - count));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFu;
+    gid = static_cast<std::uint32_t>(v);
+    p += count;
+    return true;
+}
+
 // CSV gids: numbers separated by commas and whitespace. `cells` is how many the map expects.
 void parse_csv_gids(const std::string& file, const std::string& layer, const char* text, std::size_t count,
                     std::size_t cells, std::vector<std::uint32_t>& out) {
     const char* p = text;
     const char* const end = text + count;
     out.reserve(cells);
-    auto separator = [](char c) { return c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     while (p < end) {
-        while (p < end && separator(*p)) ++p;
+        while (p < end && csv_separator(*p)) ++p;
         if (p == end) break;
+        std::uint32_t short_gid;
+        if (end - p >= 8 && take_short_gid(p, short_gid)) {
+            out.push_back(short_gid);
+            continue;
+        }
         std::uint64_t gid = 0;
         const char* const start = p;
         while (p < end && digit(*p) && gid <= 0xFFFFFFFFu) gid = gid * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        if (p == start || gid > 0xFFFFFFFFu || (p < end && !separator(*p)))
+        if (p == start || gid > 0xFFFFFFFFu || (p < end && !csv_separator(*p)))
             refuse(file, "layer " + in_quotes(layer) + ": the CSV data holds something other than tile numbers");
         out.push_back(static_cast<std::uint32_t>(gid));
     }
