@@ -454,6 +454,7 @@ struct MapText {
     int infinite = 0, width = 4, height = 3, tile = 32;
     std::string extra_layers, image = "tiles32.bmp";
     std::uint32_t first_gid = 1;
+    std::string csv;  // the first layer's data as written, instead of first_gid then 2s
 };
 std::string import_map(const MapText& m) {
     std::string row;
@@ -464,7 +465,8 @@ std::string import_map(const MapText& m) {
         << m.tile << "\" tilecount=\"32\" columns=\"8\">\n  <image source=\"" << m.image
         << "\" width=\"256\" height=\"128\"/>\n </tileset>\n <layer id=\"1\" name=\"a\" width=\"" << m.width
         << "\" height=\"" << m.height << "\"><data encoding=\"csv\">";
-    for (int i = 0; i < m.width * m.height; ++i) out << (i ? "," : "") << (i == 0 ? m.first_gid : 2);
+    if (!m.csv.empty()) out << m.csv;
+    for (int i = 0; m.csv.empty() && i < m.width * m.height; ++i) out << (i ? "," : "") << (i == 0 ? m.first_gid : 2);
     out << "</data></layer>\n" << m.extra_layers << "</map>\n";
     return out.str();
 }
@@ -531,6 +533,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"import_flipped", with_map(map_text([](MapText& m) { m.first_gid = 0x80000003u; })), "import in.tmx", 1,
                 "layer \"a\", row 0, column 0: a flipped or rotated tile"},
         Refusal{"import_gid_beyond", with_map(map_text([](MapText& m) { m.first_gid = 40; })), "import in.tmx", 1, "gid 40 lies outside the tileset"},
+        Refusal{"import_gid_of_seven_digits", with_map(map_text([](MapText& m) { m.csv = "2,2,2,2,\n2,2,1234567,2,\n2,2,2,2"; })), "import in.tmx", 1,
+                "row 1, column 2: gid 1234567 lies outside the tileset"},
+        Refusal{"import_gid_of_nine_digits", with_map(map_text([](MapText& m) { m.csv = "2,2,2,2,2,2,2,2,2,2,2,268435455"; })), "import in.tmx", 1,
+                "row 2, column 3: gid 268435455 lies outside the tileset"},
+        Refusal{"import_csv_not_numbers", with_map(map_text([](MapText& m) { m.csv = "2,2,2,2,2,2,2,2,2,12x,2,2"; })), "import in.tmx", 1,
+                "layer \"a\": the CSV data holds something other than tile numbers"},
+        Refusal{"import_csv_gid_beyond_32_bits", with_map(map_text([](MapText& m) { m.csv = "2,2,2,2,2,2,4294967296,2,2,2,2,2"; })), "import in.tmx", 1,
+                "layer \"a\": the CSV data holds something other than tile numbers"},
+        Refusal{"import_csv_short", with_map(map_text([](MapText& m) { m.csv = "2,2,2,\n2,2"; })), "import in.tmx", 1,
+                "layer \"a\": the data holds 5 cells, the map has 12"},
         Refusal{"import_small_tiles", with_map(map_text([](MapText& m) { m.tile = 16; })), "import in.tmx", 1, "smaller than the editor's 20 pixels"},
         Refusal{"import_tiles_beyond_image", with_map(map_text([](MapText& m) { m.tile = 200; })), "import in.tmx", 1,
                 "larger than the tile-set image (256 x 128)"},
