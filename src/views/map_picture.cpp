@@ -34,15 +34,47 @@ struct Band {
 
 // ---- the layers' tiles alone ----
 
-void draw_plain_cell(const MapPictureSpec& layout, const Band& band, int row, int col) {
+// Which tiles of the tile-set are opaque all over: drawn, they hide whatever
+// lies under them.
+std::vector<char> opaque_tiles(const MapPictureSpec& layout) {
+    const int cols = tileset_cols(layout), count = cols * tileset_rows(layout);
+    const int tw = layout.tile_width, th = layout.tile_height;
+    std::vector<char> opaque(static_cast<std::size_t>(std::max(count, 0)), 1);
+    for (int n = 0; n < count; ++n)
+        for (int y = 0; y < th && opaque[n]; ++y) {
+            const std::uint32_t* row = layout.tileset->at(n % cols * tw, n / cols * th + y);
+            for (int x = 0; x < tw; ++x)
+                if (alpha_of(row[x]) != 255) {
+                    opaque[n] = 0;
+                    break;
+                }
+        }
+    return opaque;
+}
+
+// The cell's tiles, lowest layer first, over the transparent picture. Nothing
+// else draws into the cell, so the first tile drawn lands on transparent
+// pixels, where blending is copying; and tiles under an opaque one are hidden
+// by it, so drawing starts at the highest opaque tile.
+void draw_plain_cell(const MapPictureSpec& layout, const std::vector<char>& opaque, const Band& band, int row,
+                     int col) {
     int cols = tileset_cols(layout), count = cols * tileset_rows(layout);
     int tw = layout.tile_width, th = layout.tile_height;
+    int tiles[3], drawn = 0, from = 0;
     for (int layer = 1; layer <= 3; ++layer) {
         if (!layout.layer_drawn[layer - 1]) continue;
         std::int32_t n = layout.cell(layer, row, col);
         if (n < 0 || n >= count) continue;  // empty, or beyond the tile-set
-        int x = col * tw, y = row * th - band.top;
-        blend_pixels(band.target, {x, y, x + tw, y + th}, *layout.tileset, n % cols * tw, n / cols * th);
+        if (opaque[n]) from = drawn;
+        tiles[drawn++] = n;
+    }
+    int x = col * tw, y = row * th - band.top;
+    for (int i = from; i < drawn; ++i) {
+        int n = tiles[i];
+        if (i == from)
+            copy_pixels(band.target, {x, y, x + tw, y + th}, *layout.tileset, n % cols * tw, n / cols * th, false);
+        else
+            blend_pixels(band.target, {x, y, x + tw, y + th}, *layout.tileset, n % cols * tw, n / cols * th);
     }
 }
 
@@ -105,6 +137,7 @@ void compose_map_picture(const MapPictureSpec& layout, const std::function<void(
     const int band_rows = std::max(1, 256 / th);  // cell rows per band
     const int reach = layout.view ? rows_reaching_down(layout) : 0;
     const DimTable dim = computed_dim_table(dim_alpha);
+    const std::vector<char> opaque = layout.view ? std::vector<char>() : opaque_tiles(layout);
     std::vector<std::uint32_t> pixels;
     for (int first = 0; first < layout.map_rows; first += band_rows) {
         int last = std::min(layout.map_rows, first + band_rows);  // cell rows first..last-1 are emitted
@@ -117,7 +150,7 @@ void compose_map_picture(const MapPictureSpec& layout, const std::function<void(
                 if (layout.view)
                     draw_view_cell(layout, band, dim, r, c);
                 else
-                    draw_plain_cell(layout, band, r, c);
+                    draw_plain_cell(layout, opaque, band, r, c);
             }
         for (int y = (first - drawn_from) * th; y < height; ++y) row(band.target.row(y));
     }
