@@ -17,6 +17,7 @@
 #include "core/main_loop.h"
 #include "core/recovery.h"
 #include "editor_script.h"
+#include "full_grid.h"
 #include "harness.h"
 #include "model/map_set.h"
 
@@ -35,17 +36,6 @@ namespace {
 
 constexpr int load_x = 636, load_y = 558;  // command button 3
 constexpr int stroke_frames = 40;          // a stroke, then the button is let go for a frame
-
-void write_full_set() {
-    const MapSize size{20, 20, 1000, 200, max_page};
-    const auto grids = std::make_unique<LayerGrid[]>(3);
-    for (int layer = 0; layer < 3; ++layer)
-        for (int page = 1; page <= size.pages; ++page)
-            for (int row = 0; row < size.map_rows; ++row)
-                fill_cells(grids[layer], cell_index(page, row, 0), size.map_cols, (page * 31 + row * 7 + layer) % 500);
-    const LayerGrid* const saved[3] = {&grids[0], &grids[1], &grids[2]};
-    if (!save_map_set("???", size, saved, false)) std::fprintf(stderr, "autosave_bench: cannot write the map set\n");
-}
 
 // Private memory of a process in kB (Private_Clean + Private_Dirty), or 0 when it is gone.
 long private_kib(pid_t pid) {
@@ -86,7 +76,7 @@ int main(int argc, char** argv) {
     const bool autosave = std::strcmp(argv[1], "on") == 0;
     const double seconds = std::max(5.0, std::atof(argv[2]));
     harness::WorkDir dir;
-    write_full_set();
+    if (!write_full_grid_set(".")) std::fprintf(stderr, "autosave_bench: cannot write the map set\n");
 
     harness::EditorScript script;
     script.idle(400, 200, 2);

@@ -3,6 +3,8 @@
 // screen. Prints "<pid> <seconds>" and leaves the program running.
 //
 //   frame_probe TITLE R,G,B X,Y,W,H TIMEOUT_S -- COMMAND [ARGS...]
+#include "find_window.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -24,28 +26,6 @@ static double now() {
 }
 
 static int ignore_errors(Display*, XErrorEvent*) { return 0; }
-
-// The mapped top-level window whose name contains `title`, or 0.
-static Window find_window(Display* x, const char* title) {
-    Window root_return, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(x, DefaultRootWindow(x), &root_return, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = count; i-- > 0 && !found;) {
-        // The name's bytes whatever their encoding: the titles looked for are ASCII.
-        XTextProperty name;
-        if (XGetWMName(x, children[i], &name) && name.value) {
-            std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
-            XWindowAttributes attributes;
-            if (text.find(title) != std::string::npos && XGetWindowAttributes(x, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[i];
-            XFree(name.value);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
 
 static bool shows_colour(Display* x, Window w, unsigned long pixel, int rx, int ry, int rw, int rh) {
     XImage* image = XGetImage(x, w, rx, ry, rw, rh, AllPlanes, ZPixmap);

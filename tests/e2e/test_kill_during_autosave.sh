@@ -40,30 +40,33 @@ autosave_idle() { [ -z "$(child_of "$pid")" ]; }
 # and show none).
 paint() { click_until_pixel 30 "$window" "$1" "$2" "$1" "$2" "58,88,88" || fail "painting at ($1, $2) shows no tile"; }
 
-# A run up to the second autosave: the editor loads the full grid, paints a
-# cell and lets the first autosave finish (the previous set), then paints
-# another and waits for the second to start. Sets set_dir and started.
-run_to_second_autosave() {
+# A run up to the end of the first autosave: the editor loads the full grid
+# (Load, command button 3) and paints a cell, and the autosave writes the set
+# (the previous one of the kills below). Sets set_dir.
+run_to_first_autosave() {
     start_editor
     window=$(wait_for_window)
     wait_for_menu
     click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
-    # Load (command button 3); it shows its confirmation, then the map.
     xdotool mousemove --window "$window" 636 558 mousedown 1
     sleep 0.15
     xdotool mouseup 1
-    wait_until 120 grep -q . <(xdotool getwindowname "$window" | grep -F "$title") || true
-    sleep 1
-    paint 310 310
+    paint 310 310  # tried again and again until the load is done
     wait_until 120 autosave_running || fail "no autosave started"
     wait_until 300 autosave_idle || fail "the first autosave did not end"
-    set_dir=$(dirname "$(ls "$work"/.tarvilo-recovery/*/map1.txt | tail -n1)")
+    set_dir=$(dirname "$(ls "$work"/.tarvilo-recovery/*/map1.txt)")
+}
+
+# Then another cell, and the second autosave under way. Sets started.
+run_to_second_autosave() {
+    run_to_first_autosave
     paint 350 310
     wait_until 120 autosave_running || fail "the second autosave did not start"
     started=$(date +%s.%N)
 }
 
 # The reference run: both autosaves whole.
+rm -rf "$work/.tarvilo-recovery"
 run_to_second_autosave
 wait_until 300 autosave_idle || fail "the second autosave did not end"
 whole=$(echo "$(date +%s.%N) - $started" | bc -l)
@@ -71,20 +74,10 @@ new=$("$tools/full_map_set" settle "$set_dir")
 kill_editor
 echo "an autosave of the full grid took $whole s"
 
-# The previous set: the first autosave alone, from a run killed before the second.
+# The previous set: the first autosave alone.
 rm -rf "$work/.tarvilo-recovery"
-start_editor
-window=$(wait_for_window)
-wait_for_menu
-click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
-xdotool mousemove --window "$window" 636 558 mousedown 1
-sleep 0.15
-xdotool mouseup 1
-sleep 1
-paint 310 310
-wait_until 120 autosave_running || fail "no autosave started"
-wait_until 300 autosave_idle || fail "the first autosave did not end"
-previous=$("$tools/full_map_set" settle "$(dirname "$(ls "$work"/.tarvilo-recovery/*/map1.txt)")")
+run_to_first_autosave
+previous=$("$tools/full_map_set" settle "$set_dir")
 kill_editor
 [ "$previous" != "$new" ] || fail "the two autosaves wrote the same set"
 
@@ -111,7 +104,6 @@ start_editor
 window=$(wait_for_window)
 wait_for_menu
 hold_key r
-wait_until 120 grep -q . <(xdotool getwindowname "$window") || true
 click_until_pixel 120 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
 for _ in $(seq 20); do
     before=$(stat -c %Y "$work/map1.txt")

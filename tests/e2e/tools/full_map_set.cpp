@@ -6,6 +6,7 @@
 //                              that was cut short, as the editor does before it
 //                              reads a set, and prints the size and a hash of
 //                              each of the three files ("-" for a missing one)
+#include "full_grid.h"
 #include "model/map_set.h"
 
 #include <cstdint>
@@ -14,17 +15,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-
-static int write_set(const std::string& dir) {
-    const MapSize size{20, 20, 1000, 200, max_page};
-    const auto grids = std::make_unique<LayerGrid[]>(3);
-    for (int layer = 0; layer < 3; ++layer)
-        for (int page = 1; page <= size.pages; ++page)
-            for (int row = 0; row < size.map_rows; ++row)
-                fill_cells(grids[layer], cell_index(page, row, 0), size.map_cols, (page * 31 + row * 7 + layer) % 500);
-    const LayerGrid* const saved[3] = {&grids[0], &grids[1], &grids[2]};
-    return save_map_set("???", size, saved, false, dir) ? 0 : 1;
-}
 
 // FNV-1a over the file's bytes, with its size.
 static std::string fingerprint(const std::string& path) {
@@ -51,7 +41,7 @@ static int settle_set(const std::string& dir) {
 }
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "write") == 0) return write_set(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "write") == 0) return write_full_grid_set(argv[2]) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "settle") == 0) return settle_set(argv[2]);
     std::fprintf(stderr, "usage: full_map_set write|settle DIR\n");
     return 2;

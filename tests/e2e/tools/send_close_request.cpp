@@ -3,33 +3,12 @@
 // mapped top-level window whose name contains TITLE. Destroying the window, as
 // other tools do, is not the same: the program gets no chance to end itself.
 //   send_close_request TITLE      status 0 when sent, 1 when no such window
+#include "find_window.h"
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstring>
-#include <string>
-
-// The mapped top-level window whose name contains `title`, or 0.
-static Window find_window(Display* x, const char* title) {
-    Window root_return, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(x, DefaultRootWindow(x), &root_return, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = count; i-- > 0 && !found;) {
-        XTextProperty name;
-        if (XGetWMName(x, children[i], &name) && name.value) {
-            const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
-            XWindowAttributes attributes;
-            if (text.find(title) != std::string::npos && XGetWindowAttributes(x, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[i];
-            XFree(name.value);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
