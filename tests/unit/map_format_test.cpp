@@ -200,7 +200,8 @@ TEST(ReadPageBlocks, EveryKindOfFieldReadsAsReadNumberGivesIt) {
                 if (get_cell(grid, cell_index(1, i / size.map_cols, i % size.map_cols)) != expected[i]) {
                     if (wrong++ == 0) first_wrong = i;
                 }
-            EXPECT_EQ(wrong, 0) << "ending \"" << ending << "\", " << cut << " fields; first wrong cell " << first_wrong;
+            EXPECT_EQ(wrong, 0) << "ending \"" << ending << "\", " << cut << " fields; first wrong cell "
+                                << first_wrong;
         }
 }
 
