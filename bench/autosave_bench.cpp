@@ -115,7 +115,6 @@ int main(int argc, char** argv) {
         } else {
             started = now;
         }
-        last = now;
         if (child > 0) {
             peak_kib = std::max(peak_kib, private_kib(child));
             if (child != watched) ++autosaves;
@@ -124,6 +123,8 @@ int main(int argc, char** argv) {
         // Time is up: ESC ends the run in place of the strokes left.
         if (std::chrono::duration<double>(now - started).count() > seconds)
             harness::set_script({harness::hold(400, 300, 0, 4, {ALLEGRO_KEY_ESCAPE})});
+        // A frame's time is the editor's alone: the next one starts after this look at the autosave.
+        last = clock::now();
     });
     run_program();
     std::printf("%s all %s during %s autosaves %d peak_kib %ld start_frame_max %.2f\n", argv[1], all.text().c_str(),
