@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     pid_t watched = -1;
     long peak_kib = 0;
     double longest_start_ms = 0;
+    double clock_at_start = 0;
     harness::on_frame([&](const harness::Frame&) {
         if (harness::polls() < painting) return;
         const clock::time_point now = clock::now();
@@ -110,11 +111,13 @@ int main(int argc, char** argv) {
             all.ms.push_back(ms);
             if (child > 0) during.ms.push_back(ms);
             if (child > 0 && child != watched) longest_start_ms = std::max(longest_start_ms, ms);
-            // The editor's clock keeps the wall clock's pace (its own pauses are not slept).
-            harness::advance_clock(std::max(0.0, ms / 1000 - 0.001));
         } else {
             started = now;
+            clock_at_start = harness::clock();
         }
+        // The editor's clock keeps the wall clock's pace (its own pauses are recorded, not slept).
+        const double due = clock_at_start + std::chrono::duration<double>(now - started).count();
+        if (due > harness::clock()) harness::advance_clock(due - harness::clock());
         if (child > 0) {
             peak_kib = std::max(peak_kib, private_kib(child));
             if (child != watched) ++autosaves;
