@@ -24,6 +24,9 @@ kill_editor() {
 # child_of PID: the editor's autosave process, if one is running.
 child_of() { pgrep -P "$1" 2>/dev/null | head -n1 || true; }
 
+# seconds_since START: seconds from START (date +%s.%N) to now.
+seconds_since() { awk -v start="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.3f", now - start }'; }
+
 # wait_until SECONDS COMMAND...: repeats the command until it succeeds.
 wait_until() {
     local deadline=$(( SECONDS + $1 )); shift
@@ -69,7 +72,7 @@ run_to_second_autosave() {
 rm -rf "$work/.tarvilo-recovery"
 run_to_second_autosave
 wait_until 300 autosave_idle || fail "the second autosave did not end"
-whole=$(echo "$(date +%s.%N) - $started" | bc -l)
+whole=$(seconds_since "$started")
 new=$("$tools/full_map_set" settle "$set_dir")
 kill_editor
 echo "an autosave of the full grid took $whole s"
@@ -86,7 +89,8 @@ seen_new=0
 for tenth in 1 4 7 9; do
     rm -rf "$work/.tarvilo-recovery"
     run_to_second_autosave
-    sleep "$(echo "$whole * $tenth / 10 - ($(date +%s.%N) - $started)" | bc -l | sed 's/^-.*/0/')"
+    sleep "$(awk -v whole="$whole" -v tenth="$tenth" -v gone="$(seconds_since "$started")" \
+        'BEGIN { t = whole * tenth / 10 - gone; printf "%.3f", (t > 0 ? t : 0) }')"
     kill_editor
     kept=$("$tools/full_map_set" settle "$set_dir") || fail "the set killed at $tenth tenths cannot be settled"
     case $kept in
