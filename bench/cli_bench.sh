@@ -15,8 +15,10 @@ trap 'rm -rf "$work"' EXIT
 unset DISPLAY
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp}
 
-# seconds of one command, wall clock
-timed() { local start end; start=$(date +%s.%N); "$@" >/dev/null 2>&1; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
+# seconds of one command, wall clock; each starts with nothing that an earlier
+# step wrote still waiting to go to disk, which would otherwise land on
+# whichever step comes next
+timed() { local start end; sync; start=$(date +%s.%N); "$@" >/dev/null 2>&1; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
 fmt() { printf '%.3f' "$1"; }
 
 mkdir -p "$work/set" "$work/tmx" "$work/back" "$work/peer" "$work/tall"
@@ -28,6 +30,7 @@ cp "$work/set/tiles1024.png" "$work/tmx/"
 import_tmx=$(cd "$work/back" && timed "$tarvilo" import "${files[@]}")
 peer=n/a
 if command -v tiled >/dev/null; then
+    sync
     start=$(date +%s.%N)
     for f in "${files[@]}"; do tiled --export-map json "$f" "$work/peer/$(basename "$f" .tmx).tmj" >/dev/null 2>&1; done
     end=$(date +%s.%N)

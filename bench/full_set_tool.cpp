@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
         if (!write_tileset("tiles1024.png", 1024)) return 1;
         fill(size, 1023);
         save_map_set("tiles1024.png", size, saved, false);  // warm-up: the buffer and the files exist
+        ::sync();  // the timed save starts with nothing of the warm-up still to be written back
         auto start = std::chrono::steady_clock::now();
         if (!save_map_set("tiles1024.png", size, saved, false)) return 1;
         std::printf("%.3f\n", seconds_since(start));

@@ -7,7 +7,7 @@ packages=(g++ cmake make pkg-config
           liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev
           fonts-liberation libgl1-mesa-dri libx11-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xdotool x11-utils imagemagick clang-format procps
+          xvfb xdotool x11-utils imagemagick clang-format procps bc
           libcli11-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev
           tiled)  # tiled: the peer tools tmxrasterizer and tiled --export-map for the command-line tests
 

@@ -12,7 +12,9 @@
 #include "screens/chooser_rules.h"
 #include "screens/menu_rules.h"
 
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <limits>
 
@@ -146,6 +148,31 @@ bool needs_copy(const std::string& image) {
          in_quotes(fs::path(image).filename().string()) + " is here already");
 }
 
+// Reads and decodes the maps a few files ahead of the one being checked and
+// put into the grids, on other threads: the files are independent, and the
+// reading is most of an import's work. A file's error comes out when that file
+// is taken, so the maps are still refused in the order they were given.
+class MapReadAhead {
+public:
+    explicit MapReadAhead(const std::vector<std::string>& files) : files_(files) {
+        for (std::size_t i = 0; i < ahead && i < files_.size(); ++i) start(i);
+    }
+    TiledMap take(std::size_t index) {
+        TiledMap map = pending_.front().get();
+        pending_.pop_front();
+        if (index + ahead < files_.size()) start(index + ahead);
+        return map;
+    }
+
+private:
+    static constexpr std::size_t ahead = 2;  // two maps' gids held besides the one being put
+    void start(std::size_t index) {
+        pending_.push_back(std::async(std::launch::async, [this, index] { return read_tiled_map(files_[index]); }));
+    }
+    const std::vector<std::string>& files_;
+    std::deque<std::future<TiledMap>> pending_;
+};
+
 }  // namespace
 
 int run_import(const ImportOptions& options) {
@@ -168,8 +195,8 @@ int run_import(const ImportOptions& options) {
     if (file_exists(map_file_names[0]) && !options.force)
         fail("a map set is here already (map1.txt); add --force to replace it");
 
-    // Each map is read, checked and its cells put into the grids before the
-    // next is read, so that only one map's gids are held at a time. Nothing is
+    // Each map is checked and its cells put into the grids as it comes, so that
+    // only the few maps read ahead hold their gids at a time. Nothing is
     // written before every cell of every map has passed.
     std::vector<TiledMap> maps;
     maps.reserve(options.files.size());
@@ -179,8 +206,9 @@ int run_import(const ImportOptions& options) {
         use_huge_pages(*grid);  // filled whole and dropped when the command ends
     }
     LayerTiles tiles[3];
-    for (const std::string& file : options.files) {
-        maps.push_back(read_tiled_map(file));
+    MapReadAhead reading(options.files);
+    for (std::size_t next = 0; next < options.files.size(); ++next) {
+        maps.push_back(reading.take(next));
         TiledMap& map = maps.back();
         check_map(map);
         for (const std::string& note : map.skipped)

@@ -562,6 +562,15 @@ INSTANTIATE_TEST_SUITE_P(
                     with_map(map_text([](MapText& m) { m.width = 5; }), "two.tmx")(d);
                 },
                 "import in.tmx two.tmx", 1, "two.tmx: its sizes differ from those of"},
+        // The files are read ahead on other threads; the refusal still names the
+        // first bad file, not the one whose reading failed first.
+        Refusal{"import_names_the_first_bad_file",
+                [](const fs::path& d) {
+                    with_map(MapText{})(d);
+                    with_map(map_text([](MapText& m) { m.width = 5; }), "two.tmx")(d);
+                    std::ofstream(d / "three.tmx") << "<map";
+                },
+                "import in.tmx two.tmx three.tmx", 1, "two.tmx: its sizes differ from those of"},
         Refusal{"import_not_xml", [](const fs::path& d) { std::ofstream(d / "in.tmx") << "<map"; }, "import in.tmx", 1,
                 "not well-formed XML"},
         Refusal{"import_image_name_taken",
