@@ -6,6 +6,7 @@
 #include "commands/map_commands.h"
 #include "core/editor_state.h"
 #include "core/map_history.h"
+#include "core/tileset_image.h"
 #include "views/views.h"
 
 #include <allegro5/allegro.h>
@@ -13,7 +14,7 @@
 // The tile-set named by the shape, read again from its file; the placeholder
 // when it names none or the file is gone, as loading does.
 static void restore_tileset(const std::string& name) {
-    ALLEGRO_BITMAP* image = name == no_tileset_name ? nullptr : al_load_bitmap(name.c_str());
+    ALLEGRO_BITMAP* image = name == no_tileset_name ? nullptr : load_tileset_image(name);
     ui_text[text_tileset_name] = image ? name : std::string(no_tileset_name);
     if (!image) image = make_placeholder_tileset(tile_width, tile_height);
     if (!image) return;  // the old tile-set stays rather than none

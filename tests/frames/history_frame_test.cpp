@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "screens/info_rules.h"
 #include "text_probe.h"
+#include "unusual_files.h"
 #include "views/views.h"
 
 #include <gtest/gtest.h>
@@ -445,6 +446,48 @@ TEST_F(History, LoadUndoesToTheMapBeforeIt) {
     EXPECT_EQ(seen_without_image["image_width"], 60);
     EXPECT_EQ(seen_without_image["tile_width"], 60);
 }
+
+// Undoing a Load reads the tile-set image again as Load reads it: an image
+// that has become something other than a picture the editor can take (a FIFO,
+// a link to a device, a PNG cut short, a header claiming a huge size) gives the
+// placeholder and no name, and is never waited on or decoded.
+class UndoLoadOfAnUnusualImage : public History, public testing::WithParamInterface<std::string> {};
+TEST_P(UndoLoadOfAnUnusualImage, GivesThePlaceholder) {
+    harness::use_tileset("tiles.png", 60, 60, 4, 2);
+    harness::write_tileset("small.png", 30, 30, 2, 2);
+    dir.write("map1.txt", "small.png\r\n30 30 2 2 1\r\n1\r\n 1 2\r\n 3 0\r\n");
+    const Spot a{1, 3};
+    EditorScript s;
+    s.idle(300, 300, 1);
+    s.paint(a.x(), a.y());
+    int before = s.idle(300, 300, 1);
+    s.click(load_x, load_y);
+    s.raw(hold(load_x, load_y, 0, 1));  // the release wait polls once
+    s.resume_editor();
+    int loaded = s.idle(300, 300, 1);
+    harness::at_poll(loaded + 2, [] {
+        std::remove("tiles.png");
+        harness::make_unusual_file(GetParam(), "tiles.png");
+    });
+    int undone = s.idle(300, 300, 1, ctrl_z);
+    std::map<std::string, int> seen;
+    harness::at_poll(undone + 2, [&] {
+        seen = {{"tile_width", tile_width},
+                {"image_width", al_get_bitmap_width(tileset_bitmap)},
+                {"no_name", ui_text[tileset_name_entry] == "???"}};
+    });
+    int after = s.idle(300, 300, 1);
+    run(s);
+
+    EXPECT_EQ(at(undone).cells, at(before).cells);
+    EXPECT_EQ(seen["tile_width"], 60);
+    EXPECT_EQ(seen["image_width"], 60);  // the placeholder of one 60-pixel tile
+    EXPECT_EQ(seen["no_name"], 1);
+    EXPECT_EQ(at(after).cells, at(before).cells);
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, UndoLoadOfAnUnusualImage,
+                         testing::Values("fifo", "link to /dev/zero", "png cut in half", "bmp claiming 16384 x 16384"),
+                         harness::kind_param_name);
 
 // The info screen's second page: the program's own text on the keys, reached
 // with the Right arrow or Page Down and left with the Left arrow or Page Up.
