@@ -22,6 +22,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using harness::EditorScript;
@@ -85,6 +86,16 @@ protected:
         auto it = shown.find(top + 1);
         if (it == shown.end()) throw std::runtime_error("no frame after poll " + std::to_string(top + 1));
         return it->second;
+    }
+    // Paints `a`, then presses Load: the top polls of the frame before the Load and of the one after it.
+    static std::pair<int, int> paint_then_load(EditorScript& s, Spot a) {
+        s.idle(300, 300, 1);
+        s.paint(a.x(), a.y());
+        int before = s.idle(300, 300, 1);
+        s.click(load_x, load_y);
+        s.raw(hold(load_x, load_y, 0, 1));  // the release wait polls once
+        s.resume_editor();
+        return {before, s.idle(300, 300, 1)};
     }
     static std::vector<std::int32_t> empty_rows() { return std::vector<std::int32_t>(45, -1); }
     static std::vector<std::int32_t> rows_with(std::vector<std::pair<Spot, std::int32_t>> cells) {
@@ -395,13 +406,7 @@ TEST_F(History, LoadUndoesToTheMapBeforeIt) {
     dir.write("map1.txt", map1);
     const Spot a{2, 6};
     EditorScript s;
-    s.idle(300, 300, 1);
-    s.paint(a.x(), a.y());
-    int before = s.idle(300, 300, 1);
-    s.click(load_x, load_y);
-    s.raw(hold(load_x, load_y, 0, 1));  // the release wait polls once
-    s.resume_editor();
-    int loaded = s.idle(300, 300, 1);
+    auto [before, loaded] = paint_then_load(s, a);
     int undone = s.idle(300, 300, 1, ctrl_z);
     std::map<std::string, int> seen_after_undo;
     harness::at_poll(undone + 2, [&] {
@@ -458,13 +463,7 @@ TEST_P(UndoLoadOfAnUnusualImage, GivesThePlaceholder) {
     dir.write("map1.txt", "small.png\r\n30 30 2 2 1\r\n1\r\n 1 2\r\n 3 0\r\n");
     const Spot a{1, 3};
     EditorScript s;
-    s.idle(300, 300, 1);
-    s.paint(a.x(), a.y());
-    int before = s.idle(300, 300, 1);
-    s.click(load_x, load_y);
-    s.raw(hold(load_x, load_y, 0, 1));  // the release wait polls once
-    s.resume_editor();
-    int loaded = s.idle(300, 300, 1);
+    auto [before, loaded] = paint_then_load(s, a);
     harness::at_poll(loaded + 2, [] {
         std::remove("tiles.png");
         harness::make_unusual_file(GetParam(), "tiles.png");
