@@ -97,6 +97,14 @@ protected:
         s.resume_editor();
         return {before, s.idle(300, 300, 1)};
     }
+    // The tile-set as it is at `poll`: the tile width, its image's width, and whether it has no name.
+    static void note_tileset_at(int poll, std::map<std::string, int>& seen) {
+        harness::at_poll(poll, [&seen] {
+            seen = {{"tile_width", tile_width},
+                    {"image_width", al_get_bitmap_width(tileset_bitmap)},
+                    {"no_name", ui_text[tileset_name_entry] == "???"}};
+        });
+    }
     static std::vector<std::int32_t> empty_rows() { return std::vector<std::int32_t>(45, -1); }
     static std::vector<std::int32_t> rows_with(std::vector<std::pair<Spot, std::int32_t>> cells) {
         std::vector<std::int32_t> rows = empty_rows();
@@ -421,11 +429,7 @@ TEST_F(History, LoadUndoesToTheMapBeforeIt) {
     int redone = s.idle(300, 300, 1, ctrl_y);
     int undone_again = s.idle(300, 300, 1, ctrl_z);
     std::map<std::string, int> seen_without_image;
-    harness::at_poll(undone_again + 2, [&] {
-        seen_without_image = {{"tile_width", tile_width},
-                              {"image_width", al_get_bitmap_width(tileset_bitmap)},
-                              {"no_name", ui_text[tileset_name_entry] == "???"}};
-    });
+    note_tileset_at(undone_again + 2, seen_without_image);
     s.idle(300, 300, 1);
     run(s);
 
@@ -470,11 +474,7 @@ TEST_P(UndoLoadOfAnUnusualImage, GivesThePlaceholder) {
     });
     int undone = s.idle(300, 300, 1, ctrl_z);
     std::map<std::string, int> seen;
-    harness::at_poll(undone + 2, [&] {
-        seen = {{"tile_width", tile_width},
-                {"image_width", al_get_bitmap_width(tileset_bitmap)},
-                {"no_name", ui_text[tileset_name_entry] == "???"}};
-    });
+    note_tileset_at(undone + 2, seen);
     int after = s.idle(300, 300, 1);
     run(s);
 
