@@ -155,21 +155,24 @@ bool needs_copy(const std::string& image) {
 class MapReadAhead {
 public:
     explicit MapReadAhead(const std::vector<std::string>& files) : files_(files) {
-        for (std::size_t i = 0; i < ahead && i < files_.size(); ++i) start(i);
+        while (started_ < ahead && started_ < files_.size()) start_next();
     }
-    TiledMap take(std::size_t index) {
+    // The next map in the order given.
+    TiledMap take() {
         TiledMap map = pending_.front().get();
         pending_.pop_front();
-        if (index + ahead < files_.size()) start(index + ahead);
+        if (started_ < files_.size()) start_next();
         return map;
     }
 
 private:
     static constexpr std::size_t ahead = 2;  // two maps' gids held besides the one being put
-    void start(std::size_t index) {
-        pending_.push_back(std::async(std::launch::async, [this, index] { return read_tiled_map(files_[index]); }));
+    void start_next() {
+        const std::string& file = files_[started_++];
+        pending_.push_back(std::async(std::launch::async, [&file] { return read_tiled_map(file); }));
     }
     const std::vector<std::string>& files_;
+    std::size_t started_ = 0;
     std::deque<std::future<TiledMap>> pending_;
 };
 
@@ -207,8 +210,8 @@ int run_import(const ImportOptions& options) {
     }
     LayerTiles tiles[3];
     MapReadAhead reading(options.files);
-    for (std::size_t next = 0; next < options.files.size(); ++next) {
-        maps.push_back(reading.take(next));
+    for (std::size_t taken = 0; taken < options.files.size(); ++taken) {
+        maps.push_back(reading.take());
         TiledMap& map = maps.back();
         check_map(map);
         for (const std::string& note : map.skipped)
