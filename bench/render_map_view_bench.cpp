@@ -2,7 +2,8 @@
 // figure includes the rasterisation, the Allegro drawing calls it makes (the
 // upload of a view composed in memory counts as one) and the bitmaps it reads
 // back (the part of the tile-set its tiles come from).
-// The same renderer with every pass drawn on the display (no composing in
+// The first render after the view rested (its kept memory made afresh), the
+// same renderer with every pass drawn on the display (no composing in
 // memory) and the plain cell-by-cell renderer of the tests are timed
 // alongside, in the same run, for scale.
 // Run under an X display, for example:
@@ -69,6 +70,19 @@ void BM_render_map_view(benchmark::State& state) { time_renders(state, true); }
 
 void BM_drawn_passes(benchmark::State& state) { time_renders(state, false); }
 
+// The first render after the editor let the view rest: the memory it keeps
+// between renders is made afresh, page faults and all.
+void BM_render_after_rest(benchmark::State& state) {
+    set_up(static_cast<int>(state.range(0)), state.range(1) != 0);
+    render_map_view();
+    glFinish();
+    for (auto _ : state) {
+        release_map_view_memory();
+        render_map_view();
+        glFinish();
+    }
+}
+
 void BM_plain_cell_by_cell(benchmark::State& state) {
     set_up(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
@@ -80,6 +94,7 @@ void BM_plain_cell_by_cell(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_render_map_view)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_render_after_rest)->Args({60, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_drawn_passes)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_cell_by_cell)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 #include "core/still_frames.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
+#include "views/map_view.h"
 #include "views/palette_rules.h"
 #include "views/views.h"
 
@@ -49,6 +50,21 @@ static void enter_editor() {
     view_bottom_edge = 600;
     view_right_edge = 800;
     reset_map_tools();
+}
+
+// Once the map view has not been rendered for this long, it hands back the
+// memory it keeps between renders; the next render makes it again.
+constexpr double view_memory_rest_seconds = 1.0;
+
+static void rest_view_memory() {
+    static int renders_seen = -1;
+    static double rendered_at = 0;
+    if (map_view_renders != renders_seen) {
+        renders_seen = map_view_renders;
+        rendered_at = read_clock();
+    } else if (read_clock() - rendered_at >= view_memory_rest_seconds) {
+        release_map_view_memory();
+    }
 }
 
 static void step_view_x(int step) {
@@ -267,6 +283,7 @@ static void run_editor_frame() {
     update_window_title();
     run_autosave();
     end_frame(frame);
+    rest_view_memory();
     pause_seconds(0.001);
 }
 

@@ -49,16 +49,33 @@ int count_equal(const std::int32_t* values, int count, std::int32_t value) {
     return equal;
 }
 
+// A working buffer that is not cleared when made, unlike a vector: the system
+// commits its pages only as they are written, so a history that has packed a
+// few cells holds a few pages of it and an unused one holds none.
+template <typename T>
+class Scratch {
+public:
+    explicit Scratch(std::size_t count) : items_(std::make_unique_for_overwrite<T[]>(count)), count_(count) {}
+    T* data() { return items_.get(); }
+    std::size_t size() const { return count_; }
+    T& operator[](std::size_t i) { return items_[i]; }
+
+private:
+    std::unique_ptr<T[]> items_;
+    std::size_t count_;
+};
+using Bytes = Scratch<std::uint8_t>;
+
 }  // namespace
 
 // The compression contexts and the buffers that packing and unpacking share.
 struct UndoHistory::Codec {
     ZSTD_CCtx* compressor = ZSTD_createCCtx();
     ZSTD_DCtx* decompressor = ZSTD_createDCtx();
-    std::vector<std::uint8_t> staging = std::vector<std::uint8_t>(piece_size);
-    std::vector<std::uint8_t> packed = std::vector<std::uint8_t>(ZSTD_compressBound(piece_size));
-    std::vector<std::uint8_t> unpacked = std::vector<std::uint8_t>(piece_size);
-    std::vector<std::int32_t> run_values = std::vector<std::int32_t>(max_run_cells);
+    Bytes staging{piece_size};
+    Bytes packed{ZSTD_compressBound(piece_size)};
+    Bytes unpacked{piece_size};
+    Scratch<std::int32_t> run_values{max_run_cells};
     ~Codec() {
         ZSTD_freeCCtx(compressor);
         ZSTD_freeDCtx(decompressor);
@@ -71,8 +88,7 @@ namespace {
 // as varints) and the old and new values. No value straddles two pieces.
 class PassWriter {
 public:
-    PassWriter(CellPass& pass, std::vector<std::uint8_t>& staging, std::vector<std::uint8_t>& packed,
-               ZSTD_CCtx* compressor)
+    PassWriter(CellPass& pass, Bytes& staging, Bytes& packed, ZSTD_CCtx* compressor)
         : pass_(pass), staging_(staging), packed_(packed), compressor_(compressor) {}
     ~PassWriter() { seal(); }
 
@@ -178,8 +194,8 @@ private:
     }
 
     CellPass& pass_;
-    std::vector<std::uint8_t>& staging_;
-    std::vector<std::uint8_t>& packed_;
+    Bytes& staging_;
+    Bytes& packed_;
     ZSTD_CCtx* compressor_;
     std::size_t used_ = 0;
 };
@@ -187,7 +203,7 @@ private:
 // Reads a pass back run by run, unpacking one piece at a time.
 class PassReader {
 public:
-    PassReader(const CellPass& pass, std::vector<std::uint8_t>& unpacked, ZSTD_DCtx* decompressor)
+    PassReader(const CellPass& pass, Bytes& unpacked, ZSTD_DCtx* decompressor)
         : pass_(pass), unpacked_(unpacked), decompressor_(decompressor) {}
 
     struct Header {
@@ -277,7 +293,7 @@ private:
     }
 
     const CellPass& pass_;
-    std::vector<std::uint8_t>& unpacked_;
+    Bytes& unpacked_;
     ZSTD_DCtx* decompressor_;
     std::size_t next_piece_ = 0;
     const std::uint8_t* at_ = nullptr;
@@ -431,7 +447,7 @@ void UndoHistory::flush_before_image() {
     {
         PassWriter writer(pass, codec_->staging, codec_->packed, codec_->compressor);
         // The reader unpacks into its own buffer: the writer's staging is in use.
-        std::vector<std::uint8_t> unpacked(piece_size);
+        Bytes unpacked(piece_size);
         PassReader reader(*before, unpacked, codec_->decompressor);
         PassReader::Header header;
         std::int32_t* old_values = codec_->run_values.data();

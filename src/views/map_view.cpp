@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 int map_view_draw_calls = 0;
@@ -43,7 +44,7 @@ ALLEGRO_COLOR dim_colour() { return al_map_rgba(0, 0, 0, 50); }
 
 const int memory_format = ALLEGRO_PIXEL_FORMAT_ARGB_8888;
 const PixelTarget* memory_target = nullptr;
-PixelSource tile_pixels;    // the part of tileset_bitmap this render uses, read afresh every render
+PixelSource tile_pixels;    // the part of tileset_bitmap a render uses, read afresh every render
 PixelSource marker_pixels;  // the marker picture, read once when it is drawn
 struct {
     ALLEGRO_DISPLAY* owner = nullptr;
@@ -452,7 +453,8 @@ PixelRect used_tile_area(const ViewWindow& w) {
 // The tile-set is read every render: it can be replaced by another image at
 // the same address, or changed in place, without the view being told.
 bool read_used_tiles(const ViewWindow& w) {
-    tile_pixels = {};
+    tile_pixels.pixels.clear();  // its memory is kept for the next read
+    tile_pixels.width = tile_pixels.height = 0;
     if (!tileset_bitmap || tileset_cols <= 0) return true;
     if (!is_video_bitmap(tileset_bitmap)) return false;
     PixelRect area = used_tile_area(w);
@@ -474,14 +476,26 @@ void paint_view(const PixelTarget& target, const ViewWindow& w, ALLEGRO_BITMAP* 
     memory_target = nullptr;
 }
 
-std::vector<std::uint32_t> view_pixels;  // kept between renders: no fresh memory per render
+// The composed view and tile_pixels' memory are kept from one render to the
+// next (fresh memory costs a page fault per 4 kB, milliseconds a render) and
+// handed back by release_map_view_memory once the view rests. The view is not
+// cleared when made: every render paints every pixel.
+std::unique_ptr<std::uint32_t[]> view_pixels;
+std::size_t view_pixel_count = 0;
+
+std::uint32_t* view_pixels_for(std::size_t count) {
+    if (view_pixel_count != count) {
+        view_pixels = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+        view_pixel_count = count;
+    }
+    return view_pixels.get();
+}
 
 // Straight into view_bitmap's texture, painted bottom row first as the texture keeps it.
 bool compose_into_texture(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
     if (!texture_upload_ready(view_bitmap) || al_get_bitmap_format(view_bitmap) != memory_format) return false;
     int width = al_get_bitmap_width(view_bitmap), height = al_get_bitmap_height(view_bitmap);
-    view_pixels.resize(static_cast<std::size_t>(width) * height);
-    auto* bytes = reinterpret_cast<unsigned char*>(view_pixels.data());
+    auto* bytes = reinterpret_cast<unsigned char*>(view_pixels_for(static_cast<std::size_t>(width) * height));
     paint_view({bytes + static_cast<std::size_t>(height - 1) * width * 4, -width * 4, width, height}, w, picture);
     upload_texture(view_bitmap, bytes);
     return true;
@@ -491,10 +505,9 @@ bool compose_into_texture(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 // display; false when the view must be drawn instead (also on displays that
 // are not OpenGL).
 bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
-    if (!can_compose_in_memory(w)) return false;
-    if (!compose_into_texture(w, picture)) return false;
-    count_call();  // the upload
-    return true;
+    bool composed = can_compose_in_memory(w) && compose_into_texture(w, picture);
+    if (composed) count_call();  // the upload
+    return composed;
 }
 
 void draw_view() {
@@ -527,6 +540,16 @@ void count_tiles() {
 }
 
 }  // namespace
+
+void release_map_view_memory() {
+    view_pixels.reset();
+    view_pixel_count = 0;
+    tile_pixels = {};
+}
+
+std::size_t map_view_memory_bytes() {
+    return view_pixel_count * sizeof(std::uint32_t) + tile_pixels.pixels.capacity() * sizeof(std::uint32_t);
+}
 
 // Before start-up there is no view bitmap; the count is kept up to date all the same.
 void render_map_view() {

@@ -3,7 +3,15 @@
 // view in memory (on by default; off draws every pass on the display).
 #pragma once
 
+#include <cstddef>
+
 extern int map_view_draw_calls;  // Allegro drawing calls, an upload of the composed view counted as one
 extern int map_view_read_backs;  // bitmaps read back from the display
 extern int map_view_renders;     // calls of render_map_view since the program started
 extern bool map_view_compose_in_memory;
+
+// The memory a render keeps for the next one (the view composed in memory),
+// handed back to the system; the next render makes it again.
+void release_map_view_memory();
+// Bytes that memory holds now.
+std::size_t map_view_memory_bytes();

@@ -1,6 +1,7 @@
 // The map view as the editor shows it: probes of view_bitmap for the empty
 // map's boxes, dimming of lower layers, the black-out beyond small maps, a
 // negative scroll offset, and tile-sets that cannot map every tile number.
+#include "views/map_view.h"
 #include "core/editor_state.h"
 #include "core/layer_ops.h"
 #include "core/main_loop.h"
@@ -42,7 +43,7 @@ void set_cell(int layer, int row, int col, int value) {
 class MapViewFrame : public testing::Test {
 protected:
     harness::Frame run(
-        std::function<void()> before_entry, std::function<void()> at_first_frame = [] {}) {
+        std::function<void()> before_entry, std::function<void()> at_first_frame = [] {}, int idle_polls = 2) {
         std::optional<harness::Frame> view;
         harness::at_poll(3, before_entry);
         harness::at_poll(4, [&] {
@@ -50,7 +51,7 @@ protected:
             view = harness::capture_bitmap(view_bitmap);
         });
         std::vector<harness::Input> script = harness::leave_menu();
-        script.push_back(harness::hold(790, 300, 0, 2));
+        script.push_back(harness::hold(790, 300, 0, idle_polls));
         harness::set_script(script);
         EXPECT_EQ(run_program(), 0);
         if (view && std::getenv("TARVILO_KEEP_TMP")) harness::write_png(*view, dir.path() / "view.png");
@@ -151,6 +152,35 @@ TEST_F(MapViewFrame, NegativeScrollStartsTheFirstTileAreaAtX7) {
     EXPECT_EQ(view.at(7, 40), box);
     EXPECT_EQ(view.at(66, 40), black);  // the next outline moved by 6 too
     EXPECT_EQ(view.at(67, 40), box);
+}
+
+// The memory a render keeps for the next one is kept while the view is
+// rendered, goes back once the editor has not rendered it for a second, and the
+// render after that, in memory made afresh, shows the same picture.
+TEST_F(MapViewFrame, KeptMemoryGoesBackOnceTheViewRestsAndComesBackWithTheSamePicture) {
+    std::size_t rendering = 0, resting_briefly = 0, rested = 0, rendered_again = 0;
+    harness::Frame again;
+    harness::at_poll(6, [] { harness::advance_clock(0.6); });
+    harness::at_poll(9, [&] {
+        resting_briefly = map_view_memory_bytes();
+        harness::advance_clock(0.6);
+    });
+    harness::at_poll(12, [&] {
+        rested = map_view_memory_bytes();
+        render_map_view();
+        rendered_again = map_view_memory_bytes();
+        again = harness::capture_bitmap(view_bitmap);
+    });
+    harness::Frame view = run([] { set_cell(1, 2, 3, 0); },  // a tile beside the boxes
+                              [&] { rendering = map_view_memory_bytes(); }, 12);
+    ASSERT_GE(harness::polls(), 12);
+    EXPECT_GE(rendering, 800u * 600 * 4);
+    EXPECT_EQ(resting_briefly, rendering) << "kept after 0.6 s";
+    EXPECT_EQ(rested, 0u) << "kept after 1.2 s";
+    EXPECT_EQ(rendered_again, rendering);
+    ASSERT_EQ(again.width, view.width);
+    EXPECT_TRUE(again.rgba == view.rgba) << "the picture rendered in fresh memory differs";
+    EXPECT_EQ(view.at(3 * 60 + 30, 2 * 60 + 30), placeholder);
 }
 
 // Tile-sets set directly, without the editor's frame.

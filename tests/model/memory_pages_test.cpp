@@ -2,7 +2,8 @@
 // written page and only it stops being so, memory given back is so again;
 // and a recorded fill over grid pages that were never written leaves them
 // uncommitted (on systems where reading fresh memory commits it, the fill
-// would otherwise take memory for every cell it looks at).
+// would otherwise take memory for every cell it looks at); and a history
+// with nothing to undo holds only the pages of its buffers that it has used.
 #include "model/memory_pages.h"
 #include "model/grid.h"
 #include "model/history.h"
@@ -77,4 +78,21 @@ TEST(MemoryPages, ARecordedClearOfUnusedPagesCommitsNoMemory) {
     ASSERT_TRUE(history.undo());
     EXPECT_EQ(get_cell(grids[0], cell_index(1, 0, 0)), 5);
     EXPECT_EQ(get_cell(grids[0], cell_index(50, 3, 4)), -1);
+}
+
+TEST(MemoryPages, AHistoryWithNothingToUndoHoldsLittleMemory) {
+    LayerGrid grids[3];
+    auto stored = [&](int layer) { return reinterpret_cast<std::int32_t*>(grids[layer].stored()); };
+    const long before = resident_kib();
+    // As at start-up: a Clear of maps that hold nothing changes nothing and is not kept.
+    UndoHistory history({stored(0), stored(1), stored(2)}, grid_cells);
+    for (int layer = 1; layer <= 3; ++layer) {
+        history.begin_step(StepKind::clear_all, {{1, layer}, 1});
+        history.fill_cells(layer, 0, grid_cells, 0);
+        EXPECT_FALSE(history.end_step({{1, layer}, 1}));
+    }
+    const long grown = resident_kib() - before;
+    EXPECT_FALSE(history.can_undo());
+    // Its working buffers are a megabyte in all: only the pages it has used may count.
+    EXPECT_LT(grown, 1024) << "kB held by a history with nothing to undo";
 }
