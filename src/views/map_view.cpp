@@ -479,7 +479,7 @@ void paint_view(const PixelTarget& target, const ViewWindow& w, ALLEGRO_BITMAP* 
 // The composed view and tile_pixels' memory are kept from one render to the
 // next (fresh memory costs a page fault per 4 kB, milliseconds a render) and
 // handed back by release_map_view_memory once the view rests. The view is not
-// cleared when made: every render paints every pixel.
+// cleared when made: clear_view paints every pixel of it first.
 std::unique_ptr<std::uint32_t[]> view_pixels;
 std::size_t view_pixel_count = 0;
 
@@ -505,9 +505,10 @@ bool compose_into_texture(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 // display; false when the view must be drawn instead (also on displays that
 // are not OpenGL).
 bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
-    bool composed = can_compose_in_memory(w) && compose_into_texture(w, picture);
-    if (composed) count_call();  // the upload
-    return composed;
+    if (!can_compose_in_memory(w)) return false;
+    if (!compose_into_texture(w, picture)) return false;
+    count_call();  // the upload
+    return true;
 }
 
 void draw_view() {
