@@ -27,6 +27,12 @@ long resident_kib() {
     return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long sanitizer_records_kib = 512;
+#else
+constexpr long sanitizer_records_kib = 0;
+#endif
+
 }  // namespace
 
 TEST(MemoryPages, WrittenPagesAndOnlyThemHoldData) {
@@ -93,6 +99,8 @@ TEST(MemoryPages, AHistoryWithNothingToUndoHoldsLittleMemory) {
     }
     const long grown = resident_kib() - before;
     EXPECT_FALSE(history.can_undo());
-    // Its working buffers are a megabyte in all: only the pages it has used may count.
-    EXPECT_LT(grown, 1024) << "kB held by a history with nothing to undo";
+    // Its working buffers come to 1040 kB, more than the rest of it (its
+    // compression contexts) takes: only the pages it has used may count. The
+    // address sanitizer's own records of the blocks add about 500 kB.
+    EXPECT_LT(grown, 1024 + sanitizer_records_kib) << "kB held by a history with nothing to undo";
 }
