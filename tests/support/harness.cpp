@@ -19,12 +19,23 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
     return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
+// A point outside the frame (or any point of a frame never captured) reads as
+// no colour at all, so the test that probes it fails instead of crashing.
+static bool inside(const Frame& f, int x, int y) {
+    return x >= 0 && y >= 0 && x < f.width && y < f.height &&
+           f.rgba.size() >= static_cast<std::size_t>(f.width) * f.height * 4;
+}
+
 Rgb Frame::at(int x, int y) const {
+    if (!inside(*this, x, y)) return {-1, -1, -1};
     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
     return {p[0], p[1], p[2]};
 }
 
-int Frame::alpha(int x, int y) const { return rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3]; }
+int Frame::alpha(int x, int y) const {
+    if (!inside(*this, x, y)) return -1;
+    return rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3];
+}
 
 Frame capture_bitmap(ALLEGRO_BITMAP* bitmap) {
     Frame frame;

@@ -35,8 +35,8 @@ struct Frame {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
-    Rgb at(int x, int y) const;
-    int alpha(int x, int y) const;
+    Rgb at(int x, int y) const;     // {-1, -1, -1} outside the frame
+    int alpha(int x, int y) const;  // -1 outside the frame
 };
 
 // Input for the whole run. When it runs out, ESC is held with no button down.
