@@ -317,6 +317,7 @@ int run_program() {
         if (!(current_map_shape() == before_menu)) note_map_shape_changed();
         enter_editor();
         if (run_editor() == EditorExit::quit) break;
+        release_map_view_memory();  // the menu shows no map view
     }
     // However it ends, unsaved work is kept for the next run.
     write_recovery_if_unsaved();
