@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 int map_view_draw_calls = 0;
@@ -44,7 +43,7 @@ ALLEGRO_COLOR dim_colour() { return al_map_rgba(0, 0, 0, 50); }
 
 const int memory_format = ALLEGRO_PIXEL_FORMAT_ARGB_8888;
 const PixelTarget* memory_target = nullptr;
-PixelSource tile_pixels;    // the part of tileset_bitmap a render uses, read afresh every render
+PixelSource tile_pixels;    // the part of tileset_bitmap this render uses, read afresh every render
 PixelSource marker_pixels;  // the marker picture, read once when it is drawn
 struct {
     ALLEGRO_DISPLAY* owner = nullptr;
@@ -478,24 +477,15 @@ void paint_view(const PixelTarget& target, const ViewWindow& w, ALLEGRO_BITMAP* 
 
 // The composed view and tile_pixels' memory are kept from one render to the
 // next (fresh memory costs a page fault per 4 kB, milliseconds a render) and
-// handed back by release_map_view_memory once the view rests. The view is not
-// cleared when made: clear_view paints every pixel of it first.
-std::unique_ptr<std::uint32_t[]> view_pixels;
-std::size_t view_pixel_count = 0;
-
-std::uint32_t* view_pixels_for(std::size_t count) {
-    if (view_pixel_count != count) {
-        view_pixels = std::make_unique_for_overwrite<std::uint32_t[]>(count);
-        view_pixel_count = count;
-    }
-    return view_pixels.get();
-}
+// handed back by release_map_view_memory once the view rests.
+std::vector<std::uint32_t> view_pixels;
 
 // Straight into view_bitmap's texture, painted bottom row first as the texture keeps it.
 bool compose_into_texture(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
     if (!texture_upload_ready(view_bitmap) || al_get_bitmap_format(view_bitmap) != memory_format) return false;
     int width = al_get_bitmap_width(view_bitmap), height = al_get_bitmap_height(view_bitmap);
-    auto* bytes = reinterpret_cast<unsigned char*>(view_pixels_for(static_cast<std::size_t>(width) * height));
+    view_pixels.resize(static_cast<std::size_t>(width) * height);
+    auto* bytes = reinterpret_cast<unsigned char*>(view_pixels.data());
     paint_view({bytes + static_cast<std::size_t>(height - 1) * width * 4, -width * 4, width, height}, w, picture);
     upload_texture(view_bitmap, bytes);
     return true;
@@ -543,13 +533,12 @@ void count_tiles() {
 }  // namespace
 
 void release_map_view_memory() {
-    view_pixels.reset();
-    view_pixel_count = 0;
+    view_pixels = std::vector<std::uint32_t>();  // "= {}" would keep the memory
     tile_pixels = {};
 }
 
 std::size_t map_view_memory_bytes() {
-    return view_pixel_count * sizeof(std::uint32_t) + tile_pixels.pixels.capacity() * sizeof(std::uint32_t);
+    return (view_pixels.capacity() + tile_pixels.pixels.capacity()) * sizeof(std::uint32_t);
 }
 
 // Before start-up there is no view bitmap; the count is kept up to date all the same.
