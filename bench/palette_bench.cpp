@@ -15,7 +15,7 @@ static bool open_display() {
     display = al_create_display(800, 600);
     if (!display) return false;
     palette_bitmap = al_create_bitmap(400, 130);
-    ui_text[tileset_name_entry] = "bench.png";
+    map_document.tileset_name = "bench.png";
     return palette_bitmap != nullptr;
 }
 

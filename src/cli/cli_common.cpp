@@ -67,32 +67,24 @@ void refuse_interrupted_save() {
          " nothing was written");
 }
 
-// Line 1 of map1.txt when no image was chosen.
-bool names_tileset(const std::string& name) { return name != "???"; }
-
-MapSetData open_map_set_here(MapSetReader& reader) {
+std::unique_ptr<MapDocument> open_map_set_here(MapSetReader& reader) {
     refuse_interrupted_save();
-    MapSetData data;
     if (!open_map_set(reader, MapSize{})) fail("no map set here: map1.txt is missing");
     if (!map_size_holdable(reader.size)) {
         close_map_set(reader);
         fail("map1.txt: the size line " + size_line(reader.size).substr(0, size_line(reader.size).size() - 2) +
              " cannot be held; run tarvilo check");
     }
-    data.tileset_name = reader.tileset_name;
-    data.size = reader.size;
-    return data;
+    auto map = std::make_unique<MapDocument>();
+    map->tileset_name = reader.tileset_name;
+    map->size = reader.size;
+    return map;
 }
 
-MapSetData read_map_set_here() {
+std::unique_ptr<MapDocument> read_map_set_here() {
     MapSetReader reader;
-    MapSetData data = open_map_set_here(reader);
-    LayerGrid* grids[3];
-    for (int layer = 0; layer < 3; ++layer) {
-        data.grids[layer] = std::make_unique<LayerGrid>();
-        use_huge_pages(*data.grids[layer]);  // read whole and dropped when the command ends
-        grids[layer] = data.grids[layer].get();
-    }
-    read_map_set_cells(reader, grids);
-    return data;
+    std::unique_ptr<MapDocument> map = open_map_set_here(reader);
+    for (LayerGrid& grid : map->layers) use_huge_pages(grid);  // read whole and dropped when the command ends
+    read_map_set(reader, *map);
+    return map;
 }

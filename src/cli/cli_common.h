@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/grid.h"
+#include "model/map_document.h"
 #include "model/map_format.h"
 #include "model/map_set.h"
 
@@ -54,25 +55,13 @@ bool file_exists(const std::string& path);
 void refuse_interrupted_save();
 
 // The map set of the working directory read as the editor's Load reads it,
-// into grids that start with every cell empty.
-struct MapSetData {
-    std::string tileset_name;
-    MapSize size;
-    std::unique_ptr<LayerGrid> grids[3];
-    std::int32_t cell(int layer, int page, int row, int column) const {
-        return get_cell(*grids[layer - 1], cell_index(page, row, column));
-    }
-};
-
-// Fails (status 1) when map1.txt is missing or its sizes cannot be held.
-MapSetData read_map_set_here();
-// The same without the cells: map1.txt's name and size lines (the grids stay
-// unmade) and the reader left open at the first page block, for a command that
-// reads the pages one at a time. The caller closes the reader.
-MapSetData open_map_set_here(MapSetReader& reader);
-
-// The tile-set as the map set names it: "???" is none.
-bool names_tileset(const std::string& name);
+// into a document whose grids start with every cell empty. Fails (status 1)
+// when map1.txt is missing or its sizes cannot be held.
+std::unique_ptr<MapDocument> read_map_set_here();
+// The same without the cells: map1.txt's name and size lines in the document
+// (its grids stay empty) and the reader left open at the first page block, for
+// a command that reads the pages one at a time. The caller closes the reader.
+std::unique_ptr<MapDocument> open_map_set_here(MapSetReader& reader);
 
 // Text helpers for messages.
 std::string in_quotes(const std::string& text);

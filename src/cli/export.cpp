@@ -56,7 +56,7 @@ inline char* put_number(char* out, std::int64_t v) {
 }
 
 struct Exporter {
-    const MapSetData& map;
+    const MapDocument& map;
     TilesetInfo tileset;
     long long dropped = 0;                   // cells beyond the tile-set, exported empty
     std::unique_ptr<char[]> text = nullptr;  // one layer of a page as text, kept from page to page
@@ -262,7 +262,7 @@ bool lower_extension_is(const std::string& name, const char* ext) {
 
 // The tile-set of the map set, converted to PNG beside the export when the
 // readers of these formats cannot load its format.
-TilesetInfo prepare_tileset(const MapSetData& map, const std::string& out_dir, bool needs_image) {
+TilesetInfo prepare_tileset(const MapDocument& map, const std::string& out_dir, bool needs_image) {
     TilesetInfo info;
     if (!names_tileset(map.tileset_name)) {
         if (needs_image)
@@ -298,7 +298,8 @@ std::string page_suffix(int page, const char* ext) {
 
 int run_export(const ExportOptions& options) {
     MapSetReader reader;
-    MapSetData map = open_map_set_here(reader);
+    const std::unique_ptr<MapDocument> opened = open_map_set_here(reader);
+    const MapDocument& map = *opened;
     struct Closer {
         MapSetReader& reader;
         ~Closer() { close_map_set(reader); }

@@ -4,7 +4,7 @@
 // memory. Allegro is started without a display, so none of this needs X.
 #pragma once
 
-#include "views/map_picture.h"
+#include "picture/map_picture.h"
 
 #include <cstdint>
 #include <string>

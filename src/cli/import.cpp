@@ -8,9 +8,8 @@
 #include "cli/tiled_read.h"
 
 #include "model/grid.h"
+#include "model/map_rules.h"
 #include "model/map_set.h"
-#include "screens/chooser_rules.h"
-#include "screens/menu_rules.h"
 
 #include <deque>
 #include <filesystem>
@@ -203,11 +202,8 @@ int run_import(const ImportOptions& options) {
     // written before every cell of every map has passed.
     std::vector<TiledMap> maps;
     maps.reserve(options.files.size());
-    std::unique_ptr<LayerGrid> grids[3];
-    for (auto& grid : grids) {
-        grid = std::make_unique<LayerGrid>();
-        use_huge_pages(*grid);  // filled whole and dropped when the command ends
-    }
+    auto set = std::make_unique<MapDocument>();
+    for (LayerGrid& grid : set->layers) use_huge_pages(grid);  // filled whole and dropped when the command ends
     LayerTiles tiles[3];
     MapReadAhead reading(options.files);
     for (std::size_t taken = 0; taken < options.files.size(); ++taken) {
@@ -226,11 +222,12 @@ int run_import(const ImportOptions& options) {
         std::vector<const TiledLayer*> chosen = chosen_layers(map, options.layers);
         const int page = static_cast<int>(maps.size());
         for (int layer = 0; layer < static_cast<int>(chosen.size()); ++layer)
-            put_layer_cells(map, *chosen[layer], page, *grids[layer], tiles[layer]);
+            put_layer_cells(map, *chosen[layer], page, set->layers[layer], tiles[layer]);
         map.layers.clear();  // the gids are in the grids now
         map.layers.shrink_to_fit();
     }
-    MapSize size{maps[0].tile_width, maps[0].tile_height, maps[0].width, maps[0].height, static_cast<int>(maps.size())};
+    set->size = {maps[0].tile_width, maps[0].tile_height, maps[0].width, maps[0].height, static_cast<int>(maps.size())};
+    const MapSize& size = set->size;
 
     // The map files keep a layer 2 or 3 only when it holds a tile above 0.
     for (int layer = 1; layer < 3; ++layer)
@@ -246,8 +243,8 @@ int run_import(const ImportOptions& options) {
         write_file_atomically(image_name, bytes);
         std::cerr << "tarvilo: copied the tile-set image " << image << " here\n";
     }
-    const LayerGrid* const saved[3] = {grids[0].get(), grids[1].get(), grids[2].get()};
-    if (!save_map_set(image_name, size, saved, true)) fail("the map set could not be saved; the old one is kept");
+    set->tileset_name = image_name;
+    if (!save_map_set(*set, true)) fail("the map set could not be saved; the old one is kept");
     std::cerr << "tarvilo: imported " << maps.size() << (maps.size() == 1 ? " page" : " pages") << " of "
               << size.map_cols << " x " << size.map_rows << " tiles of " << size.tile_width << " x " << size.tile_height
               << "\n";

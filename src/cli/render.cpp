@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/image_io.h"
 
-#include "views/map_picture.h"
+#include "picture/map_picture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -32,7 +32,8 @@ int shrunk(int size, double scale) { return std::max(1, static_cast<int>(std::lr
 }  // namespace
 
 int run_render(const RenderOptions& options) {
-    MapSetData map = read_map_set_here();
+    const std::unique_ptr<MapDocument> read = read_map_set_here();
+    const MapDocument& map = *read;
     const MapSize& s = map.size;
     if (options.page > s.pages)
         fail("page " + std::to_string(options.page) + " is not in use: the map set has " + std::to_string(s.pages) +

@@ -15,7 +15,7 @@
 // when it names none or the file is gone, as loading does.
 static void restore_tileset(const std::string& name) {
     ALLEGRO_BITMAP* image = name == no_tileset_name ? nullptr : load_tileset_image(name);
-    ui_text[text_tileset_name] = image ? name : std::string(no_tileset_name);
+    map_document.tileset_name = image ? name : std::string(no_tileset_name);
     if (!image) image = make_placeholder_tileset(tile_width, tile_height);
     if (!image) return;  // the old tile-set stays rather than none
     if (tileset_bitmap && tileset_bitmap != image) al_destroy_bitmap(tileset_bitmap);

@@ -88,9 +88,7 @@ void recover_map_set() {
 // flip, pause and release wait, so it is tried once per click.
 void save_map() {
     end_map_step();  // a stroke still held is part of what is saved
-    const MapSize size{tile_width, tile_height, map_cols, map_rows, page_count - 1};
-    const LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
-    bool saved = map_region_addressable(size) && save_map_set(ui_text[text_tileset_name], size, grids, true);
+    const bool saved = save_map_set(map_document, true);
     if (saved) {
         note_map_saved();
         drop_recovery_set();
@@ -124,11 +122,10 @@ ALLEGRO_BITMAP* make_placeholder_tileset(int width, int height) {
     return bitmap;
 }
 
-// The image missing, or one that cannot be decoded: only the name changes, to "???".
-static void refuse_image(const char* text, const std::string& name) {
-    draw_image_box(text, name);
-    ui_text[text_tileset_name] = no_tileset_name;
-}
+// The image missing, or one that cannot be decoded: the box, and nothing of the
+// map changes, its tile-set name included, so that a later Save still names the
+// image in use.
+static void refuse_image(const char* text, const std::string& name) { draw_image_box(text, name); }
 
 // The new tile-set of the map being loaded, or null (box drawn) when it cannot be had.
 static ALLEGRO_BITMAP* load_tileset(const MapSetReader& reader) {
@@ -146,14 +143,9 @@ static ALLEGRO_BITMAP* load_tileset(const MapSetReader& reader) {
     return image;
 }
 
-static void take_map_state(const MapSetReader& reader, ALLEGRO_BITMAP* tileset) {
-    ui_text[text_tileset_name] = reader.tileset_name;
+// The tile-set of the map being read; the name, sizes and cells come with the read itself.
+static void take_tileset(const MapSetReader& reader, ALLEGRO_BITMAP* tileset) {
     ui_text[text_map_title] = reader.tileset_name;
-    tile_width = reader.size.tile_width;
-    tile_height = reader.size.tile_height;
-    map_cols = reader.size.map_cols;
-    map_rows = reader.size.map_rows;
-    page_count = reader.size.pages + 1;
     if (reader.tileset_name == no_tileset_name) palette_scale = 1.0f;
     // Nothing else holds the replaced tile-set, so it goes rather than leaking a bitmap per load.
     if (tileset_bitmap && tileset_bitmap != tileset) al_destroy_bitmap(tileset_bitmap);
@@ -183,9 +175,8 @@ static bool load_opened_map(MapSetReader& reader) {
     // One step: the cells of the pages read, the page count, the sizes and the tile-set.
     begin_load_step();
     for (int layer = 1; layer <= 3; ++layer) keep_map_cells(layer, page_cells, reader.size.pages * page_cells);
-    take_map_state(reader, tileset);
-    LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
-    read_map_set_cells(reader, grids);
+    take_tileset(reader, tileset);
+    read_map_set(reader, map_document);
     tileset_cols = al_get_bitmap_width(tileset_bitmap) / tile_width;
     tileset_rows = al_get_bitmap_height(tileset_bitmap) / tile_height;
     draw_load_confirmation(page_count - 1);
@@ -202,8 +193,7 @@ void load_map() {
     // A set whose interrupted save cannot be finished may be half old, half new: it is not read.
     recover_map_set();
     MapSetReader reader;
-    const MapSize current{tile_width, tile_height, map_cols, map_rows, page_count - 1};
-    if (interrupted_save_pending(".") || !open_map_set(reader, current)) {
+    if (interrupted_save_pending(".") || !open_map_set(reader, map_document.size)) {
         draw_red_box(ui_text[text_map1_missing].c_str());
         return;
     }
@@ -216,11 +206,10 @@ void load_map() {
 // the key that asked for it is let go at once.
 bool restore_map_set(const std::string& dir) {
     MapSetReader reader;
-    const MapSize current{tile_width, tile_height, map_cols, map_rows, page_count - 1};
     // A set whose autosave was cut short is finished or cleaned like the user's own.
     recover_interrupted_save(dir.c_str());
     bool loaded = false;
-    if (!interrupted_save_pending(dir.c_str()) && open_map_set(reader, current, dir)) {
+    if (!interrupted_save_pending(dir.c_str()) && open_map_set(reader, map_document.size, dir)) {
         loaded = load_opened_map(reader);
     } else {
         draw_red_box(recovery_unreadable_text);

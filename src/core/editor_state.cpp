@@ -1,20 +1,13 @@
 // Definitions and initial values of the editor's shared state.
-// The grids live for the whole run; clear_all_layers empties them again at
-// start-up.
+// The document lives for the whole run; clear_all_layers empties its grids
+// again at start-up.
 #include "core/editor_state.h"
 
-int map_rows = 10;
-int map_cols = 15;
-int tile_height = 60;
-int tile_width = 60;
+MapDocument map_document{no_tileset_name, MapSize{60, 60, 15, 10, 0}, {}};
+
 int current_page = 1;
-int page_count = 1;
 int active_layer = 1;
 int tile_count = 0;
-
-LayerGrid layer1_cells;
-LayerGrid layer2_cells;
-LayerGrid layer3_cells;
 
 ALLEGRO_BITMAP* tileset_bitmap = nullptr;
 int tileset_cols = 0;

@@ -1,6 +1,6 @@
 // The editor's shared state: every process-wide variable under its own name.
 // All parts of the program read and write these directly; there are no accessors.
-// The three layer grids are the model's LayerGrid, 100 page slots of 200 x 1000 cells.
+// The map itself is the one MapDocument below; its design names are references into it.
 #pragma once
 
 #include <allegro5/allegro.h>
@@ -8,25 +8,43 @@
 
 #include "core/ui_text.h"
 #include "model/grid.h"
+#include "model/map_document.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Map geometry, pages and layers
-extern int map_rows;
-extern int map_cols;
-extern int tile_height;
-extern int tile_width;
+// The map the editor holds: its cells, sizes, pages in use and tile-set name.
+// Nothing else keeps a copy of any of it.
+extern MapDocument map_document;
+
+// The document under the editor's names.
+inline int& map_rows = map_document.size.map_rows;
+inline int& map_cols = map_document.size.map_cols;
+inline int& tile_height = map_document.size.tile_height;
+inline int& tile_width = map_document.size.tile_width;
+inline LayerGrid& layer1_cells = map_document.layers[0];  // a cell is a tile number (0 or more) or -1 for empty
+inline LayerGrid& layer2_cells = map_document.layers[1];
+inline LayerGrid& layer3_cells = map_document.layers[2];
+
+// page_count is one more than the document's pages in use: read and assigned
+// as an int, it reads and writes those pages.
+struct PageCount {
+    operator int() const { return map_document.size.pages + 1; }
+    PageCount& operator=(int count) {
+        map_document.size.pages = count - 1;
+        return *this;
+    }
+};
+inline PageCount page_count;
+
+// Whether a tile-set image is named (the name is not "???").
+inline bool tileset_chosen() { return map_document.names_tileset(); }
+
+// Pages and layers shown
 extern int current_page;
-extern int page_count;
 extern int active_layer;
 extern int tile_count;
-
-// Layer grids: a cell is a tile number (0 or more) or -1 for empty.
-extern LayerGrid layer1_cells;
-extern LayerGrid layer2_cells;
-extern LayerGrid layer3_cells;
 
 // Tile-set
 extern ALLEGRO_BITMAP* tileset_bitmap;

@@ -14,8 +14,10 @@
 #include "core/recovery.h"
 #include "core/startup.h"
 #include "core/still_frames.h"
+#include "model/recovery_set.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
+#include "views/control_rules.h"
 #include "views/map_view.h"
 #include "views/palette_rules.h"
 #include "views/views.h"
@@ -237,6 +239,13 @@ static void run_command_keys() {
     if ((key_held(ALLEGRO_KEY_LCTRL) || key_held(ALLEGRO_KEY_RCTRL)) && key_pressed(ALLEGRO_KEY_S)) save_map();
 }
 
+// After the page navigator, the page bookkeeping (page_count_after_frame): the
+// current page comes into use once it is reached, and the pages in use shrink by
+// one a frame while layer 1's current page is empty.
+static void keep_page_count_in_step() {
+    page_count = page_count_after_frame(page_count, current_page, tile_count, active_layer);
+}
+
 static void run_editor_frame() {
     poll_input();
     note_frame_keys();
@@ -267,6 +276,7 @@ static void run_editor_frame() {
     }
     update_tile_palette(&blink_counter, &blink_phase);
     update_control_panel();
+    keep_page_count_in_step();
     draw_readouts();
 
     if (mouse_buttons == 1) {
@@ -297,6 +307,29 @@ static EditorExit run_editor() {
     return editor_exit;
 }
 
+// What the menu asked for: kept work restored (it then becomes the run's own
+// set) or discarded. A restore that fails changes nothing.
+static void act_on_menu_request(const MenuRequest& request) {
+    if (request.kind == MenuRequest::none) return;
+    if (request.kind == MenuRequest::restore_kept_work) {
+        if (!restore_map_set(recovery_set_dir(request.set))) return;
+        adopt_recovery_set(request.set);
+    } else {
+        remove_recovery_set(request.set);
+    }
+    kept_work_changed();
+}
+
+static void run_menu() {
+    enter_menu_screen();
+    for (;;) {
+        if (end_requested()) break;
+        act_on_menu_request(read_menu_input());
+        if (!run_menu_frame()) break;
+    }
+    leave_menu_screen();
+}
+
 int run_program() {
     // A save cut short by a kill or a crash is finished or cleared first, so
     // the map set on disk is whole before anything reads it.
@@ -304,7 +337,7 @@ int run_program() {
     load_ui_text();
     // Nothing is loaded yet, so no image is chosen whatever line 30 of the
     // text table says (or when the table is missing or short).
-    ui_text[text_tileset_name] = no_tileset_name;
+    map_document.tileset_name = no_tileset_name;
     watch_end_signals();
     init_resources();
     clear_all_layers();
@@ -313,7 +346,7 @@ int run_program() {
         if (end_requested()) break;
         end_map_step();
         const MapShape before_menu = current_map_shape();
-        run_menu_screen();
+        run_menu();
         if (!(current_map_shape() == before_menu)) note_map_shape_changed();
         enter_editor();
         if (run_editor() == EditorExit::quit) break;

@@ -32,7 +32,7 @@ UndoHistory& map_history() {
 
 static StepSide current_side() { return {{current_page, active_layer}, page_count}; }
 
-MapShape current_map_shape() { return {tile_width, tile_height, map_cols, map_rows, ui_text[text_tileset_name]}; }
+MapShape current_map_shape() { return {tile_width, tile_height, map_cols, map_rows, map_document.tileset_name}; }
 
 void begin_map_step(StepKind kind) {
     UndoHistory& history = map_history();

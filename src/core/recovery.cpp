@@ -56,11 +56,7 @@ std::vector<std::string> earlier_recovery_sets() {
     return sets;
 }
 
-static bool write_run_set(bool sync) {
-    const MapSize size{tile_width, tile_height, map_cols, map_rows, page_count - 1};
-    const LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
-    return map_region_addressable(size) && save_recovery_set(run_set, ui_text[text_tileset_name], size, grids, sync);
-}
+static bool write_run_set(bool sync) { return save_recovery_set(run_set, map_document, sync); }
 
 // The autosave process takes the processor and the disk only when the editor
 // leaves them idle, so that it never delays a frame; it is the lowest of

@@ -14,7 +14,6 @@ extern const unsigned char builtin_ui_text[];  // assets/txt88.txt, generated at
 extern const std::size_t builtin_ui_text_size;
 
 std::string ui_text[ui_text_lines];
-const char* const no_tileset_name = "???";
 
 // Lines as text mode reads them: up to each LF, a CR before it dropped, the
 // last line needing no LF. False when some line is longer than max_text_line.
@@ -69,5 +68,3 @@ void load_ui_text() {
         std::fprintf(stderr, "tarvilo: txt88.txt has %zu lines; lines %d to 60 are the built-in English texts\n",
                      lines.size(), first_builtin);
 }
-
-bool tileset_chosen() { return ui_text[text_tileset_name] != no_tileset_name; }

@@ -15,7 +15,7 @@ enum TextEntry : int {
     text_save_failed = 26,
     text_choose = 27,
     text_start = 28,
-    text_tileset_name = 29,      // the chosen image's file name, "???" when none
+    text_tileset_name = 29,      // "???" in the table; the name in use is the map document's
     text_first_size_label = 30,  // 30..33: tile width, tile height, map columns, map rows
     text_tileset_label = 34,
     text_bad_sizes = 35,
@@ -35,11 +35,8 @@ enum TextEntry : int {
     text_image_missing = 59,
 };
 
-constexpr int tileset_name_entry = text_tileset_name;
-extern const char* const no_tileset_name;  // "???": no tile-set image chosen
-
 // Reads txt88.txt into ui_text, one line per entry; entries it lacks that are
-// still empty take the built-in English texts.
+// still empty take the built-in English texts. The tile-set name in use is not
+// in the table but in the map document, so reading the table again (the info
+// screen does) never changes which image the map names.
 void load_ui_text();
-// Whether ui_text's tile-set name names a chosen image (is not "???").
-bool tileset_chosen();

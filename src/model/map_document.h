@@ -11,6 +11,8 @@
 
 // Line 1 of map1.txt when no tile-set image was chosen.
 inline constexpr const char* no_tileset_name = "???";
+// Whether line 1 of map1.txt names a tile-set image.
+inline bool names_tileset(const std::string& name) { return name != no_tileset_name; }
 
 struct MapDocument {
     std::string tileset_name = no_tileset_name;
@@ -23,5 +25,5 @@ struct MapDocument {
         return get_cell(layers[layer_number - 1], cell_index(page, row, column));
     }
     // Whether a tile-set image is named (line 1 is not "???").
-    bool names_tileset() const { return tileset_name != no_tileset_name; }
+    bool names_tileset() const { return ::names_tileset(tileset_name); }
 };

@@ -57,6 +57,21 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
     return commit_set_replace(set);
 }
 
+// The three grids of a document, as the writers take them.
+struct DocumentGrids {
+    const LayerGrid* grids[3];
+    explicit DocumentGrids(const MapDocument& map) : grids{&map.layers[0], &map.layers[1], &map.layers[2]} {}
+};
+
+bool save_map_set(const MapDocument& map, bool sync, const std::string& dir) {
+    return map_region_addressable(map.size) &&
+           save_map_set(map.tileset_name, map.size, DocumentGrids(map).grids, sync, dir);
+}
+
+MapSetBytes map_set_bytes(const MapDocument& map) {
+    return map_set_bytes(map.tileset_name, map.size, DocumentGrids(map).grids);
+}
+
 MapSetBytes map_set_bytes(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3]) {
     MapSetBytes set;
     static OutFile out;  // its buffer stays, as the save's does
@@ -118,6 +133,13 @@ void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]) {
     for (int layer = 0; layer < 3; ++layer) sources[layer] = reader.open[layer] ? &reader.files[layer] : nullptr;
     if (map_size_holdable(reader.size)) read_layer_pages(sources, grids, reader.size);
     close_map_set(reader);
+}
+
+void read_map_set(MapSetReader& reader, MapDocument& map) {
+    map.tileset_name = reader.tileset_name;
+    map.size = reader.size;
+    LayerGrid* const grids[3] = {&map.layers[0], &map.layers[1], &map.layers[2]};
+    read_map_set_cells(reader, grids);
 }
 
 void close_map_set(MapSetReader& reader) {

@@ -3,6 +3,7 @@
 // grids, no display.
 #pragma once
 
+#include "model/map_document.h"
 #include "model/map_format.h"
 #include "model/set_replace.h"
 
@@ -34,6 +35,10 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
 // nothing to do.
 SaveRecovery recover_interrupted_save(const char* dir);
 
+// The document's map set into `dir`, as save_map_set above; false also when its
+// pages do not all lie inside the grids.
+bool save_map_set(const MapDocument& map, bool sync, const std::string& dir = ".");
+
 // Whether `dir` holds the journal of an interrupted save, so that its map set
 // may be half replaced until recover_interrupted_save runs. Changes nothing.
 bool interrupted_save_pending(const char* dir);
@@ -46,6 +51,7 @@ struct MapSetBytes {
 
 // The bytes save_map_set would write, made in memory.
 MapSetBytes map_set_bytes(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3]);
+MapSetBytes map_set_bytes(const MapDocument& map);
 
 // The first two lines of map1.txt, and the three files open for the cells.
 struct MapSetReader {
@@ -70,6 +76,9 @@ void open_map_set_bytes(MapSetReader& reader, const MapSize& current, const MapS
 // from bytes), reads the cells of all three in step into the grids, and
 // closes the files. Sizes that the grids cannot hold read nothing.
 void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]);
+// The whole opened set into `map`: its name line, its sizes and the cells of
+// its pages (as read_map_set_cells reads them). Closes the reader.
+void read_map_set(MapSetReader& reader, MapDocument& map);
 void close_map_set(MapSetReader& reader);
 // Opens map2.txt and map3.txt as read_map_set_cells does, for a reader that
 // takes the cells page by page instead (read_page_slot on each open file, the

@@ -74,3 +74,8 @@ bool save_recovery_set(const std::string& name, const std::string& tileset_name,
     fs::create_directories(recovery_set_dir(name), error);
     return !error && save_map_set(tileset_name, size, grids, sync, recovery_set_dir(name));
 }
+
+bool save_recovery_set(const std::string& name, const MapDocument& map, bool sync) {
+    const LayerGrid* const grids[3] = {&map.layers[0], &map.layers[1], &map.layers[2]};
+    return map_region_addressable(map.size) && save_recovery_set(name, map.tileset_name, map.size, grids, sync);
+}

@@ -3,6 +3,7 @@
 // apart from the user's own map files. Plain file code, no display.
 #pragma once
 
+#include "model/map_document.h"
 #include "model/map_set.h"
 
 #include <cstddef>
@@ -30,3 +31,5 @@ void keep_newest_recovery_sets(std::size_t count);
 // same writing through temporaries and a journal.
 bool save_recovery_set(const std::string& name, const std::string& tileset_name, const MapSize& size,
                        const LayerGrid* const grids[3], bool sync);
+// The same for a whole document; false also when its pages do not all lie inside the grids.
+bool save_recovery_set(const std::string& name, const MapDocument& map, bool sync);

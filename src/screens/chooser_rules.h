@@ -3,33 +3,14 @@
 // pointer. No drawing here.
 #pragma once
 
+#include "model/map_rules.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 constexpr int max_listed_files = 98;  // rows 1..98 of the name table; row 0 stands for none
 constexpr int file_row_height = 18;
-
-// Whether a name holds a control character (a line feed, a carriage return,
-// DEL...): the map file keeps the tile-set name on one line, so such a name
-// could not be saved and loaded back.
-constexpr bool has_control_character(std::string_view name) {
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
-    return false;
-}
-
-// Names of more than four characters whose last three are one of the eight
-// accepted endings, compared exactly: "Png" or "jpeg" endings are not listed,
-// and nothing asks for a dot before the ending. Names with control characters
-// are never listed.
-constexpr bool listable_image_name(std::string_view name) {
-    if (name.size() <= 4 || has_control_character(name)) return false;
-    std::string_view ending = name.substr(name.size() - 3);
-    for (std::string_view accepted : {"jpg", "JPG", "png", "PNG", "pcx", "PCX", "bmp", "BMP"})
-        if (ending == accepted) return true;
-    return false;
-}
 
 // The names the chooser lists, in the listing's order: the directory's own "."
 // entry is passed over when it comes first, and at most 98 names are kept.

@@ -86,7 +86,7 @@ static void choose_row(int row) {
     if (image) {
         if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
         tileset_bitmap = image;
-        ui_text[text_tileset_name] = name;
+        map_document.tileset_name = name;
     }
     chooser_done = true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/grid.h"
+#include "model/map_rules.h"
 
 // The four numbers the menu steps.
 struct MenuSizes {
@@ -13,8 +14,6 @@ struct MenuSizes {
     int map_rows;
     bool operator==(const MenuSizes&) const = default;
 };
-
-constexpr int min_tile_size = 20;
 
 // Stepper row k (0..3 from the top) lies 40 pixels below row k - 1.
 constexpr int stepper_row_offset(int k) { return 40 * k; }

@@ -1,7 +1,6 @@
 // The menu screen: the tile size and map size steppers, the tile-set image's
 // name and size, the button that opens the file chooser and the one that
 // leaves for the editor. Static parts are drawn once into view_bitmap.
-#include "commands/map_commands.h"
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/recovery.h"
@@ -120,7 +119,7 @@ static void draw_file_line() {
         al_draw_text(font_16, value_colour(), name_x, 166, ALLEGRO_ALIGN_LEFT, "- - -");
         return;
     }
-    al_draw_text(font_16, value_colour(), name_x, 167, ALLEGRO_ALIGN_LEFT, ui_text[text_tileset_name].c_str());
+    al_draw_text(font_16, value_colour(), name_x, 167, ALLEGRO_ALIGN_LEFT, map_document.tileset_name.c_str());
     al_draw_text(font_16, label_colour(), 360, 400, ALLEGRO_ALIGN_CENTRE, ui_text[text_image_size].c_str());
     int size_x = 360 + al_get_text_width(font_16, ui_text[text_image_size].c_str()) / 2;
     al_draw_textf(font_16, highlight_colour(), size_x, 400, ALLEGRO_ALIGN_LEFT, " %d X %d", image_width, image_height);
@@ -141,22 +140,19 @@ static void draw_kept_work_line() {
     al_draw_text(font_16, label_colour(), 400, 510, ALLEGRO_ALIGN_CENTRE, line.c_str());
 }
 
-// R restores the offered set and D deletes it, once per press of the key.
-static void run_kept_work_keys() {
+// R asks to restore the offered set and D to discard it, once per press of the key.
+static MenuRequest read_kept_work_keys() {
     const bool restore_down = al_key_down(&keyboard_state, ALLEGRO_KEY_R);
     const bool discard_down = al_key_down(&keyboard_state, ALLEGRO_KEY_D);
     const bool restore = restore_down && !restore_key_was_down;
     const bool discard = discard_down && !discard_key_was_down;
     restore_key_was_down = restore_down;
     discard_key_was_down = discard_down;
-    if (kept_sets.empty() || (!restore && !discard)) return;
-    const std::string name = kept_sets.front();
-    if (restore) {
-        if (!restore_map_set(recovery_set_dir(name))) return;
-        adopt_recovery_set(name);
-    } else {
-        remove_recovery_set(name);
-    }
+    if (kept_sets.empty() || (!restore && !discard)) return {};
+    return {restore ? MenuRequest::restore_kept_work : MenuRequest::discard_kept_work, kept_sets.front()};
+}
+
+void kept_work_changed() {
     kept_sets = earlier_recovery_sets();
     draw_static_menu();
     al_set_target_backbuffer(display);
@@ -174,10 +170,13 @@ static FrameKey menu_frame_key() {
             tile_height, map_cols, map_rows, image_width,   image_height,        ui_text_digest(), kept_work_key()};
 }
 
-static void run_menu_frame() {
+MenuRequest read_menu_input() {
     poll_input();
     command = hovered_menu_item(mouse_x, mouse_y);
-    run_kept_work_keys();
+    return read_kept_work_keys();
+}
+
+bool run_menu_frame() {
     image_width = al_get_bitmap_width(tileset_bitmap);
     image_height = al_get_bitmap_height(tileset_bitmap);
     update_sizes();
@@ -194,18 +193,19 @@ static void run_menu_frame() {
         draw_kept_work_line();
     }
     run_exit_button();
-    if (menu_left) return;  // this frame is not shown
+    if (menu_left) return false;  // this frame is not shown
     end_frame(frame);
 
     int buttons_now = mouse_state.buttons;
     if (buttons_now == 0) pause_seconds(0.001);
     repeat_flag = next_repeat_flag(repeat_flag, buttons_now);
+    return true;
 }
 
 // Scroll offsets back to 0; the tile-size limits once more, for an image chosen
 // in the very frame that left the menu; and, while no image is chosen, a
 // one-tile tile-set of the tile size in (58, 88, 88).
-static void leave_menu() {
+void leave_menu_screen() {
     palette_scroll_x = palette_scroll_y = view_scroll_x = view_scroll_y = 0;
     store_sizes(
         limit_tile_sizes(current_sizes(), al_get_bitmap_width(tileset_bitmap), al_get_bitmap_height(tileset_bitmap)));
@@ -217,7 +217,7 @@ static void leave_menu() {
     al_set_target_backbuffer(display);
 }
 
-void run_menu_screen() {
+void enter_menu_screen() {
     // While no image is chosen, only the placeholder's size is used: the tile
     // size steps within 20..100.
     if (!tileset_chosen() || !tileset_bitmap) replace_tileset_bitmap(100, 100);
@@ -227,9 +227,4 @@ void run_menu_screen() {
     menu_left = false;
     kept_sets = earlier_recovery_sets();
     restore_key_was_down = discard_key_was_down = false;
-    while (!menu_left) {
-        if (end_requested()) break;
-        run_menu_frame();
-    }
-    leave_menu();
 }

@@ -1,5 +1,5 @@
-// The layer selector and the page navigator of the lower panel, with the page
-// bookkeeping that keeps page_count in step with what layer 1 holds.
+// The layer selector and the page navigator of the lower panel. The page
+// bookkeeping that follows them is the loop's (keep_page_count_in_step).
 #include "views/layer_page_nav.h"
 
 #include "core/editor_state.h"
@@ -89,5 +89,4 @@ void update_page_navigator() {
     if (command == next_page_command && mouse_buttons == 1 &&
         may_step_to_next_page(active_layer, tile_count, current_page, page_count))
         step_page(1);
-    page_count = page_count_after_frame(page_count, current_page, tile_count, active_layer);
 }

@@ -6,8 +6,8 @@
 
 #include "core/editor_state.h"
 #include "core/still_frames.h"
-#include "views/map_view_geometry.h"
-#include "views/map_view_pixels.h"
+#include "picture/map_view_geometry.h"
+#include "picture/map_view_pixels.h"
 #include "views/texture_upload.h"
 #include "views/views.h"
 

@@ -77,9 +77,9 @@ TEST_F(ControlPanel, LabelsFromTheTextTableWithQuitInDarkRed) {
     const int label_y[7] = {0, 526, 526, 550, 550, 574, 574};
     for (int n = 1; n <= 6; ++n) {
         Rgb colour = n == 6 ? Rgb{140, 40, 60} : label;
-        EXPECT_TRUE(
-            harness::text_shown(frame, 14, label_x[n], label_y[n], ALLEGRO_ALIGN_CENTRE, ui_text[41 + n], colour))
-            << "label of button " << n << ": " << ui_text[41 + n];
+        EXPECT_TRUE(harness::text_shown(frame, 14, label_x[n], label_y[n], ALLEGRO_ALIGN_CENTRE,
+                                        ui_text[text_first_command + n - 1], colour))
+            << "label of button " << n << ": " << ui_text[text_first_command + n - 1];
     }
     EXPECT_EQ(frame.at(588, 587), face);
 }
@@ -92,13 +92,14 @@ TEST_F(ControlPanel, SpaceOverTheClearButtonShowsItsClearAllFace) {
     run(s);
     const Frame& red = frame_of(over);
     EXPECT_EQ(red.at(588, 587), clear_all_red);
-    EXPECT_TRUE(harness::text_shown(red, 14, 636, 574, ALLEGRO_ALIGN_CENTRE, ui_text[48], {222, 222, 222}));
+    EXPECT_TRUE(harness::text_shown(red, 14, 636, 574, ALLEGRO_ALIGN_CENTRE, ui_text[text_clear_all], {222, 222, 222}));
     const Frame& normal = frame_of(elsewhere);
     EXPECT_EQ(normal.at(588, 587), face);
-    EXPECT_TRUE(harness::text_shown(normal, 14, 636, 574, ALLEGRO_ALIGN_CENTRE, ui_text[46], label));
+    EXPECT_TRUE(
+        harness::text_shown(normal, 14, 636, 574, ALLEGRO_ALIGN_CENTRE, ui_text[text_first_command + 4], label));
     const Frame& lit = frame_of(without);
     EXPECT_EQ(lit.at(588, 587), hover);
-    EXPECT_TRUE(harness::text_shown(lit, 14, 636, 574, ALLEGRO_ALIGN_CENTRE, ui_text[46], label));
+    EXPECT_TRUE(harness::text_shown(lit, 14, 636, 574, ALLEGRO_ALIGN_CENTRE, ui_text[text_first_command + 4], label));
 }
 
 TEST_F(ControlPanel, ReadoutsOfAFreshMapWithoutATileSet) {

@@ -121,7 +121,7 @@ TEST_F(FileChooser, ListsTheAcceptedNamesOfTheWorkingDirectoryInTheirPlaces) {
     EXPECT_EQ(f->at(400, top + 18 * 4 + 56 - 1), list_frame);  // bottom frame line
     EXPECT_EQ(f->at(400, top + 18 * 4 + 59), list_background);
     EXPECT_EQ(f->at(400, top - 1), (Rgb{0, 4, 4}));  // the dimmed black menu around it
-    EXPECT_EQ(ui_text[tileset_name_entry], "???");   // ESC over no row chose nothing
+    EXPECT_EQ(map_document.tileset_name, "???");     // ESC over no row chose nothing
 }
 
 TEST_F(FileChooser, TheRowUnderThePointerGetsTheBar) {
@@ -155,8 +155,8 @@ TEST_F(FileChooser, ClickingTheThirdNameLoadsItAndTheMenuShowsIt) {
     int name_x = 0, size_x = 0;
     harness::on_frame([&](const harness::Frame& f) {
         shown.push_back(f);
-        name_x = 200 + al_get_text_width(font_20, ui_text[34].c_str());
-        size_x = 360 + al_get_text_width(font_16, ui_text[37].c_str()) / 2;
+        name_x = 200 + al_get_text_width(font_20, ui_text[text_tileset_label].c_str());
+        size_x = 360 + al_get_text_width(font_16, ui_text[text_image_size].c_str()) / 2;
     });
     std::vector<Input> script = open_chooser();
     append(script, click_at(400, row_y(3, 4)));  // the click at poll 7, acted on at poll 8
@@ -164,7 +164,7 @@ TEST_F(FileChooser, ClickingTheThirdNameLoadsItAndTheMenuShowsIt) {
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
 
-    EXPECT_EQ(ui_text[tileset_name_entry], "b.PNG");
+    EXPECT_EQ(map_document.tileset_name, "b.PNG");
     EXPECT_EQ(tileset_cols, 4);  // 240 x 180 in 60-pixel tiles
     EXPECT_EQ(tileset_rows, 3);
     // The menu frame that opened the chooser goes on: the new name at once,
@@ -176,7 +176,7 @@ TEST_F(FileChooser, ClickingTheThirdNameLoadsItAndTheMenuShowsIt) {
     const harness::Frame* next = frame_after_poll(9);
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(harness::text_shown(*next, 16, name_x, 167, ALLEGRO_ALIGN_LEFT, "b.PNG", value));
-    EXPECT_TRUE(harness::text_shown(*next, 16, 360, 400, ALLEGRO_ALIGN_CENTRE, ui_text[37], label));
+    EXPECT_TRUE(harness::text_shown(*next, 16, 360, 400, ALLEGRO_ALIGN_CENTRE, ui_text[text_image_size], label));
     EXPECT_TRUE(harness::text_shown(*next, 16, size_x, 400, ALLEGRO_ALIGN_LEFT, " 240 X 180", highlight));
     EXPECT_EQ(next->at(5, 5), (Rgb{0, 0, 0}));  // the menu is whole again
 }
@@ -205,7 +205,7 @@ TEST_F(FileChooser, AClickBesideTheNamesOnlyMakesMagentaTransparent) {
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(ui_text[tileset_name_entry], "???");
+    EXPECT_EQ(map_document.tileset_name, "???");
     ASSERT_EQ(pixels.width, 100);
     EXPECT_EQ(pixels.alpha(0, 0), 0);
     EXPECT_EQ(pixels.alpha(1, 0), 255);
@@ -221,7 +221,7 @@ TEST_F(FileChooser, MagentaPixelsOfTheChosenImageAreTransparent) {
     leave_for_editor(script);
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
-    ASSERT_EQ(ui_text[tileset_name_entry], "m.png");
+    ASSERT_EQ(map_document.tileset_name, "m.png");
     ASSERT_EQ(pixels.width, 40);
     EXPECT_EQ(pixels.alpha(0, 0), 0);
     EXPECT_EQ(pixels.alpha(4, 4), 0);
@@ -243,7 +243,7 @@ TEST_F(FileChooser, AFileThatIsNoImageLeavesTheTileSetAsItWas) {
     leave_for_editor(script);
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
-    EXPECT_EQ(ui_text[tileset_name_entry], "good.png");
+    EXPECT_EQ(map_document.tileset_name, "good.png");
     EXPECT_EQ(tileset_cols, 2);
     EXPECT_EQ(tileset_rows, 1);
 }
@@ -258,7 +258,7 @@ TEST_F(FileChooser, EscapeOverARowChoosesItAndEndsTheProgram) {
     script.push_back(hold(400, 470, 0, 4));
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
-    EXPECT_EQ(ui_text[tileset_name_entry], "b.png");
+    EXPECT_EQ(map_document.tileset_name, "b.png");
     EXPECT_EQ(harness::polls(), 7);
 }
 
@@ -279,7 +279,7 @@ TEST_F(FileChooser, LongListsKeep98NamesCentredOnTheWindow) {
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(harness::text_shown(*f, 16, 232, 38, ALLEGRO_ALIGN_LEFT, "n1034.png", name_colour));
     EXPECT_TRUE(harness::text_shown(*f, 16, 232, 20, ALLEGRO_ALIGN_LEFT, "n1033.png", selected_colour));
-    EXPECT_EQ(ui_text[tileset_name_entry], "???");  // ESC chose n1033.png, which is no file: no change
+    EXPECT_EQ(map_document.tileset_name, "???");  // ESC chose n1033.png, which is no file: no change
     // one pause of 1 ms per listed name in every chooser frame
     std::size_t one_ms = 0;
     for (double p : harness::pauses()) one_ms += p == 0.001;
@@ -299,7 +299,7 @@ TEST_F(FileChooser, AnImageChosenOnTheWayOutStillBoundsTheTileSize) {
     script.push_back(hold(300, 300, 0, 6));
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
-    EXPECT_EQ(ui_text[tileset_name_entry], "small.png");
+    EXPECT_EQ(map_document.tileset_name, "small.png");
     EXPECT_EQ(tile_width, 20);
     EXPECT_EQ(tile_height, 20);
     EXPECT_EQ(tileset_cols, 2);
@@ -357,7 +357,7 @@ TEST_F(FileChooser, RepeatedVisitsLeaveNoBitmapsBehind) {
     }
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
-    EXPECT_EQ(ui_text[tileset_name_entry], "a.png");
+    EXPECT_EQ(map_document.tileset_name, "a.png");
     ASSERT_EQ(bitmaps.size(), static_cast<std::size_t>(visits));
     EXPECT_GT(bitmaps[1], 0u);
     EXPECT_EQ(bitmaps[visits - 1], bitmaps[1]) << "bitmap allocations after visit 2: " << bitmaps[1] << ", after visit "
@@ -404,7 +404,7 @@ TEST_P(ChooserUnusual, ChoosingItLeavesTheTileSetAsItWas) {
     leave_for_editor(script);
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
-    EXPECT_EQ(ui_text[tileset_name_entry], "good.png");
+    EXPECT_EQ(map_document.tileset_name, "good.png");
     EXPECT_EQ(tileset_cols, 2);
     EXPECT_EQ(tileset_rows, 1);
 }
@@ -425,6 +425,6 @@ TEST_F(FileChooser, NamesWithControlCharactersAreNotOffered) {
     leave_for_editor(script);
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
-    EXPECT_EQ(ui_text[tileset_name_entry], "plain.png");
+    EXPECT_EQ(map_document.tileset_name, "plain.png");
     EXPECT_EQ(tileset_cols, 3);
 }

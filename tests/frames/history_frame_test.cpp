@@ -102,7 +102,7 @@ protected:
         harness::at_poll(poll, [&seen] {
             seen = {{"tile_width", tile_width},
                     {"image_width", al_get_bitmap_width(tileset_bitmap)},
-                    {"no_name", ui_text[tileset_name_entry] == "???"}};
+                    {"no_name", map_document.tileset_name == "???"}};
         });
     }
     static std::vector<std::int32_t> empty_rows() { return std::vector<std::int32_t>(45, -1); }
@@ -422,7 +422,7 @@ TEST_F(History, LoadUndoesToTheMapBeforeIt) {
                            {"map_cols", map_cols},
                            {"map_rows", map_rows},
                            {"image_width", al_get_bitmap_width(tileset_bitmap)},
-                           {"named", ui_text[tileset_name_entry] == "tiles.png"}};
+                           {"named", map_document.tileset_name == "tiles.png"}};
     });
     int after_undo = s.idle(300, 300, 1);
     harness::at_poll(after_undo + 2, [] { std::remove("tiles.png"); });
@@ -516,9 +516,10 @@ TEST_F(History, InfoScreenTurnsToTheKeysPageAndBack) {
                     harness::text_shown(*frame, 16, 40, 118, ALLEGRO_ALIGN_LEFT, info_keys_lines[0], {20, 120, 120}) &&
                     harness::text_shown(*frame, 14, info_hint_right, info_hint_y, ALLEGRO_ALIGN_RIGHT,
                                         info_previous_page_hint, {0, 66, 66});
-        bool help = harness::text_shown(*frame, 16, 40, 90, ALLEGRO_ALIGN_LEFT, ui_text[1], {0, 66, 66}) &&
-                    harness::text_shown(*frame, 14, info_hint_right, info_hint_y, ALLEGRO_ALIGN_RIGHT,
-                                        info_next_page_hint, {0, 66, 66});
+        bool help =
+            harness::text_shown(*frame, 16, 40, 90, ALLEGRO_ALIGN_LEFT, ui_text[text_help_heading], {0, 66, 66}) &&
+            harness::text_shown(*frame, 14, info_hint_right, info_hint_y, ALLEGRO_ALIGN_RIGHT, info_next_page_hint,
+                                {0, 66, 66});
         return keys == help ? -1 : keys ? 1 : 0;
     };
     const int expected[] = {0, 1, 1, 0, 0, 1, 1, 0, 0};

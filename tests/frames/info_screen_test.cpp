@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "screens/info_rules.h"
 #include "text_probe.h"
+#include "views/control_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ const Rgb close_fill{220, 220, 220};
 const Rgb close_lit{230, 240, 240};
 constexpr int info_x = 738, info_y = 558;
 constexpr int close_x = 701, close_y = 540;
+constexpr int save_x = 738, save_y = 534;  // command button 2
 
 class InfoScreen : public testing::Test {
 protected:
@@ -57,13 +59,13 @@ TEST_F(InfoScreen, ShowsTheHelpPageOverTheMapView) {
     for (int x : {22, 23, 26, 27}) EXPECT_EQ(frame.at(x, 300), page_grey) << x;
     EXPECT_EQ(frame.at(10, 590), Rgb(0, 0, 0));  // the map view covers the panel's place too
     EXPECT_EQ(frame.at(655, 545), close_fill);
-    EXPECT_TRUE(harness::text_shown(frame, 16, 40, 90, ALLEGRO_ALIGN_LEFT, ui_text[1], {0, 66, 66}));
+    EXPECT_TRUE(harness::text_shown(frame, 16, 40, 90, ALLEGRO_ALIGN_LEFT, ui_text[text_help_heading], {0, 66, 66}));
     for (int k = 0; k < info_help_lines; ++k)
-        EXPECT_TRUE(
-            harness::text_shown(frame, 16, 40, 118 + 18 * k, ALLEGRO_ALIGN_LEFT, ui_text[2 + k], {20, 120, 120}))
-            << "help line " << k << ": " << ui_text[2 + k];
+        EXPECT_TRUE(harness::text_shown(frame, 16, 40, 118 + 18 * k, ALLEGRO_ALIGN_LEFT,
+                                        ui_text[text_first_help_line + k], {20, 120, 120}))
+            << "help line " << k << ": " << ui_text[text_first_help_line + k];
     EXPECT_TRUE(harness::text_shown(frame, 16, 40, 535, ALLEGRO_ALIGN_LEFT, info_credit_line, {130, 150, 150}));
-    EXPECT_TRUE(harness::text_shown(frame, 14, 701, 531, ALLEGRO_ALIGN_CENTRE, ui_text[49], {0, 40, 0}));
+    EXPECT_TRUE(harness::text_shown(frame, 14, 701, 531, ALLEGRO_ALIGN_CENTRE, ui_text[text_close], {0, 40, 0}));
     EXPECT_EQ(command_shown[first + 1], 0);
 }
 
@@ -142,33 +144,44 @@ TEST_F(InfoScreen, EscapeWithAButtonDownWaitsForTheRelease) {
     EXPECT_NE(harness::frame_after_poll(released + 3), nullptr);  // and the next editor frame
 }
 
-TEST_F(InfoScreen, ForgetsTheTileSetNameButKeepsTheImageUntilTheMenu) {
+// Reading the text table again refreshes its texts but not the map's tile-set
+// name: after choosing an image, painting and a look at the help page, Save
+// still names the image, layer buttons 2 and 3 stay, and the menu keeps the image.
+TEST_F(InfoScreen, KeepsTheTileSetNameSoASaveStillNamesTheImage) {
     harness::use_tileset("tiles.png", 60, 60, 2, 2);
     EditorScript s;
+    s.idle(300, 300, 1);
+    s.paint(100, 100);
     open_info(s);
     s.raw(hold(close_x, close_y, 0, 2));
     s.raw(hold(close_x, close_y, 1, 1));
-    int closed = s.polls() + 1;
     s.raw(hold(close_x, close_y, 0, 2));
     s.resume_editor();
-    s.idle(300, 300, 2);
-    int menu = s.click(636, 534);
+    const int after_close = s.idle(300, 300, 2);
+    s.click(save_x, save_y);
+    s.raw(hold(save_x, save_y, 0, 1));  // the release wait polls once
+    s.resume_editor();
+    s.idle(300, 300, 1);
+    const int menu = s.click(636, 534);
     for (const harness::Input& input : harness::leave_menu()) s.raw(input);
     s.raw(hold(300, 300, 0, 4));
     std::string name_after_close;
-    int width_after_close = 0;
-    harness::at_poll(closed + 2, [&] {
-        name_after_close = ui_text[tileset_name_entry];
-        width_after_close = al_get_bitmap_width(tileset_bitmap);
+    int buttons_after_close = 0;
+    harness::at_poll(after_close, [&] {
+        name_after_close = map_document.tileset_name;
+        buttons_after_close = layer_buttons_shown(tileset_chosen());
     });
     int width_before_menu = 0;
     harness::at_poll(menu, [&] { width_before_menu = al_get_bitmap_width(tileset_bitmap); });
     run(s);
-    EXPECT_EQ(name_after_close, "???");
-    EXPECT_EQ(width_after_close, 120);
+    EXPECT_EQ(name_after_close, "tiles.png");
+    EXPECT_EQ(buttons_after_close, 3);
+    const Frame& shown = harness::frame_of(after_close);
+    for (int k : {2, 3}) EXPECT_EQ(shown.at(layer_button_left(k) + 2, 509), Rgb(0, 20, 20)) << "layer button " << k;
+    EXPECT_EQ(dir.read("map1.txt").substr(0, 11), "tiles.png\r\n") << "the save names the image in use";
     EXPECT_EQ(width_before_menu, 120);
-    EXPECT_EQ(tileset_cols, 1);  // the placeholder after the menu
-    EXPECT_EQ(tileset_rows, 1);
+    EXPECT_EQ(tileset_cols, 2) << "the image, not the placeholder, after the menu";
+    EXPECT_EQ(tileset_rows, 2);
 }
 
 // Some displays lose the back buffer's contents at each flip; the page must still show.
@@ -188,7 +201,9 @@ TEST_F(InfoScreen, RedrawsThePageEveryFrame) {
     for (int poll = first + 1; poll <= first + 3; ++poll) {
         const Frame& frame = frame_shown_after(poll);
         EXPECT_EQ(frame.at(770, 100), page_grey) << poll;
-        EXPECT_TRUE(harness::text_shown(frame, 16, 40, 118, ALLEGRO_ALIGN_LEFT, ui_text[2], {20, 120, 120})) << poll;
+        EXPECT_TRUE(
+            harness::text_shown(frame, 16, 40, 118, ALLEGRO_ALIGN_LEFT, ui_text[text_first_help_line], {20, 120, 120}))
+            << poll;
     }
 }
 
@@ -214,5 +229,5 @@ TEST_F(InfoScreen, ReadsTheTextTableAgainOnEveryOpening) {
                                      {20, 120, 120}));
     EXPECT_TRUE(harness::text_shown(frame_shown_after(second), 16, 40, 118, ALLEGRO_ALIGN_LEFT, "100% new help line",
                                     {20, 120, 120}));
-    EXPECT_EQ(ui_text[2], "100% new help line");
+    EXPECT_EQ(ui_text[text_first_help_line], "100% new help line");
 }

@@ -42,7 +42,7 @@ TEST(LayerOpsFrame, StartUpEmptiesEveryGridBeforeTheFirstMenu) {
 TEST(LayerOpsFrame, F12TwiceEmptiesTheCellsThatHeldTile0) {
     harness::WorkDir dir;
     harness::at_poll(4, [] {
-        ui_text[tileset_name_entry] = "tiles.png";  // as if an image had been chosen
+        map_document.tileset_name = "tiles.png";  // as if an image had been chosen
         layer1_cells[cell_index(1, 0, 0)] = 0;
         layer1_cells[cell_index(1, 0, 1)] = 3;
         layer1_cells[cell_index(1, 9, 14)] = 0;

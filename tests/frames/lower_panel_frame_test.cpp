@@ -137,7 +137,7 @@ TEST_F(LowerPanel, AnEmptyLabelDrawsNothingButItsFrameStays) {
         for (int x = 583; x < 789; ++x) ASSERT_EQ(p.at(x, y), box_fill) << "(" << x << ", " << y << ")";
     for (int y = 10; y < 30; ++y)
         for (int x = 424; x < 570; ++x) ASSERT_EQ(p.at(x, y), box_fill) << "(" << x << ", " << y << ")";
-    EXPECT_TRUE(harness::text_shown(p, 16, 426, 31, ALLEGRO_ALIGN_LEFT, ui_text[51], label));
+    EXPECT_TRUE(harness::text_shown(p, 16, 426, 31, ALLEGRO_ALIGN_LEFT, ui_text[text_first_readout + 1], label));
 }
 
 TEST_F(LowerPanel, DrawnOnceOnEntryAndShownUnderTheMapView) {
@@ -145,8 +145,8 @@ TEST_F(LowerPanel, DrawnOnceOnEntryAndShownUnderTheMapView) {
     // poll 4 comes right after the panel was drawn, poll 5 right after the palette
     harness::at_poll(4, [&] { panel_target_left = al_get_target_bitmap() == al_get_backbuffer(display); });
     harness::at_poll(5, [&] { palette_target_left = al_get_target_bitmap() == al_get_backbuffer(display); });
-    const std::string tile_label = ui_text[50].empty() ? "Tile:" : ui_text[50];
-    harness::at_poll(6, [] { ui_text[50] = "Changed"; });
+    const std::string tile_label = ui_text[text_first_readout].empty() ? "Tile:" : ui_text[text_first_readout];
+    harness::at_poll(6, [] { ui_text[text_first_readout] = "Changed"; });
     std::vector<harness::Input> script = harness::leave_menu();
     script.push_back(hold(300, 300, 0, 8));
     harness::set_script(script);

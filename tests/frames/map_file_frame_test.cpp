@@ -165,7 +165,8 @@ TEST_P(SaveHeld, SaveWritesTheMapShowsTheBoxAndWaitsForTheRelease) {
     EXPECT_EQ(box->at(300, 250), (Rgb{20, 20, 20}));
     EXPECT_EQ(box->at(305, 250), (Rgb{90, 90, 90}));
     EXPECT_EQ(box->at(400, 273), (Rgb{0, 0, 0}));
-    EXPECT_TRUE(harness::text_shown(*box, 20, 404, 238, ALLEGRO_ALIGN_CENTRE, ui_text[56], Rgb{60, 60, 60}));
+    EXPECT_TRUE(
+        harness::text_shown(*box, 20, 404, 238, ALLEGRO_ALIGN_CENTRE, ui_text[text_map_saved], Rgb{60, 60, 60}));
     EXPECT_EQ(count_pauses(0.5), 1) << "one save per click";
     // The wait polls until a poll copies the first released snapshot (poll 7 + pressed);
     // the frame that called the save then ends and is shown.
@@ -202,8 +203,8 @@ TEST_F(MapFileFrame, AFailedSaveShowsTheRedBoxAndKeepsTheOldMapSet) {
     EXPECT_EQ(dir.read("map2.txt"), old2);
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[26]);
-    EXPECT_FALSE(ui_text[26].empty()) << "our text table words it";
+    expect_red_box(*box, 270, ui_text[text_save_failed]);
+    EXPECT_FALSE(ui_text[text_save_failed].empty()) << "our text table words it";
     EXPECT_EQ(count_pauses(0.5), 1);
 }
 
@@ -227,7 +228,7 @@ TEST_F(MapFileFrame, AFailureWhileTheFilesArePutInPlaceShowsTheRedBoxAndKeepsThe
     EXPECT_EQ(dir.read("map3.txt"), old3);
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[26]);
+    expect_red_box(*box, 270, ui_text[text_save_failed]);
     EXPECT_EQ(count_pauses(0.5), 1);
 }
 
@@ -245,7 +246,7 @@ TEST_F(MapFileFrame, SavingOverADirectoryShowsTheRedBoxAndTouchesNothing) {
     EXPECT_EQ(map_dir_names(dir), (std::set<std::string>{"map1.txt", "map2.txt"}));
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[26]);
+    expect_red_box(*box, 270, ui_text[text_save_failed]);
 }
 
 // The last rename fails after map1.txt and map2.txt are in place: both go back
@@ -265,7 +266,7 @@ TEST_F(MapFileFrame, AFailureWhilePuttingTheSetInPlacePutsTheOldSetBack) {
     EXPECT_EQ(map_dir_names(dir), (std::set<std::string>{"map1.txt", "map2.txt", "map3.txt"}));
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[26]);
+    expect_red_box(*box, 270, ui_text[text_save_failed]);
     EXPECT_EQ(count_pauses(0.5), 1);
 }
 
@@ -336,8 +337,8 @@ TEST_F(MapFileFrame, LoadingAMapWithoutImageMakesThePlaceholderAndShowsThePageCo
     EXPECT_EQ(map_cols, 3);
     EXPECT_EQ(map_rows, 2);
     EXPECT_EQ(page_count, 4);
-    EXPECT_EQ(ui_text[29], "???");
-    EXPECT_EQ(ui_text[0], "???");
+    EXPECT_EQ(map_document.tileset_name, "???");
+    EXPECT_EQ(ui_text[text_map_title], "???");
     EXPECT_EQ(layer1_cells[cell_index(1, 1, 2)], 6);
     EXPECT_EQ(layer1_cells[cell_index(3, 1, 2)], -1);
     EXPECT_EQ(layer1_cells[cell_index(2, 0, 0)], 7);
@@ -358,7 +359,8 @@ TEST_F(MapFileFrame, LoadingAMapWithoutImageMakesThePlaceholderAndShowsThePageCo
     EXPECT_EQ(box->at(270, 250), (Rgb{160, 200, 200}));
     EXPECT_EQ(box->at(250, 250), (Rgb{20, 20, 20}));
     EXPECT_EQ(box->at(255, 250), (Rgb{90, 90, 90}));
-    EXPECT_TRUE(harness::text_shown(*box, 20, 400, 238, ALLEGRO_ALIGN_CENTRE, ui_text[57] + "  3 ", Rgb{60, 60, 60}));
+    EXPECT_TRUE(harness::text_shown(*box, 20, 400, 238, ALLEGRO_ALIGN_CENTRE, ui_text[text_map_loaded] + "  3 ",
+                                    Rgb{60, 60, 60}));
     EXPECT_EQ(count_pauses(0.5), 1);
 }
 
@@ -380,7 +382,7 @@ TEST_F(MapFileFrame, LoadingAMapWithItsImageMasksMagentaAndKeepsThePaletteScale)
         tile_alpha = tileset.alpha(15, 20);
     });
     ASSERT_EQ(run_program(), 0);
-    EXPECT_EQ(ui_text[29], "tiles 1.png");
+    EXPECT_EQ(map_document.tileset_name, "tiles 1.png");
     EXPECT_EQ(cols, 4);
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(masked_alpha, 0);
@@ -401,14 +403,14 @@ struct LoadFailure {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files = {};  // written before the run
     bool cell_set = false;              // layer 1 holds 5 at page 1, (0, 0) before the click, and still after
-    const char* name_before = nullptr;  // ui_text[29] before the click, unless null
+    const char* name_before = nullptr;  // map_document.tileset_name before the click, unless null
     int box_text = 0;                   // the entry of ui_text the box shows
     int box_bottom = 270;               // 270 for one line, 290 with the file name under it
     const char* file_named = nullptr;   // shown in yellow under the text, unless null
     bool box_gone = false;              // the last frame no longer shows the box
     bool tileset_kept = false;          // the tile-set stays a valid bitmap, the menu's 60-pixel placeholder
     std::optional<int> confirmation_pauses = {};
-    const char* name_after = nullptr;  // ui_text[29] after, unless null
+    const char* name_after = nullptr;  // map_document.tileset_name after, unless null
     std::optional<int> tile_width = {}, map_cols = {}, map_rows = {}, page_count = {};
 };
 
@@ -431,7 +433,7 @@ TEST_P(FailedLoad, ShowsTheRedBoxAndChangesNothing) {
     int tileset_width_after = 0;
     before_command([&] {
         tileset_before = tileset_bitmap;
-        if (c.name_before) ui_text[29] = c.name_before;
+        if (c.name_before) map_document.tileset_name = c.name_before;
         if (c.cell_set) layer1_cells[cell_index(1, 0, 0)] = 5;
     });
     if (c.tileset_kept)
@@ -452,7 +454,7 @@ TEST_P(FailedLoad, ShowsTheRedBoxAndChangesNothing) {
     }
     expect_given(c.confirmation_pauses, count_pauses(0.5), "pauses of 0.5 s");
     if (c.name_after) {
-        EXPECT_EQ(ui_text[29], c.name_after);
+        EXPECT_EQ(map_document.tileset_name, c.name_after);
     }
     expect_given(c.tile_width, tile_width, "tile_width");
     expect_given(c.map_cols, map_cols, "map_cols");
@@ -471,14 +473,15 @@ const LoadFailure load_failures[] = {
      .confirmation_pauses = 0,
      .map_cols = 15,
      .page_count = 2},
-    {.name = "AMissingImageShowsItsNameAndOnlyDropsTheTilesetName",
+    {.name = "AMissingImageShowsItsNameAndChangesNothing",
      .files = {{"map1.txt", "gone 100%.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n"}},
      .cell_set = true,
+     .name_before = "kept.png",
      .box_text = 59,
      .box_bottom = 290,
      .file_named = "gone 100%.png",
      .box_gone = true,
-     .name_after = "???",
+     .name_after = "kept.png",
      .tile_width = 60,
      .map_cols = 15},
     // An image that opens but cannot be decoded ends like a missing one, and the
@@ -490,7 +493,7 @@ const LoadFailure load_failures[] = {
      .box_bottom = 290,
      .file_named = "broken.png",
      .tileset_kept = true,
-     .name_after = "???",
+     .name_after = "???",  // the menu's placeholder was in use, and still is
      .tile_width = 60},
     // Sizes the grids cannot hold are refused before anything changes, even the name.
     {.name = "ImpossibleSizesAreRefusedWithARedBox",
@@ -507,6 +510,31 @@ const LoadFailure load_failures[] = {
 INSTANTIATE_TEST_SUITE_P(Loads, FailedLoad, testing::ValuesIn(load_failures),
                          [](const testing::TestParamInfo<LoadFailure>& run) { return std::string(run.param.name); });
 
+// A Load refused for its missing image leaves the map as it was: with an image
+// chosen and a cell painted, the next Save writes the map set of that image.
+TEST_F(MapFileFrame, ASaveAfterALoadRefusedForItsImageNamesTheImageInUse) {
+    harness::use_tileset("tiles.png", 60, 60, 2, 2);
+    dir.write("map1.txt", "gone.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
+    harness::EditorScript s;
+    s.idle(300, 300, 1);
+    s.paint(70, 10);
+    s.click(load_x, load_y);
+    s.raw(hold(load_x, load_y, 0, 2));
+    s.resume_editor();
+    s.idle(300, 300, 1);
+    s.click(save_x, save_y);
+    s.raw(hold(save_x, save_y, 0, 1));  // the release wait polls once
+    s.resume_editor();
+    s.idle(300, 300, 2);
+    s.install();
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(map_document.tileset_name, "tiles.png");
+    const std::string saved = dir.read("map1.txt");
+    EXPECT_EQ(saved.substr(0, 33), "tiles.png\r\n60 60 15 10 1\r\n1\r\n -1 ")
+        << "the image in use, the sizes as before";
+    EXPECT_EQ(saved.substr(33, 4), "  0 ") << "and the painted cell";
+}
+
 }  // namespace
 // ---- unusual files in the working directory ----
 
@@ -521,7 +549,7 @@ protected:
     void press_load_over_known_state() {
         press(load_x, load_y, 4);
         before_command([] {
-            ui_text[29] = "kept.png";
+            map_document.tileset_name = "kept.png";
             layer1_cells[cell_index(1, 0, 0)] = 5;
         });
     }
@@ -544,8 +572,8 @@ TEST_P(LoadMap1NotRegular, ShowsTheMapMissingBoxAndChangesNothing) {
     ASSERT_EQ(run_program(), 0);
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[58]);
-    EXPECT_EQ(ui_text[29], "kept.png");
+    expect_red_box(*box, 270, ui_text[text_map1_missing]);
+    EXPECT_EQ(map_document.tileset_name, "kept.png");
     expect_nothing_changed();
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, LoadMap1NotRegular, testing::ValuesIn(harness::non_regular_kinds()),
@@ -559,9 +587,9 @@ protected:
         ASSERT_EQ(run_program(), 0);
         const harness::Frame* box = harness::frame_after_poll(command_poll);
         ASSERT_NE(box, nullptr);
-        expect_red_box(*box, 270, ui_text[39]);
-        EXPECT_EQ(ui_text[39], "map1.txt is not a map file");
-        EXPECT_EQ(ui_text[29], "kept.png");
+        expect_red_box(*box, 270, ui_text[text_not_a_map_file]);
+        EXPECT_EQ(ui_text[text_not_a_map_file], "map1.txt is not a map file");
+        EXPECT_EQ(map_document.tileset_name, "kept.png");
         expect_nothing_changed();
     }
 };
@@ -586,9 +614,9 @@ TEST_P(LoadImageNotRegular, ShowsTheImageMissingBox) {
     ASSERT_EQ(run_program(), 0);
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 290, ui_text[59]);
+    expect_red_box(*box, 290, ui_text[text_image_missing]);
     EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, "odd.png", Rgb{220, 220, 20}));
-    EXPECT_EQ(ui_text[29], "???");
+    EXPECT_EQ(map_document.tileset_name, "kept.png");
     expect_nothing_changed();
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, LoadImageNotRegular, testing::ValuesIn(harness::non_regular_kinds()),
@@ -605,8 +633,8 @@ TEST_P(LoadImageUndecodable, IsRefusedAndTheProgramStillEnds) {
     ASSERT_EQ(run_program(), 0);
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 290, ui_text[38]);
-    EXPECT_EQ(ui_text[29], "???");
+    expect_red_box(*box, 290, ui_text[text_image_unreadable]);
+    EXPECT_EQ(map_document.tileset_name, "kept.png");
     expect_nothing_changed();
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, LoadImageUndecodable, testing::ValuesIn(harness::undecodable_image_kinds()),

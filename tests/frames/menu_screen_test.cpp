@@ -50,14 +50,16 @@ TEST_F(MenuScreen, FirstScreenShowsItsLayoutInItsColours) {
     ASSERT_FALSE(harness::frames().empty());
     const harness::Frame& f = harness::frames().back();
     if (std::getenv("TARVILO_KEEP_TMP")) harness::write_png(f, dir.path() / "menu.png");
-    EXPECT_TRUE(harness::text_shown(f, 20, 400, 60, ALLEGRO_ALIGN_CENTRE, ui_text[25], label));
+    EXPECT_TRUE(harness::text_shown(f, 20, 400, 60, ALLEGRO_ALIGN_CENTRE, ui_text[text_menu_title], label));
     EXPECT_TRUE(harness::text_shown(f, 28, 400, 125, ALLEGRO_ALIGN_CENTRE, " M E N U ", highlight));
     EXPECT_TRUE(harness::text_shown(f, 20, 400, 80, ALLEGRO_ALIGN_CENTRE, "v 2.2", label));
-    EXPECT_TRUE(harness::text_shown(f, 20, 190, 163, ALLEGRO_ALIGN_LEFT, ui_text[34], label));
-    EXPECT_TRUE(harness::text_shown(f, 16, 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[27], label));
+    EXPECT_TRUE(harness::text_shown(f, 20, 190, 163, ALLEGRO_ALIGN_LEFT, ui_text[text_tileset_label], label));
+    EXPECT_TRUE(harness::text_shown(f, 16, 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[text_choose], label));
     const char* values[4] = {"60", "60", "15", "10"};
     for (int k = 0; k < 4; ++k) {
-        EXPECT_TRUE(harness::text_shown(f, 20, 190, 203 + 40 * k, ALLEGRO_ALIGN_LEFT, ui_text[30 + k], label)) << k;
+        EXPECT_TRUE(harness::text_shown(f, 20, 190, 203 + 40 * k, ALLEGRO_ALIGN_LEFT,
+                                        ui_text[text_first_size_label + k], label))
+            << k;
         EXPECT_TRUE(harness::text_shown(f, 20, 574, 204 + 40 * k, ALLEGRO_ALIGN_CENTRE, values[k], value)) << k;
         EXPECT_EQ(f.at(400, 199 + 40 * k), frame_line) << k;  // top line of the row frame
         EXPECT_EQ(f.at(400, 201 + 40 * k), black) << k;
@@ -67,21 +69,22 @@ TEST_F(MenuScreen, FirstScreenShowsItsLayoutInItsColours) {
         }
     }
     EXPECT_EQ(f.at(604, 215), label);  // the hovered right arrow of the tile width
-    EXPECT_TRUE(harness::text_shown(f, 16, 400, 370, ALLEGRO_ALIGN_CENTRE, ui_text[36], label));
-    EXPECT_TRUE(harness::text_shown(f, 16, 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[28], label));
+    EXPECT_TRUE(harness::text_shown(f, 16, 400, 370, ALLEGRO_ALIGN_CENTRE, ui_text[text_tall_map_rule], label));
+    EXPECT_TRUE(harness::text_shown(f, 16, 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[text_start], label));
     EXPECT_EQ(f.at(400, 159), frame_line);  // file row frame
     EXPECT_EQ(f.at(400, 161), black);
     EXPECT_EQ(f.at(400, 458), frame_line);  // exit button, outer line
     EXPECT_EQ(f.at(400, 461), label);       // and inner line
     EXPECT_EQ(f.at(5, 595), black);
     // no image yet: "- - -" after the file row label, and no image size
-    EXPECT_EQ(ui_text[tileset_name_entry], "???");
-    EXPECT_FALSE(harness::text_shown(f, 16, 360, 400, ALLEGRO_ALIGN_CENTRE, ui_text[37], label));
+    EXPECT_EQ(map_document.tileset_name, "???");
+    EXPECT_FALSE(harness::text_shown(f, 16, 360, 400, ALLEGRO_ALIGN_CENTRE, ui_text[text_image_size], label));
 }
 
 TEST_F(MenuScreen, NoFileMarkStartsTenPixelsAfterTheFileRowLabel) {
     int label_width = 0;
-    harness::on_frame([&](const harness::Frame&) { label_width = al_get_text_width(font_20, ui_text[34].c_str()); });
+    harness::on_frame(
+        [&](const harness::Frame&) { label_width = al_get_text_width(font_20, ui_text[text_tileset_label].c_str()); });
     harness::set_script({hold(300, 300, 0, 3)});
     ASSERT_EQ(run_program(), 0);
     ASSERT_GT(label_width, 0);
@@ -96,10 +99,10 @@ TEST_F(MenuScreen, PointingAtTheButtonsHighlightsTheirLabels) {
     harness::set_script({hold(575, 175, 0, 2), hold(400, 470, 0, 2)});
     ASSERT_EQ(run_program(), 0);
     ASSERT_GE(seen.size(), 4u);
-    EXPECT_TRUE(harness::text_shown(seen[1], 16, 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[27], highlight));
-    EXPECT_TRUE(harness::text_shown(seen[1], 16, 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[28], label));
-    EXPECT_TRUE(harness::text_shown(seen[3], 16, 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[28], highlight));
-    EXPECT_TRUE(harness::text_shown(seen[3], 16, 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[27], label));
+    EXPECT_TRUE(harness::text_shown(seen[1], 16, 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[text_choose], highlight));
+    EXPECT_TRUE(harness::text_shown(seen[1], 16, 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[text_start], label));
+    EXPECT_TRUE(harness::text_shown(seen[3], 16, 400, 463, ALLEGRO_ALIGN_CENTRE, ui_text[text_start], highlight));
+    EXPECT_TRUE(harness::text_shown(seen[3], 16, 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[text_choose], label));
 }
 
 // Frame 1 sees the pointer of no poll yet; each later frame sees the previous

@@ -35,7 +35,7 @@ constexpr int idle_polls = 200;            // what the script would go on with i
 MapSetBytes editor_map_bytes() {
     const MapSize size{tile_width, tile_height, map_cols, map_rows, page_count - 1};
     const LayerGrid* const grids[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
-    return map_set_bytes(ui_text[text_tileset_name], size, grids);
+    return map_set_bytes(map_document.tileset_name, size, grids);
 }
 
 // The set in `dir` holds the files of `expected`, byte for byte, and no others.

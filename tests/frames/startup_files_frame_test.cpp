@@ -41,7 +41,7 @@ TEST(TextTableMissing, TheEditorRunsWithTheBuiltInTexts) {
     script.push_back(harness::hold(300, 300, 0, 4));
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
-    EXPECT_EQ(ui_text[29], "???");
+    EXPECT_EQ(map_document.tileset_name, "???");
     for (int i : {25, 27, 28, 40, 41, 42, 47, 56, 57, 58, 59}) {
         EXPECT_FALSE(ui_text[i].empty()) << "entry " << i;
         EXPECT_EQ(ui_text[i], builtin_ui_text_entry(i)) << "entry " << i;

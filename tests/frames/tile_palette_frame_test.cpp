@@ -38,7 +38,7 @@ protected:
         harness::at_poll(1, [name, tile_size] {
             tile_width = tile_height = tile_size;
             tileset_bitmap = al_load_bitmap(name.c_str());
-            ui_text[tileset_name_entry] = name;
+            map_document.tileset_name = name;
         });
     }
     // The menu takes polls 1 to 3; editor frame k polls 2k + 2 and 2k + 3.
@@ -105,7 +105,7 @@ TEST_F(TilePalette, TilesAtTheirCellsWithoutTheirLastColumnAndRow) {
                 al_draw_filled_rectangle(c * 60 + 59, r * 60, c * 60 + 60, r * 60 + 60, al_map_rgb(255, 255, 255));
                 al_draw_filled_rectangle(c * 60, r * 60 + 59, c * 60 + 60, r * 60 + 60, al_map_rgb(255, 255, 255));
             }
-        ui_text[tileset_name_entry] = "bordered.png";
+        map_document.tileset_name = "bordered.png";
         selected_tile = 31;  // its frame lies outside the bitmap
     });
     Frame palette;

@@ -79,7 +79,7 @@ void use_tileset(const std::string& name, int tile_w, int tile_h, int cols, int 
     write_tileset(name, tile_w, tile_h, cols, rows);
     at_poll(1, [name] {
         tileset_bitmap = al_load_bitmap(name.c_str());
-        ui_text[tileset_name_entry] = name;
+        map_document.tileset_name = name;
     });
 }
 

@@ -2,7 +2,7 @@
 // partly or wholly outside the picture (a whole map's cells reach past its
 // right and bottom edges), the premultiplied blend, glyph coverage, the dim
 // computed on the CPU, and the box filter that shrinks pictures.
-#include "views/map_picture.h"
+#include "picture/map_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The map view's pure computations: the window of cells, the source rectangle
 // of a tile cut to the image, and when the area beyond a small map is blacked out.
-#include "views/map_view_geometry.h"
+#include "picture/map_view_geometry.h"
 
 #include <gtest/gtest.h>
 

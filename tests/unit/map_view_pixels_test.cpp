@@ -1,7 +1,7 @@
 // Painting the map view's passes in memory: copies cut to the target and to
 // the part of the image that was read, copies of opaque pixels only, dims
 // that leave alpha alone, all on a small picture stored bottom row first.
-#include "views/map_view_pixels.h"
+#include "picture/map_view_pixels.h"
 
 #include <gtest/gtest.h>
 

@@ -39,48 +39,48 @@ TEST_F(UiText, CrLfAndLfReadTheSame) {
     for (const char* end : {"\n", "\r\n"}) {
         dir.write("txt88.txt", numbered_lines(60, end));
         load_ui_text();
-        EXPECT_EQ(ui_text[0], "line 1") << "line end " << (end[0] == '\r' ? "CR LF" : "LF");
-        EXPECT_EQ(ui_text[59], "line 60");
+        EXPECT_EQ(ui_text[text_map_title], "line 1") << "line end " << (end[0] == '\r' ? "CR LF" : "LF");
+        EXPECT_EQ(ui_text[text_image_missing], "line 60");
     }
 }
 
 TEST_F(UiText, LeadingAndTrailingSpacesBelongToTheEntry) {
     dir.write("txt88.txt", "  two spaces  \r\n\nthird");
     load_ui_text();
-    EXPECT_EQ(ui_text[0], "  two spaces  ");
-    EXPECT_EQ(ui_text[1], "");
-    EXPECT_EQ(ui_text[2], "third");
-    EXPECT_EQ(ui_text[3], "before");
+    EXPECT_EQ(ui_text[text_map_title], "  two spaces  ");
+    EXPECT_EQ(ui_text[text_help_heading], "");
+    EXPECT_EQ(ui_text[text_first_help_line], "third");
+    EXPECT_EQ(ui_text[text_first_help_line + 1], "before");
 }
 
 TEST_F(UiText, ShortFileLeavesLaterEntriesAsTheyWere) {
     dir.write("txt88.txt", numbered_lines(10, "\n"));
     load_ui_text();
-    ui_text[9] = ui_text[12] = "changed";
+    ui_text[text_first_help_line + 7] = ui_text[text_first_help_line + 10] = "changed";
     dir.write("txt88.txt", numbered_lines(5, "\n"));
     load_ui_text();
-    EXPECT_EQ(ui_text[4], "line 5");
-    EXPECT_EQ(ui_text[9], "changed");
-    EXPECT_EQ(ui_text[12], "changed");
+    EXPECT_EQ(ui_text[text_first_help_line + 2], "line 5");
+    EXPECT_EQ(ui_text[text_first_help_line + 7], "changed");
+    EXPECT_EQ(ui_text[text_first_help_line + 10], "changed");
 }
 
 TEST_F(UiText, LinesAfterTheSixtiethAreIgnored) {
     dir.write("txt88.txt", numbered_lines(70, "\n"));
     load_ui_text();
-    EXPECT_EQ(ui_text[59], "line 60");
+    EXPECT_EQ(ui_text[text_image_missing], "line 60");
 }
 
 TEST_F(UiText, MissingFileChangesNothing) {
     std::filesystem::remove(dir.path() / "txt88.txt");
     load_ui_text();
-    EXPECT_EQ(ui_text[0], "before");
-    EXPECT_EQ(ui_text[59], "before");
+    EXPECT_EQ(ui_text[text_map_title], "before");
+    EXPECT_EQ(ui_text[text_image_missing], "before");
 }
 
 TEST(UiTextAsset, ShipsSixtyLinesWithNoTilesetOnLine30) {
     harness::WorkDir dir;
     load_ui_text();
-    EXPECT_EQ(ui_text[29], "???");
+    EXPECT_EQ(ui_text[text_tileset_name], "???");
     for (int i : {1, 25, 42, 47, 56, 57, 58, 59}) EXPECT_FALSE(ui_text[i].empty()) << "entry " << i;
 }
 
@@ -155,11 +155,11 @@ TEST(UiTextBuiltIn, AShortFileKeepsItsLinesAndTheRestAreBuiltIn) {
     harness::WorkDir dir;
     dir.write("txt88.txt", numbered_lines(12, "\r\n"));
     std::string err = load_from_empty();
-    EXPECT_EQ(ui_text[0], "line 1");
-    EXPECT_EQ(ui_text[11], "line 12");
+    EXPECT_EQ(ui_text[text_map_title], "line 1");
+    EXPECT_EQ(ui_text[text_first_help_line + 9], "line 12");
     std::vector<std::string> lines = asset_lines();
     for (int i = 12; i < 60; ++i) EXPECT_EQ(ui_text[i], lines[i]) << "entry " << i;
-    EXPECT_EQ(ui_text[29], "???");
+    EXPECT_EQ(ui_text[text_tileset_name], "???");
     EXPECT_EQ(line_count(err), 1) << err;
     EXPECT_NE(err.find("13 to 60"), std::string::npos) << err;
 }
@@ -169,8 +169,8 @@ TEST(UiTextBuiltIn, TheLimitsThemselvesAreAccepted) {
     harness::WorkDir dir;
     dir.write("txt88.txt", std::string(4096, 'a') + "\n" + numbered_lines(59, "\n"));
     std::string err = load_from_empty();
-    EXPECT_EQ(ui_text[0], std::string(4096, 'a'));
-    EXPECT_EQ(ui_text[59], "line 59");
+    EXPECT_EQ(ui_text[text_map_title], std::string(4096, 'a'));
+    EXPECT_EQ(ui_text[text_image_missing], "line 59");
     EXPECT_EQ(err, "");
     std::string full = numbered_lines(60, "\n");
     full += std::string(4000, '#') + "\n";
@@ -179,6 +179,6 @@ TEST(UiTextBuiltIn, TheLimitsThemselvesAreAccepted) {
     ASSERT_EQ(full.size(), 1u << 20);
     dir.write("txt88.txt", full);
     err = load_from_empty();
-    EXPECT_EQ(ui_text[59], "line 60");
+    EXPECT_EQ(ui_text[text_image_missing], "line 60");
     EXPECT_EQ(err, "");
 }

@@ -1,5 +1,5 @@
 // Painting into a picture in memory; see map_view_pixels.h.
-#include "views/map_view_pixels.h"
+#include "picture/map_view_pixels.h"
 
 #include <algorithm>
 

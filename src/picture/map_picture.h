@@ -5,7 +5,7 @@
 // its full-size picture in memory; a box filter shrinks it on the way.
 #pragma once
 
-#include "views/map_view_pixels.h"
+#include "picture/map_view_pixels.h"
 
 #include <cstdint>
 #include <functional>

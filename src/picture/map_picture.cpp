@@ -1,7 +1,7 @@
 // The whole-map picture and its box filter; see map_picture.h.
-#include "views/map_picture.h"
+#include "picture/map_picture.h"
 
-#include "views/map_view_geometry.h"
+#include "picture/map_view_geometry.h"
 
 #include <algorithm>
 #include <cmath>
