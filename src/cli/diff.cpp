@@ -86,9 +86,11 @@ void read_sides(Side& before, Side& after) {
     reader.join();
     if (!before.fault.empty()) fail(before.fault, 2);
     if (!after.fault.empty()) fail(after.fault, 2);
-    if (!before.empty && !after.empty && before.bytes.lone_layer != after.bytes.lone_layer)
-        fail("cannot compare " + before.path + " with " + after.path +
-                 ": compare a map set with a map set, or a map file with one of the same layer",
+    // Lone files of two layers (git's rename of map2.txt to map3.txt) compare
+    // as one layer emptied and the other painted.
+    if (!before.empty && !after.empty && (before.bytes.lone_layer == 0) != (after.bytes.lone_layer == 0))
+        fail(before.path + " and " + after.path +
+                 " cannot be compared: compare a map set with a map set, or a map file with a map file",
              2);
     // An empty side has the other side's name and sizes and no pages.
     for (Side* side : {&before, &after}) {
@@ -271,7 +273,7 @@ int run_diff(const DiffOptions& options) {
     try {
         read_sides(before, after);
     } catch (const CommandError& e) {
-        print(std::string("cannot compare: ") + e.what() + "\n");
+        print(std::string("not compared: ") + e.what() + "\n");
         return 0;
     }
     const MapDiff diff = diff_documents(*before.doc, *after.doc);
