@@ -16,24 +16,67 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr long long max_picture_side = 16384;
 
+// A file mapped into memory for reading, whole; unmapped when dropped.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() { drop(); }
+    // False when the file cannot be opened or mapped.
+    bool map(const std::string& path) {
+        drop();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st;
+        bool ok = ::fstat(fd, &st) == 0;
+        size_ = ok ? static_cast<std::size_t>(st.st_size) : 0;
+        if (ok && size_ > 0) {
+            // Populated at once: one call maps every page the page cache holds.
+            void* at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            ok = at != MAP_FAILED;
+            data_ = ok ? static_cast<const char*>(at) : nullptr;
+        }
+        ::close(fd);
+        if (!ok) size_ = 0;
+        return ok;
+    }
+    void drop() {
+        if (data_) ::munmap(const_cast<char*>(data_), size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    std::string_view bytes() const { return {data_ ? data_ : "", size_}; }
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // One side as named on the command line, and what was read of it.
 struct Side {
     std::string path;  // the file or directory read
     std::string name;  // the name its kind comes from (git's path for its temporary copies)
     bool empty = false;
-    MapSide bytes;
+    MappedFile files[3];
+    MapSide bytes;  // views of files
     std::unique_ptr<MapDocument> doc = std::make_unique<MapDocument>();
     std::string fault;
 };
 
-// Takes the bytes of a side from disk: a directory's map set, or one map
-// file whose layer its name gives. A missing path, /dev/null and an empty file are empty sides.
+// Maps the files of a side: a directory's map set, or one map file whose
+// layer its name gives. A missing path, /dev/null and an empty file are empty sides.
 void take_side_bytes(Side& side) {
     std::error_code error;
     const fs::file_status status = fs::status(side.path, error);
@@ -42,13 +85,13 @@ void take_side_bytes(Side& side) {
         return;
     }
     if (fs::is_directory(status)) {
-        MapSetBytes& set = side.bytes.bytes;
         for (int layer = 0; layer < 3; ++layer) {
             const std::string file = (fs::path(side.path) / map_file_names[layer]).string();
-            set.present[layer] = fs::is_regular_file(file, error) && read_whole_file(file, set.files[layer]);
+            side.bytes.present[layer] = fs::is_regular_file(file, error) && side.files[layer].map(file);
+            side.bytes.files[layer] = side.files[layer].bytes();
             side.bytes.labels[layer] = file;
         }
-        if (!set.present[0]) side.fault = side.path + " holds no map1.txt: not a map set";
+        if (!side.bytes.present[0]) side.fault = side.path + " holds no map1.txt: not a map set";
         return;
     }
     const int layer = map_file_layer(fs::path(side.name).filename().string());
@@ -57,14 +100,14 @@ void take_side_bytes(Side& side) {
             "cannot tell which layer " + side.path + " holds: a map file alone is named map1.txt, map2.txt or map3.txt";
         return;
     }
-    MapSetBytes& set = side.bytes.bytes;
-    set.present[0] = false;
-    if (!read_whole_file(side.path, set.files[layer - 1])) {
+    if (!side.files[layer - 1].map(side.path)) {
         side.fault = "cannot read " + side.path;
         return;
     }
-    side.empty = set.files[layer - 1].empty();
-    set.present[layer - 1] = true;
+    side.bytes.files[layer - 1] = side.files[layer - 1].bytes();
+    side.empty = side.bytes.files[layer - 1].empty();
+    side.bytes.present[0] = false;
+    side.bytes.present[layer - 1] = true;
     side.bytes.lone_layer = layer;
     side.bytes.labels[layer - 1] = side.path;
 }
@@ -76,7 +119,8 @@ void read_side(Side& side) {
     if (!side.fault.empty() || side.empty) return;
     for (LayerGrid& grid : side.doc->layers) use_huge_pages(grid);  // read whole and dropped at the end
     side.fault = read_map_side(side.bytes, *side.doc);
-    for (std::string& bytes : side.bytes.bytes.files) std::string().swap(bytes);  // not needed any more
+    for (MappedFile& file : side.files) file.drop();
+    side.bytes = MapSide{};
 }
 
 // Both sides at once: each is read on its own thread.

@@ -129,14 +129,26 @@ std::string read_map_side(const MapSide& side, MapDocument& doc) {
     const int lone = side.lone_layer;
     if (lone == 2 || lone == 3) {
         std::string fault;
-        if (!lone_layer_file_size(side.bytes.files[lone - 1], size, fault)) return side.labels[lone - 1] + ": " + fault;
+        if (!lone_layer_file_size(side.files[lone - 1], size, fault)) return side.labels[lone - 1] + ": " + fault;
         size.tile_width = size.tile_height = 1;  // a lone layer file has none; the reader wants some
-    } else if (!side.bytes.present[0]) {
+    } else if (!side.present[0]) {
         return "no map1.txt";
     }
 
+    // As open_map_set_bytes opens a set, over the viewed bytes: a map set of
+    // hundreds of megabytes is read where it lies, not copied first.
     MapSetReader reader;
-    open_map_set_bytes(reader, size, side.bytes);
+    reader.in_memory = true;
+    for (int layer = 0; layer < 3; ++layer) {
+        reader.open[layer] = side.present[layer];
+        if (side.present[layer])
+            use_memory_source(reader.files[layer], side.files[layer].data(), side.files[layer].size());
+    }
+    if (!reader.open[0]) use_memory_source(reader.files[0], "", 0);
+    reader.open[0] = true;
+    reader.size = size;
+    reader.tileset_name = read_line(reader.files[0], max_name_line, &reader.name_line_too_long);
+    if (!reader.name_line_too_long) read_size_line(reader.files[0], reader.size);
     if (lone == 0 || lone == 1) {
         const std::string& label = side.labels[0];
         if (reader.name_line_too_long) return label + ": line 1 is longer than any tile-set name: not a map file";
@@ -146,8 +158,8 @@ std::string read_map_side(const MapSide& side, MapDocument& doc) {
     }
     size = reader.size;
     for (int layer = 0; layer < 3; ++layer) {
-        if (!side.bytes.present[layer]) continue;
-        std::string fault = shape_fault(side.labels[layer], side.bytes.files[layer], layer == 0 ? 2 : 0, size);
+        if (!side.present[layer]) continue;
+        std::string fault = shape_fault(side.labels[layer], side.files[layer], layer == 0 ? 2 : 0, size);
         if (!fault.empty()) {
             close_map_set(reader);
             return fault;
@@ -164,8 +176,7 @@ std::string read_map_side(const MapSide& side, MapDocument& doc) {
     read_layer_pages(sources, grids, size);
     std::string fault;
     for (int layer = 0; layer < 3 && fault.empty(); ++layer)
-        if (side.bytes.present[layer])
-            fault = leftover_fault(side.labels[layer], side.bytes.files[layer], reader.files[layer]);
+        if (side.present[layer]) fault = leftover_fault(side.labels[layer], side.files[layer], reader.files[layer]);
     close_map_set(reader);
     if (!fault.empty()) return fault;
 

@@ -10,10 +10,21 @@
 #include <string>
 #include <string_view>
 
+// The bytes are viewed, not held: whoever makes the side keeps them (a file
+// mapped into memory, a string) until it is read.
 struct MapSide {
-    MapSetBytes bytes;                                             // a lone file's bytes are in files[lone_layer - 1]
+    std::string_view files[3];  // a lone file's bytes are in files[lone_layer - 1]
+    bool present[3] = {true, false, false};
     int lone_layer = 0;                                            // 0: a map set; 1 to 3: one file of that layer alone
     std::string labels[3] = {"map1.txt", "map2.txt", "map3.txt"};  // how messages name the files
+
+    // Views the files of a map set held in memory.
+    void view(const MapSetBytes& set) {
+        for (int layer = 0; layer < 3; ++layer) {
+            files[layer] = set.files[layer];
+            present[layer] = set.present[layer];
+        }
+    }
 };
 
 // The layer a map file's name stands for: 1 to 3 when it ends in "map1.txt",

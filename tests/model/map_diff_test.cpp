@@ -133,8 +133,9 @@ TEST(LoneLayerFile, SizesComeFromItsLines) {
 TEST(MapSide, ReadsASetAndLoneFilesToTheirCells) {
     const MapSize size{16, 16, 6, 4, 3};
     auto want = document(size, mixed);
+    const MapSetBytes set = bytes_of(*want);
     MapSide side;
-    side.bytes = bytes_of(*want);
+    side.view(set);
     MapDocument doc;
     ASSERT_EQ(read_map_side(side, doc), "");
     EXPECT_EQ(doc.tileset_name, "tiles.png");
@@ -142,9 +143,9 @@ TEST(MapSide, ReadsASetAndLoneFilesToTheirCells) {
 
     MapSide lone;
     lone.lone_layer = 3;
-    lone.bytes.present[0] = false;
-    lone.bytes.present[2] = true;
-    lone.bytes.files[2] = side.bytes.files[2];
+    lone.present[0] = false;
+    lone.present[2] = true;
+    lone.files[2] = set.files[2];
     MapDocument layer3;
     ASSERT_EQ(read_map_side(lone, layer3), "");
     EXPECT_EQ(layer3.size.map_cols, 6);
@@ -189,8 +190,8 @@ TEST(MapSide, RefusesWhatIsNotAWholeMapSet) {
     };
     for (const Bad& b : bad) {
         MapSide side;
-        side.bytes = good;
-        side.bytes.files[b.file] = b.bytes;
+        side.view(good);
+        side.files[b.file] = b.bytes;
         MapDocument doc;
         const std::string fault = read_map_side(side, doc);
         EXPECT_NE(fault.find(b.message_has), std::string::npos) << b.shows << ": " << fault;
