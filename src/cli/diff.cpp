@@ -120,7 +120,7 @@ void read_side(Side& side) {
     for (LayerGrid& grid : side.doc->layers) use_huge_pages(grid);  // read whole and dropped at the end
     side.fault = read_map_side(side.bytes, *side.doc);
     for (MappedFile& file : side.files) file.drop();
-    side.bytes = MapSide{};
+    for (std::string_view& bytes : side.bytes.files) bytes = {};
 }
 
 // Both sides at once: each is read on its own thread.
