@@ -6,6 +6,7 @@
 //   full_set_tool save DIR     writes DIR/map1.txt..map3.txt and DIR/tiles1024.png
 //   full_set_tool load DIR     reads them back
 //   full_set_tool tall DIR     one page of 200 columns x 1000 rows of 20 px tiles (tiles20.png must be there)
+//   full_set_tool paint DIR    reads the set in DIR, paints a 30 x 40 block of layer 2 on page 50 and saves it
 #include "core/editor_state.h"
 #include "model/map_set.h"
 
@@ -53,7 +54,7 @@ bool write_tileset(const char* name, int side) {
 
 int main(int argc, char** argv) {
     if (argc != 3 || ::chdir(argv[2]) != 0) {
-        std::fprintf(stderr, "usage: full_set_tool save|load|tall DIR\n");
+        std::fprintf(stderr, "usage: full_set_tool save|load|tall|paint DIR\n");
         return 2;
     }
     const LayerGrid* const saved[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
@@ -79,5 +80,10 @@ int main(int argc, char** argv) {
     if (!open_map_set(reader, MapSize{})) return 1;
     read_map_set_cells(reader, loaded);
     std::printf("%.3f\n", seconds_since(start));
+    if (std::strcmp(argv[1], "paint") == 0) {
+        for (int row = 100; row < 130; ++row)
+            for (int col = 500; col < 540; ++col) set_cell(layer2_cells, cell_index(50, row, col), 7);
+        return save_map_set(reader.tileset_name, size, saved, false) ? 0 : 1;
+    }
     return 0;
 }

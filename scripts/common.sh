@@ -9,7 +9,7 @@ packages=(g++ cmake make pkg-config
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xdotool x11-utils imagemagick clang-format procps bc
           libcli11-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev
-          tiled)  # tiled: the peer tools tmxrasterizer and tiled --export-map for the command-line tests
+          tiled git)  # tiled: the peer tools tmxrasterizer and tiled --export-map; git: tarvilo diff as git's diff driver
 
 # Installs whatever of the packages is missing (apt-get, as root or through sudo).
 install_packages() {

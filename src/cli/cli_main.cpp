@@ -89,6 +89,17 @@ int run_command_line(int argc, char** argv) {
     CLI::App* init_app = app.add_subcommand("init", "prepare a directory for the editor: text table, font, samples");
     init_app->add_option("dir", init_dir, "the directory (default: the working directory)");
 
+    DiffOptions diffing;
+    CLI::App* diff_app = app.add_subcommand(
+        "diff", "compare two map sets or map files cell by cell; status 0 when equal, 1 when they differ");
+    diff_app->add_option("sides", diffing.args, "OLD NEW: map-set directories or map files")->required();
+    diff_app->add_flag("--cells", diffing.cells, "list each changed cell with its old and new tile");
+    diff_app->add_option("--png", diffing.png, "also draw the new page with the changed cells outlined");
+    diff_app->add_option("--page", diffing.page, "the page drawn (default: the first that differs)")
+        ->check(CLI::Range(1, 99));
+    diff_app->add_option("--scale", diffing.scale, "shrink the picture by this factor, 0 < F <= 1 (default 1)")
+        ->check(CLI::Range(0.0, 1.0));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -105,11 +116,14 @@ int run_command_line(int argc, char** argv) {
 
     try {
         if (export_app->parsed() && export_app->count("--page")) exporting.page = export_page;
+        if (diff_app->parsed() && (diffing.scale <= 0 || diffing.scale > 1))
+            fail("--scale must lie above 0 and at most 1", 2);
         if (render_app->parsed() && (render.scale <= 0 || render.scale > 1))
             fail("--scale must lie above 0 and at most 1", 2);
         render.output = from_start(render.output);
         exporting.output = from_start(exporting.output);
         for (std::string& file : importing.files) file = from_start(file);
+        if (diff_app->parsed()) return run_diff(diffing);
         enter_directory(dir);
         if (check_app->parsed()) return run_check(check);
         if (render_app->parsed()) return run_render(render);

@@ -39,6 +39,15 @@ struct InitOptions {
 };
 int run_init(const InitOptions& options);
 
+struct DiffOptions {
+    std::vector<std::string> args;  // OLD NEW, or the seven or nine arguments git gives an external diff
+    bool cells = false;             // each changed cell instead of rectangles
+    std::string png;                // also the new page with the changed cells outlined
+    int page = 0;                   // the page drawn; 0: the first that differs
+    double scale = 1.0;
+};
+int run_diff(const DiffOptions& options);
+
 // Entry point for the program's arguments, when there are any.
 int run_command_line(int argc, char** argv);
 

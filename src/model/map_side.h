@@ -1,0 +1,45 @@
+// One side of a comparison of maps, held as bytes: a whole map set, or one
+// lone map file whose layer is known from its name. Read strictly into a map
+// document: a file cut short, of another size than its set, or not a map
+// file at all is a fault with a message, never cells read as empty.
+#pragma once
+
+#include "model/map_document.h"
+#include "model/map_set.h"
+
+#include <string>
+#include <string_view>
+
+// The bytes are viewed, not held: whoever makes the side keeps them (a file
+// mapped into memory, a string) until it is read.
+struct MapSide {
+    std::string_view files[3];  // a lone file's bytes are in files[lone_layer - 1]
+    bool present[3] = {true, false, false};
+    int lone_layer = 0;                                            // 0: a map set; 1 to 3: one file of that layer alone
+    std::string labels[3] = {"map1.txt", "map2.txt", "map3.txt"};  // how messages name the files
+
+    // Views the files of a map set held in memory.
+    void view(const MapSetBytes& set) {
+        for (int layer = 0; layer < 3; ++layer) {
+            files[layer] = set.files[layer];
+            present[layer] = set.present[layer];
+        }
+    }
+};
+
+// The layer a map file's name stands for: 1 to 3 when it ends in "map1.txt",
+// "map2.txt" or "map3.txt" (git's temporary copies keep the name at the end); 0 otherwise.
+int map_file_layer(std::string_view name);
+
+// The sizes of a lone map2.txt or map3.txt from its lines, which is all it has:
+// the page line "1", then the row lines up to the page line "2" (or the end)
+// give the rows, the fields of the first row line the columns, and the lines
+// of the whole file the pages. The tile sizes stay 0. False with the reason when
+// the lines do not make whole pages of one size.
+bool lone_layer_file_size(std::string_view bytes, MapSize& size, std::string& fault);
+
+// Reads a side into `doc`, whose grids must be empty. Each file must end with
+// a line end, hold exactly the lines and the cells its sizes make, and hold
+// only numbers; a lone map2.txt or map3.txt takes its sizes from its lines.
+// Empty when all is well, otherwise what is wrong, naming the file and the line.
+std::string read_map_side(const MapSide& side, MapDocument& doc);
