@@ -8,7 +8,7 @@
 #include "model/map_diff.h"
 #include "model/map_side.h"
 
-#include "views/map_picture.h"
+#include "picture/map_picture.h"
 
 #include <cmath>
 #include <cstdio>
