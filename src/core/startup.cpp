@@ -2,6 +2,7 @@
 // at the end. A resource that cannot be made ends the program with a message on
 // standard error instead of leaving a null handle for the drawing code to meet.
 #include "core/startup.h"
+#include "platform/platform.h"
 #include "core/editor_state.h"
 #include "model/regular_file.h"
 #include "views/palette_rules.h"
@@ -57,7 +58,7 @@ void init_resources() {
 
     display = al_create_display(800, 600);
     if (!display) fail_startup("cannot open the 800 x 600 window (is an X display available?)");
-    al_set_window_title(display, window_title);
+    show_window_title(window_title);
 
     view_bitmap = create_bitmap(800, 600);
     palette_bitmap = create_bitmap(palette_width, palette_height);

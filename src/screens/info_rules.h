@@ -55,7 +55,6 @@ static_assert(info_keys_line_count <= info_help_lines, "the second page holds as
 
 // The page shown after a frame's keys: forward (Right arrow, Page Down) turns
 // to the second page, back (Left arrow, Page Up) to the first; both at once keep it.
-constexpr int info_pages = 2;
 constexpr int next_info_page(int page, bool forward, bool back) {
     if (forward == back) return page;
     return forward ? 1 : 0;
