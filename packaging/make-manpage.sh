@@ -31,5 +31,5 @@ trap 'rm -f "$include"' EXIT
     cat "$sections"
 } >"$include"
 
-help2man --no-info --section=1 --source="Tarvilo" --manual="Tarvilo manual" \
+help2man --no-info --section=1 --manual="Tarvilo manual" \
     --include="$include" --output="$out" "$binary"
