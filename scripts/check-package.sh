@@ -42,7 +42,7 @@ for needed in fonts-liberation 'liballegro5.2 ' liballegro-dialog5.2 libc6 libzs
 done
 
 echo "--- lintian"
-lintian --fail-on error --display-info --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --display-info --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
