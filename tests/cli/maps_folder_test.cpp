@@ -4,9 +4,11 @@
 #include "cli/maps_folder.h"
 #include "cli/cli_common.h"
 #include "cli_support.h"
+#include "model/file_calls.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include <unistd.h>
@@ -102,5 +104,25 @@ TEST(MapsFolder, EnteringPreparesTheFolderOnce) {
 
     std::ofstream(dir / "file") << "x";
     EXPECT_THROW(enter_maps_folder((dir / "file/Tarvilo").string(), TARVILO_SHARE_STAGE), CommandError);
+    fs::current_path(start);
+}
+
+// A preparation cut short by a failing write leaves no half-written file under
+// its name, and the next start prepares the folder again.
+TEST(MapsFolder, APreparationThatFailsIsDoneAgainAtTheNextStart) {
+    TempDir dir;
+    const fs::path start = fs::current_path();
+    const fs::path folder = dir / "maps";
+    file_calls.write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    EXPECT_THROW(enter_maps_folder(folder.string(), TARVILO_SHARE_STAGE), CommandError);
+    file_calls = real_file_calls;
+    EXPECT_TRUE(fs::is_empty(folder)) << "nothing half written is left";
+
+    enter_maps_folder(folder.string(), TARVILO_SHARE_STAGE);
+    for (const char* name : {"txt88.txt", "arialbd.ttf", "tiles20.png", "tiles32.bmp", "tiles60.pcx"})
+        EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
     fs::current_path(start);
 }
