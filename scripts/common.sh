@@ -12,7 +12,7 @@ packages=(g++ cmake make pkg-config
           tiled   # tiled: the peer tools tmxrasterizer and tiled --export-map for the command-line tests
           liballegro-dialog5-dev  # the box that shows a start-up failure
           help2man librsvg2-bin   # the man page and the icons, made at build time
-          man-db xdg-user-dirs)   # man for the man page's test, xdg-user-dir for the maps folder's
+          man-db bsdextrautils xdg-user-dirs)  # man and col for the man page's test, xdg-user-dir for the maps folder's
 
 # What scripts/check-package.sh needs beside them to build and check the Debian package.
 package_check_packages=(dpkg-dev fakeroot lintian desktop-file-utils appstream)
