@@ -8,7 +8,11 @@ cp "$assets/txt88.txt" "$work/txt88.txt"
 start_editor
 box=
 for _ in $(seq 300); do
-    box=$(xdotool search --onlyvisible --name '^Tarvilo$' 2>/dev/null | head -n1 || true)
+    # The box is titled "Tarvilo"; the editor's window may still bear the program's name, "tarvilo",
+    # which xdotool's search also matches, as it ignores case.
+    for id in $(xdotool search --onlyvisible --name '^Tarvilo$' 2>/dev/null || true); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = Tarvilo ] && box=$id
+    done
     [ -n "$box" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the editor ended without showing a box: $(cat "$work/stderr")"
     sleep 0.1
@@ -16,9 +20,13 @@ done
 [ -n "$box" ] || fail "no message box appeared"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the editor did not wait for the box to be closed"
-xdotool windowfocus --sync "$box" >/dev/null 2>&1 || xdotool windowfocus "$box"
-xdotool key Return
-wait_for_exit 20
+# The box may take Return only a moment after it shows, so it is pressed until the editor ends.
+deadline=$((SECONDS + 30))
+until wait_for_exit 1 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the editor did not end when its box was closed"
+    xdotool windowfocus --sync "$box" >/dev/null 2>&1 || xdotool windowfocus "$box" 2>/dev/null || true
+    xdotool key Return
+done
 [ "$exit_status" = 1 ] || fail "exit status $exit_status, expected 1"
 grep -q 'arialbd.ttf' "$work/stderr" || fail "no message naming arialbd.ttf: $(cat "$work/stderr")"
 echo "ok"
