@@ -9,12 +9,21 @@ packages=(g++ cmake make pkg-config
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xdotool x11-utils imagemagick clang-format procps bc
           libcli11-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev
-          tiled git)  # tiled: the peer tools tmxrasterizer and tiled --export-map; git: tarvilo diff as git's diff driver
+          tiled   # tiled: the peer tools tmxrasterizer and tiled --export-map for the command-line tests
+          git     # tarvilo diff as git's diff driver, tested against real git
+          liballegro-dialog5-dev  # the box that shows a start-up failure
+          help2man librsvg2-bin   # the man page and the icons, made at build time
+          man-db bsdextrautils xdg-user-dirs)  # man and col for the man page's test, xdg-user-dir for the maps folder's
 
-# Installs whatever of the packages is missing (apt-get, as root or through sudo).
+# What scripts/check-package.sh needs beside them to build and check the Debian package.
+package_check_packages=(dpkg-dev fakeroot lintian desktop-file-utils appstream)
+
+# install_packages [PACKAGE...]: installs whatever of the packages (by default
+# the list above) is missing (apt-get, as root or through sudo).
 install_packages() {
-    local missing=()
-    for p in "${packages[@]}"; do
+    local missing=() wanted=("$@")
+    [ $# -eq 0 ] && wanted=("${packages[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

@@ -2,8 +2,9 @@
 # Installs what is missing, checks the format, then builds and runs every test
 # twice: a plain build and an AddressSanitizer + UndefinedBehaviorSanitizer
 # build, warnings as errors. The model library is also built and tested alone,
-# with no Allegro to be found. Starts a virtual X display when none is set, and
-# stops it afterwards.
+# with no Allegro to be found. The plain build is made for /usr, as the Debian
+# package that scripts/check-package.sh makes from it. Starts a virtual X
+# display when none is set, and stops it afterwards.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -25,7 +26,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 check_format || status=1
 build_model_alone "$repo_root/build-model" && (cd "$repo_root/build-model" && ctest --output-on-failure) || status=1
-build_tree "$repo_root/build" && (cd "$repo_root/build" && ctest -j "$(nproc)" --output-on-failure) || status=1
+build_tree "$repo_root/build" -DCMAKE_INSTALL_PREFIX=/usr && (cd "$repo_root/build" && ctest -j "$(nproc)" --output-on-failure) || status=1
 build_tree "$repo_root/build-sanitize" -DTARVILO_SANITIZE=ON -DTARVILO_BENCH=OFF &&
     (cd "$repo_root/build-sanitize" && ctest -j "$(nproc)" --output-on-failure) || status=1
 exit $status

@@ -1,9 +1,27 @@
 // Entry point: with no arguments the editor (everything happens in
-// run_program); with a command word the command line, which opens no display.
+// run_program) in the working directory; with --maps-folder the editor in the
+// maps folder; with a command word the command line, which opens no display.
+#include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/maps_folder.h"
 #include "core/main_loop.h"
+#include "core/startup.h"
+#include "platform/message_box.h"
+
+#include <iostream>
 
 int main(int argc, char** argv) {
-    if (argc > 1) return run_command_line(argc, argv);
+    startup_failure_notice = show_failure_box;
+    if (argc > 1) {
+        int status = run_command_line(argc, argv);
+        if (status != start_editor_in_maps_folder) return status;
+        try {
+            enter_maps_folder(maps_folder_for_user(), installed_share_dir());
+        } catch (const CommandError& e) {
+            std::cerr << "tarvilo: " << e.what() << "\n";
+            show_failure_box(e.what());
+            return e.status;
+        }
+    }
     return run_program();
 }

@@ -37,11 +37,16 @@ int run_command_line(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     CLI::App app{
-        "Tarvilo, a tile-map editor. With no arguments it starts the editor; with a command word\n"
-        "it works without a display.",
+        "Tarvilo, a tile-map editor. With no arguments it starts the editor in the working directory;\n"
+        "with --maps-folder in the maps folder; with a command word it works without a display.",
         "tarvilo"};
     app.set_version_flag("--version", std::string("tarvilo ") + TARVILO_VERSION);
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
+    bool maps_folder = false;
+    app.add_flag("--maps-folder", maps_folder,
+                 "start the editor in the maps folder, $(xdg-user-dir DOCUMENTS)/Tarvilo, or "
+                 "$XDG_DATA_HOME/tarvilo/maps when there is no documents folder; prepared as init prepares "
+                 "a folder when it lacks the text table or the font");
 
     std::string dir;
     auto add_dir = [&dir](CLI::App* command) {
@@ -113,6 +118,14 @@ int run_command_line(int argc, char** argv) {
         std::cerr << "Run with --help for more information.\n";
         return 2;
     }
+
+    if (app.get_subcommands().empty() != maps_folder) {
+        std::cerr << (maps_folder ? "tarvilo: --maps-folder starts the editor and takes no command word\n"
+                                  : "tarvilo: a command word or --maps-folder is needed\n");
+        std::cerr << "Run with --help for more information.\n";
+        return 2;
+    }
+    if (maps_folder) return start_editor_in_maps_folder;
 
     try {
         if (export_app->parsed() && export_app->count("--page")) exporting.page = export_page;

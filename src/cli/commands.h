@@ -48,8 +48,11 @@ struct DiffOptions {
 };
 int run_diff(const DiffOptions& options);
 
-// Entry point for the program's arguments, when there are any.
+// Entry point for the program's arguments, when there are any: the exit
+// status, or start_editor_in_maps_folder when the arguments ask for the editor
+// in the maps folder (--maps-folder), which the caller then starts.
 int run_command_line(int argc, char** argv);
+constexpr int start_editor_in_maps_folder = -1;
 
 // The directory the text table, the font and the sample tile-sets are taken from.
 std::string installed_share_dir();

@@ -19,8 +19,11 @@
 
 const char* const window_title = "Tarvilo  v.2.2  (2018)";
 
+void (*startup_failure_notice)(const char* message) = nullptr;
+
 static void fail_startup(const char* what) {
     std::fprintf(stderr, "tarvilo: %s\n", what);
+    if (startup_failure_notice) startup_failure_notice(what);
     teardown();
     std::exit(1);
 }

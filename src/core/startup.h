@@ -3,5 +3,9 @@
 
 extern const char* const window_title;  // "Tarvilo  v.2.2  (2018)"
 
+// Called with the message when start-up fails, before the program ends; the
+// program sets it to show the message where a desktop user sees it.
+extern void (*startup_failure_notice)(const char* message);
+
 void init_resources();
 void teardown();
