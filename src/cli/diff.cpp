@@ -222,20 +222,9 @@ void write_picture(const DiffOptions& options, const Side& before, const Side& a
 
     const std::string home = fs::is_directory(after.path) ? after.path : fs::path(after.path).parent_path().string();
     PixelSource tiles;
-    if (doc.names_tileset()) {
-        const std::string image_path = (fs::path(home) / doc.tileset_name).string();
-        Picture image;
-        if (!load_tileset_picture(image_path, image))
-            fail("the tile-set image " + in_quotes(image_path) + " is missing or cannot be decoded", 2);
-        tiles.width = image.width;
-        tiles.height = image.height;
-        tiles.pixels = std::move(image.pixels);
-        for (std::uint32_t& p : tiles.pixels) p = premultiplied(p);
-    } else {
-        tiles.width = s.tile_width;
-        tiles.height = s.tile_height;
-        tiles.pixels.assign(static_cast<std::size_t>(s.tile_width) * s.tile_height, pack_rgba(58, 88, 88, 255));
-    }
+    const std::string image_path = (fs::path(home) / doc.tileset_name).string();
+    if (!tileset_pixels(doc.names_tileset(), image_path, s, tiles))
+        fail("the tile-set image " + in_quotes(image_path) + " is missing or cannot be decoded", 2);
     layout.tileset = &tiles;
     GlyphMask glyph;
     const std::string font = find_font(home);
@@ -243,19 +232,7 @@ void write_picture(const DiffOptions& options, const Side& before, const Side& a
         fail("cannot draw with the font " + in_quotes(font), 2);
     layout.glyph = &glyph;
 
-    Picture picture;
-    picture.width = out_w;
-    picture.height = out_h;
-    if (out_w == width && out_h == height) {
-        picture.pixels.reserve(static_cast<std::size_t>(width) * height);
-        compose_map_picture(
-            layout, [&](const std::uint32_t* row) { picture.pixels.insert(picture.pixels.end(), row, row + width); });
-    } else {
-        BoxShrinker shrinker(static_cast<int>(width), static_cast<int>(height), out_w, out_h);
-        compose_map_picture(layout, [&](const std::uint32_t* row) { shrinker.add_row(row); });
-        picture.pixels = shrinker.pixels();
-    }
-    unpremultiply(picture.pixels);
+    Picture picture = compose_picture(layout, out_w, out_h);
 
     // Each changed cell of the page, over all layers, outlined inside its box on the (shrunk) picture.
     std::vector<CellChange> changes(static_cast<std::size_t>(diff.rows) * diff.columns, CellChange::same);

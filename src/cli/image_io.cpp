@@ -133,3 +133,37 @@ bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask
                 static_cast<std::uint8_t>(alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x])));
     return true;
 }
+
+bool tileset_pixels(bool named, const std::string& path, const MapSize& size, PixelSource& out) {
+    if (!named) {
+        out.width = size.tile_width;
+        out.height = size.tile_height;
+        out.pixels.assign(static_cast<std::size_t>(size.tile_width) * size.tile_height, pack_rgba(58, 88, 88, 255));
+        return true;
+    }
+    Picture image;
+    if (!load_tileset_picture(path, image)) return false;
+    out.width = image.width;
+    out.height = image.height;
+    out.pixels = std::move(image.pixels);
+    for (std::uint32_t& p : out.pixels) p = premultiplied(p);
+    return true;
+}
+
+Picture compose_picture(const MapPictureSpec& layout, int out_width, int out_height) {
+    const long long width = picture_width(layout), height = picture_height(layout);
+    Picture picture;
+    picture.width = out_width;
+    picture.height = out_height;
+    if (out_width == width && out_height == height) {
+        picture.pixels.reserve(static_cast<std::size_t>(width) * height);
+        compose_map_picture(
+            layout, [&](const std::uint32_t* row) { picture.pixels.insert(picture.pixels.end(), row, row + width); });
+    } else {
+        BoxShrinker shrinker(static_cast<int>(width), static_cast<int>(height), out_width, out_height);
+        compose_map_picture(layout, [&](const std::uint32_t* row) { shrinker.add_row(row); });
+        picture.pixels = shrinker.pixels();
+    }
+    unpremultiply(picture.pixels);
+    return picture;
+}

@@ -4,6 +4,7 @@
 // memory. Allegro is started without a display, so none of this needs X.
 #pragma once
 
+#include "model/map_format.h"
 #include "picture/map_picture.h"
 
 #include <cstdint>
@@ -25,3 +26,11 @@ void save_png(const std::string& path, const Picture& picture);
 // The "?" the map view puts on an empty layer-1 cell of a tw x th tile, drawn
 // with the TrueType font file at the size the editor uses; false when the font cannot be loaded.
 bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask& out);
+
+// The pixels a map picture draws its tiles from, premultiplied: the image at
+// `path` when the map names one (`named`), otherwise the one-tile placeholder
+// the editor makes. False when the named image cannot be opened or decoded.
+bool tileset_pixels(bool named, const std::string& path, const MapSize& size, PixelSource& out);
+// `layout` composed at out_width x out_height (box-shrunk when that is smaller),
+// in straight alpha.
+Picture compose_picture(const MapPictureSpec& layout, int out_width, int out_height);

@@ -66,20 +66,10 @@ int run_render(const RenderOptions& options) {
     // The tile-set, premultiplied for composing; a map set without one draws
     // its one-tile placeholder as the editor does.
     PixelSource tiles;
-    if (names_tileset(map.tileset_name)) {
-        Picture image;
-        if (!file_exists(map.tileset_name)) fail("the tile-set image " + in_quotes(map.tileset_name) + " is missing");
-        if (!load_tileset_picture(map.tileset_name, image))
-            fail("the tile-set image " + in_quotes(map.tileset_name) + " cannot be decoded");
-        tiles.width = image.width;
-        tiles.height = image.height;
-        tiles.pixels = std::move(image.pixels);
-        for (std::uint32_t& p : tiles.pixels) p = premultiplied(p);
-    } else {
-        tiles.width = s.tile_width;
-        tiles.height = s.tile_height;
-        tiles.pixels.assign(static_cast<std::size_t>(s.tile_width) * s.tile_height, pack_rgba(58, 88, 88, 255));
-    }
+    if (names_tileset(map.tileset_name) && !file_exists(map.tileset_name))
+        fail("the tile-set image " + in_quotes(map.tileset_name) + " is missing");
+    if (!tileset_pixels(names_tileset(map.tileset_name), map.tileset_name, s, tiles))
+        fail("the tile-set image " + in_quotes(map.tileset_name) + " cannot be decoded");
     layout.tileset = &tiles;
 
     GlyphMask glyph;
@@ -90,19 +80,7 @@ int run_render(const RenderOptions& options) {
         layout.glyph = &glyph;
     }
 
-    Picture picture;
-    picture.width = out_w;
-    picture.height = out_h;
-    if (out_w == width && out_h == height) {
-        picture.pixels.reserve(static_cast<std::size_t>(width) * height);
-        compose_map_picture(
-            layout, [&](const std::uint32_t* row) { picture.pixels.insert(picture.pixels.end(), row, row + width); });
-    } else {
-        BoxShrinker shrinker(static_cast<int>(width), static_cast<int>(height), out_w, out_h);
-        compose_map_picture(layout, [&](const std::uint32_t* row) { shrinker.add_row(row); });
-        picture.pixels = shrinker.pixels();
-    }
-    unpremultiply(picture.pixels);
+    const Picture picture = compose_picture(layout, out_w, out_h);
 
     std::string output = options.output;
     if (output.empty()) {
