@@ -46,7 +46,7 @@ build_tree() {
 build_model_alone() {
     local dir=$1
     PKG_CONFIG_LIBDIR=/nonexistent cmake -S "$repo_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTARVILO_WERROR=ON -DTARVILO_MODEL_ONLY=ON >/dev/null
+        -DTARVILO_WERROR=ON -DTARVILO_MODEL_ONLY=ON -DTARVILO_BENCH=OFF >/dev/null
     cmake --build "$dir" -j "$(nproc)"
 }
 

@@ -26,7 +26,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 check_format || status=1
 build_model_alone "$repo_root/build-model" && (cd "$repo_root/build-model" && ctest --output-on-failure) || status=1
-build_tree "$repo_root/build" -DCMAKE_INSTALL_PREFIX=/usr && (cd "$repo_root/build" && ctest -j "$(nproc)" --output-on-failure) || status=1
+# The plain build leaves out the model's own tests (the model-alone and the
+# sanitizer builds run them) and the benchmarks (built when asked for, see the README).
+build_tree "$repo_root/build" -DCMAKE_INSTALL_PREFIX=/usr -DTARVILO_MODEL_TESTS=OFF -DTARVILO_BENCH=OFF && (cd "$repo_root/build" && ctest -j "$(nproc)" --output-on-failure) || status=1
 build_tree "$repo_root/build-sanitize" -DTARVILO_SANITIZE=ON -DTARVILO_BENCH=OFF &&
     (cd "$repo_root/build-sanitize" && ctest -j "$(nproc)" --output-on-failure) || status=1
 exit $status
