@@ -100,6 +100,11 @@ int run_command_line(int argc, char** argv) {
     diff_app->add_option("--scale", diffing.scale, "shrink the picture by this factor, 0 < F <= 1 (default 1)")
         ->check(CLI::Range(0.0, 1.0));
 
+    MergeOptions merging;
+    CLI::App* merge_app = app.add_subcommand(
+        "merge", "merge one map file three ways, cell by cell, over OURS; status 0 when clean, 1 on conflicts");
+    merge_app->add_option("files", merging.args, "BASE OURS THEIRS [PATH]: git's %O %A %B %P")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -124,6 +129,7 @@ int run_command_line(int argc, char** argv) {
         exporting.output = from_start(exporting.output);
         for (std::string& file : importing.files) file = from_start(file);
         if (diff_app->parsed()) return run_diff(diffing);
+        if (merge_app->parsed()) return run_merge(merging);
         enter_directory(dir);
         if (check_app->parsed()) return run_check(check);
         if (render_app->parsed()) return run_render(render);

@@ -48,6 +48,11 @@ struct DiffOptions {
 };
 int run_diff(const DiffOptions& options);
 
+struct MergeOptions {
+    std::vector<std::string> args;  // BASE OURS THEIRS [PATH], as git gives a merge driver
+};
+int run_merge(const MergeOptions& options);
+
 // Entry point for the program's arguments, when there are any.
 int run_command_line(int argc, char** argv);
 
