@@ -88,6 +88,10 @@ int run_command_line(int argc, char** argv) {
     std::string init_dir;
     CLI::App* init_app = app.add_subcommand("init", "prepare a directory for the editor: text table, font, samples");
     init_app->add_option("dir", init_dir, "the directory (default: the working directory)");
+    bool init_git = false;
+    init_app->add_flag("--git", init_git,
+                       "instead: send the map files to tarvilo's git drivers, ignore the editor's own files, and "
+                       "print the git config commands");
 
     DiffOptions diffing;
     CLI::App* diff_app = app.add_subcommand(
@@ -135,6 +139,7 @@ int run_command_line(int argc, char** argv) {
         if (render_app->parsed()) return run_render(render);
         if (export_app->parsed()) return run_export(exporting);
         if (import_app->parsed()) return run_import(importing);
+        if (init_app->parsed() && init_git) return run_init_git(init_dir);
         if (init_app->parsed()) {
             if (!init_dir.empty()) {
                 std::error_code error;

@@ -38,6 +38,8 @@ struct InitOptions {
     std::string share_dir;  // where the text table and the samples are installed
 };
 int run_init(const InitOptions& options);
+// init --git: the map files sent to tarvilo's drivers and the editor's own files ignored in DIR.
+int run_init_git(const std::string& dir);
 
 struct DiffOptions {
     std::vector<std::string> args;  // OLD NEW, or the seven or nine arguments git gives an external diff

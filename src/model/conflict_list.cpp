@@ -7,6 +7,8 @@
 #include "model/map_format.h"
 
 #include <cerrno>
+
+#include <sys/stat.h>
 #include <charconv>
 
 namespace {
@@ -99,15 +101,21 @@ std::string replace_file_conflicts(std::string_view text, const std::string& fil
     return out;
 }
 
-bool write_conflict_list(const std::string& path, const std::string& text) {
-    if (text.empty()) return file_calls.unlink(path.c_str()) == 0 || errno == ENOENT;
+bool replace_small_file(const std::string& path, const std::string& text) {
     const std::string temporary = path + ".saving";
     OutFile out;
     if (!create_out_file(out, temporary.c_str())) return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && file_calls.fchmod(out.fd, st.st_mode & 07777) != 0) out.failed = true;
     put_bytes(out, text.data(), text.size());
     if (!finish_out_file(out, false) || file_calls.rename(temporary.c_str(), path.c_str()) != 0) {
         file_calls.unlink(temporary.c_str());
         return false;
     }
     return true;
+}
+
+bool write_conflict_list(const std::string& path, const std::string& text) {
+    if (text.empty()) return file_calls.unlink(path.c_str()) == 0 || errno == ENOENT;
+    return replace_small_file(path, text);
 }

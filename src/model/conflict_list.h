@@ -31,6 +31,11 @@ std::string replace_file_conflicts(std::string_view text, const std::string& fil
                                    const std::vector<ConflictEntry>& entries);
 
 // Puts `text` in place as the file `path` through a temporary beside it and a
+// rename, keeping the old file's permission bits (the calls go through
+// file_calls). False when that fails; the old file is then as it was.
+bool replace_small_file(const std::string& path, const std::string& text);
+
+// Puts `text` in place as the file `path` through a temporary beside it and a
 // rename (the calls go through file_calls); an empty text removes the file
 // instead. False when that fails; the old file is then as it was.
 bool write_conflict_list(const std::string& path, const std::string& text);
