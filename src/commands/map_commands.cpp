@@ -3,6 +3,7 @@
 // come before any change and the boxes that report the outcome.
 #include "commands/map_commands.h"
 
+#include "core/conflicts.h"
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/map_history.h"
@@ -92,6 +93,7 @@ void save_map() {
     if (saved) {
         note_map_saved();
         drop_recovery_set();
+        drop_conflict_cells();  // the user has seen and settled them
         draw_save_confirmation();
     } else {
         draw_red_box(box_text(text_save_failed, save_failed_fallback));
@@ -199,6 +201,7 @@ void load_map() {
     }
     if (!load_opened_map(reader)) return;
     note_map_saved();
+    read_conflict_cells();
     wait_for_release();
 }
 
