@@ -13,6 +13,7 @@
 #include "model/map_set.h"
 #include "model/recovery_set.h"
 #include "platform/platform.h"
+#include "views/views.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
@@ -93,7 +94,12 @@ void save_map() {
     if (saved) {
         note_map_saved();
         drop_recovery_set();
-        drop_conflict_cells();  // the user has seen and settled them
+        if (!conflict_cells.empty()) {
+            drop_conflict_cells();  // the user has seen and settled them
+            render_map_view();      // without their outlines
+        } else {
+            drop_conflict_cells();
+        }
         draw_save_confirmation();
     } else {
         draw_red_box(box_text(text_save_failed, save_failed_fallback));
