@@ -93,6 +93,10 @@ int run_command_line(int argc, char** argv) {
     std::string init_dir;
     CLI::App* init_app = app.add_subcommand("init", "prepare a directory for the editor: text table, font, samples");
     init_app->add_option("dir", init_dir, "the directory (default: the working directory)");
+    bool init_git = false;
+    init_app->add_flag("--git", init_git,
+                       "instead: send the map files to tarvilo's git drivers, ignore the editor's own files, and "
+                       "print the git config commands");
 
     DiffOptions diffing;
     CLI::App* diff_app = app.add_subcommand(
@@ -104,6 +108,11 @@ int run_command_line(int argc, char** argv) {
         ->check(CLI::Range(1, 99));
     diff_app->add_option("--scale", diffing.scale, "shrink the picture by this factor, 0 < F <= 1 (default 1)")
         ->check(CLI::Range(0.0, 1.0));
+
+    MergeOptions merging;
+    CLI::App* merge_app = app.add_subcommand(
+        "merge", "merge one map file three ways, cell by cell, over OURS; status 0 when clean, 1 on conflicts");
+    merge_app->add_option("files", merging.args, "BASE OURS THEIRS [PATH]: git's %O %A %B %P")->required();
 
     try {
         app.parse(argc, argv);
@@ -137,11 +146,13 @@ int run_command_line(int argc, char** argv) {
         exporting.output = from_start(exporting.output);
         for (std::string& file : importing.files) file = from_start(file);
         if (diff_app->parsed()) return run_diff(diffing);
+        if (merge_app->parsed()) return run_merge(merging);
         enter_directory(dir);
         if (check_app->parsed()) return run_check(check);
         if (render_app->parsed()) return run_render(render);
         if (export_app->parsed()) return run_export(exporting);
         if (import_app->parsed()) return run_import(importing);
+        if (init_app->parsed() && init_git) return run_init_git(init_dir);
         if (init_app->parsed()) {
             if (!init_dir.empty()) {
                 std::error_code error;

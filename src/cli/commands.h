@@ -38,6 +38,8 @@ struct InitOptions {
     std::string share_dir;  // where the text table and the samples are installed
 };
 int run_init(const InitOptions& options);
+// init --git: the map files sent to tarvilo's drivers and the editor's own files ignored in DIR.
+int run_init_git(const std::string& dir);
 
 struct DiffOptions {
     std::vector<std::string> args;  // OLD NEW, or the seven or nine arguments git gives an external diff
@@ -47,6 +49,11 @@ struct DiffOptions {
     double scale = 1.0;
 };
 int run_diff(const DiffOptions& options);
+
+struct MergeOptions {
+    std::vector<std::string> args;  // BASE OURS THEIRS [PATH], as git gives a merge driver
+};
+int run_merge(const MergeOptions& options);
 
 // Entry point for the program's arguments, when there are any: the exit
 // status, or start_editor_in_maps_folder when the arguments ask for the editor

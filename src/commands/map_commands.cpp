@@ -3,6 +3,7 @@
 // come before any change and the boxes that report the outcome.
 #include "commands/map_commands.h"
 
+#include "core/conflicts.h"
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/map_history.h"
@@ -12,6 +13,7 @@
 #include "model/map_set.h"
 #include "model/recovery_set.h"
 #include "platform/platform.h"
+#include "views/views.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
@@ -92,6 +94,12 @@ void save_map() {
     if (saved) {
         note_map_saved();
         drop_recovery_set();
+        if (!conflict_cells.empty()) {
+            drop_conflict_cells();  // the user has seen and settled them
+            render_map_view();      // without their outlines
+        } else {
+            drop_conflict_cells();
+        }
         draw_save_confirmation();
     } else {
         draw_red_box(box_text(text_save_failed, save_failed_fallback));
@@ -199,6 +207,7 @@ void load_map() {
     }
     if (!load_opened_map(reader)) return;
     note_map_saved();
+    read_conflict_cells();
     wait_for_release();
 }
 

@@ -4,6 +4,7 @@
 
 #include "commands/history_commands.h"
 #include "commands/map_commands.h"
+#include "core/conflicts.h"
 #include "core/editor_state.h"
 #include "core/frame_rules.h"
 #include "core/input.h"
@@ -23,6 +24,8 @@
 #include "views/views.h"
 
 #include <allegro5/allegro_font.h>
+
+#include <algorithm>
 
 int view_right_edge = 800;
 int view_bottom_edge = 600;
@@ -226,6 +229,21 @@ static bool ctrl_down() {
 
 static KeyRepeat history_key_repeat;
 
+// N, once per press: the next cell a merge left in conflict is shown, its page
+// and layer made current and the view scrolled to centre it when it is out of sight.
+static void go_to_next_conflict() {
+    ConflictCell cell;
+    if (!next_conflict_cell(cell)) return;
+    current_page = cell.page;
+    active_layer = cell.layer;
+    const int x0 = cell.column * tile_width, y0 = cell.row * tile_height;
+    if (x0 < view_scroll_x || x0 + tile_width > view_scroll_x + 800)
+        step_view_x(std::clamp(x0 + tile_width / 2 - 400, 0, std::max(0, map_width() - 800)) - view_scroll_x);
+    if (y0 < view_scroll_y || y0 + tile_height > view_scroll_y + 450)
+        step_view_y(std::clamp(y0 + tile_height / 2 - 225, 0, std::max(0, map_height() - 450)) - view_scroll_y);
+    render_map_view();
+}
+
 // Ctrl+Z undoes, Ctrl+Y or Ctrl+Shift+Z redoes, repeating while held; Ctrl+S
 // saves once per press, as the Save button does.
 static void run_command_keys() {
@@ -237,6 +255,7 @@ static void run_command_keys() {
         if (combo == redo_combo) redo_map_step();
     }
     if ((key_held(ALLEGRO_KEY_LCTRL) || key_held(ALLEGRO_KEY_RCTRL)) && key_pressed(ALLEGRO_KEY_S)) save_map();
+    if (key_pressed(ALLEGRO_KEY_N) && !ctrl_held()) go_to_next_conflict();
 }
 
 // After the page navigator, the page bookkeeping (page_count_after_frame): the
@@ -334,6 +353,7 @@ int run_program() {
     // A save cut short by a kill or a crash is finished or cleared first, so
     // the map set on disk is whole before anything reads it.
     recover_map_set();
+    read_conflict_cells();
     load_ui_text();
     // Nothing is loaded yet, so no image is chosen whatever line 30 of the
     // text table says (or when the table is missing or short).

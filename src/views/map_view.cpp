@@ -4,6 +4,7 @@
 // order; those passes are normally painted in memory and uploaded at once.
 #include "views/map_view.h"
 
+#include "core/conflicts.h"
 #include "core/editor_state.h"
 #include "core/still_frames.h"
 #include "picture/map_view_geometry.h"
@@ -501,6 +502,19 @@ bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
     return true;
 }
 
+// The cells of the current page that a merge left in conflict, outlined in
+// red over whatever the passes drew; a pass of its own, run only while there are any.
+void outline_conflicts() {
+    const ALLEGRO_COLOR red = al_map_rgb(255, 60, 60);
+    for (const ConflictCell& cell : conflict_cells) {
+        if (cell.page != current_page || !conflict_in_map(cell)) continue;
+        const int x0 = cell_x(cell.column), y0 = cell_y(cell.row);
+        if (x0 + tile_width < 0 || x0 > 800 || y0 + tile_height < 0 || y0 > 450) continue;
+        al_draw_rectangle(x0 + 2, y0 + 2, x0 + tile_width, y0 + tile_height, red, 2);
+        count_call();
+    }
+}
+
 void draw_view() {
     al_set_target_bitmap(view_bitmap);
     ViewWindow w{};
@@ -517,6 +531,7 @@ void draw_view() {
             black_out_beyond_small_map();
         }
     }
+    if (cells && !conflict_cells.empty()) outline_conflicts();
     al_set_target_backbuffer(display);
 }
 

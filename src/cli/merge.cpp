@@ -1,0 +1,115 @@
+// tarvilo merge: the three-way merge of one map file cell by cell, as git's
+// merge driver (%O %A %B %P): the result over OURS through a temporary and a
+// rename, the cells in conflict on stderr and in the set's conflict list.
+#include "cli/cli_common.h"
+#include "cli/commands.h"
+#include "cli/mapped_file.h"
+
+#include "model/conflict_list.h"
+#include "model/map_merge.h"
+#include "model/map_side.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Side {
+    std::string path;
+    MappedFile file;
+    bool empty = false;
+    std::unique_ptr<MapDocument> doc = std::make_unique<MapDocument>();
+    std::string fault;
+};
+
+// A missing path, /dev/null or an empty file is an empty side; anything else
+// must be a whole map file of `layer`, read strictly.
+void read_side(Side& side, int layer) {
+    std::error_code error;
+    const fs::file_status status = fs::status(side.path, error);
+    if (side.path == "/dev/null" || !fs::exists(status)) {
+        side.empty = true;
+        return;
+    }
+    if (!fs::is_regular_file(status) || !side.file.map(side.path)) {
+        side.fault = "cannot read " + side.path + " as a map file";
+        return;
+    }
+    if (side.file.bytes().empty()) {
+        side.empty = true;
+        return;
+    }
+    MapSide bytes;
+    bytes.present[0] = false;
+    bytes.present[layer - 1] = true;
+    bytes.files[layer - 1] = side.file.bytes();
+    bytes.labels[layer - 1] = side.path;
+    bytes.lone_layer = layer;
+    for (LayerGrid& grid : side.doc->layers) use_huge_pages(grid);
+    side.fault = read_map_side(bytes, *side.doc);
+    side.file.drop();
+}
+
+// The set's conflict list with this file's lines replaced; a list that cannot
+// be written is told, and does not change the merge's outcome.
+void update_conflict_list(const fs::path& dir, const std::string& file, const std::vector<ConflictEntry>& entries) {
+    const std::string list = (dir / conflict_list_name).string();
+    std::string text;
+    if (!read_whole_file(list, text)) text.clear();
+    const std::string updated = replace_file_conflicts(text, file, entries);
+    if (updated == text && (file_exists(list) || updated.empty())) return;
+    if (!write_conflict_list(list, updated)) std::fprintf(stderr, "tarvilo: cannot write %s\n", list.c_str());
+}
+
+}  // namespace
+
+int run_merge(const MergeOptions& options) {
+    const std::vector<std::string>& args = options.args;
+    if (args.size() != 3 && args.size() != 4) fail("merge takes BASE OURS THEIRS and optionally PATH", 2);
+    const std::string path = args.size() == 4 ? args[3] : args[1];
+    const std::string file = fs::path(path).filename().string();
+    const int layer = map_file_layer(file);
+    if (layer == 0)
+        fail("cannot tell which layer " + path + " holds: map files are named map1.txt, map2.txt or map3.txt", 2);
+
+    Side sides[3];
+    for (int i = 0; i < 3; ++i) sides[i].path = args[i];
+    {
+        std::thread base_reader([&] { read_side(sides[0], layer); });
+        std::thread ours_reader([&] { read_side(sides[1], layer); });
+        read_side(sides[2], layer);
+        base_reader.join();
+        ours_reader.join();
+    }
+    for (const Side& side : sides)
+        if (!side.fault.empty()) fail(side.fault + "; nothing merged", 2);
+
+    auto result = std::make_unique<MapDocument>();
+    use_huge_pages(result->layer(layer));
+    const MapMerge merge =
+        merge_map_file(layer, {sides[0].doc.get(), sides[0].empty}, {sides[1].doc.get(), sides[1].empty},
+                       {sides[2].doc.get(), sides[2].empty}, *result);
+    const fs::path dir = fs::path(path).parent_path();
+    if (!merge.whole_file.empty()) {
+        std::fprintf(stderr, "tarvilo merge: %s: %s; ours is kept as it is\n", path.c_str(), merge.whole_file.c_str());
+        update_conflict_list(dir, file, {});
+        return 1;
+    }
+    for (Side& side : sides) side.doc.reset();  // their memory goes before the result is written
+    if (!write_merged_map_file(args[1], *result, layer)) fail("cannot write the merged " + args[1], 2);
+
+    std::vector<ConflictEntry> entries;
+    for (const MergeConflict& c : merge.conflicts) {
+        entries.push_back({file, layer, c.page, c.row, c.column, c.base, c.ours, c.theirs});
+        std::fprintf(stderr, "conflict: %s (kept ours)\n", conflict_line(entries.back()).c_str());
+    }
+    update_conflict_list(dir, file, entries);
+    if (!entries.empty())
+        std::fprintf(stderr, "tarvilo merge: %s: %zu %s changed differently on both sides; ours kept there\n",
+                     path.c_str(), entries.size(), entries.size() == 1 ? "cell" : "cells");
+    return entries.empty() ? 0 : 1;
+}

@@ -1,0 +1,151 @@
+// tarvilo merge as git runs it: a real repository set up with tarvilo init
+// --git, two branches painting one map, merged with the driver and without it;
+// cells changed differently on both sides, pages and layer files added on
+// both, and sides that are not whole map files.
+#include "cli_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace cli_test {
+namespace {
+
+const MapSize small{8, 8, 12, 6, 2};
+
+std::int32_t base_cell(int layer, int, int row, int col) { return layer == 1 && row == col ? 1 : -1; }
+
+struct Paint {
+    int layer, page, row, col, value;
+};
+// base_cell with the painted cells, on a map of `pages` pages.
+CellFn painted(std::vector<Paint> paints) {
+    return [paints](int layer, int page, int row, int col) {
+        for (const Paint& p : paints)
+            if (p.layer == layer && p.page == page && p.row == row && p.col == col) return p.value;
+        return base_cell(layer, page, row, col);
+    };
+}
+
+// A repository prepared by tarvilo init --git, whose printed git config lines are run as they are.
+struct MergeRepo {
+    TempDir dir;
+    explicit MergeRepo(bool driver = true) {
+        std::ofstream(dir / ".gitignore") << ".stdout\n.stderr\n";
+        Result r = git("init -q -b main . && git config user.name test && git config user.email test@example.com");
+        EXPECT_EQ(r.status, 0) << r.err;
+        Result init = run_tarvilo(dir.path(), "init --git .");
+        EXPECT_EQ(init.status, 0) << init.err;
+        std::istringstream lines(init.out);
+        for (std::string line; std::getline(lines, line);)
+            if (driver && line.starts_with("  git config ")) {
+                EXPECT_EQ(run_shell(dir.path(), line).status, 0) << line;
+            }
+        write_map_set(dir.path(), "???", small, base_cell);
+        commit("base");
+    }
+    Result git(const std::string& args) { return run_shell(dir.path(), "git " + args); }
+    void commit(const std::string& message) {
+        Result r = git("add -A . && git commit -q -m '" + message + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    // Branch `name` from main with the map saved as `cells` in `size`.
+    void branch(const std::string& name, const CellFn& cells, const MapSize& size = small) {
+        ASSERT_EQ(git("checkout -q -b " + name + " main").status, 0);
+        write_map_set(dir.path(), "???", size, cells);
+        commit(name);
+    }
+    Result merge_ours_theirs(const CellFn& ours, const CellFn& theirs, const MapSize& ours_size = small,
+                             const MapSize& theirs_size = small) {
+        branch("theirs", theirs, theirs_size);
+        branch("ours", ours, ours_size);
+        return git("merge -q --no-edit theirs");
+    }
+    std::int32_t cell(int layer, int page, int row, int col) {
+        MapSize size;
+        std::string tileset;
+        const Cells cells = read_cells(dir.path(), size, tileset);
+        return cells[layer - 1][page - 1][row][col];
+    }
+};
+
+TEST(CliMergeGit, CellsOfOneRowPaintedOnTwoBranchesMergeWithTheDriverOnly) {
+    if (!have_program("git")) GTEST_SKIP() << "git is not installed";
+    {
+        MergeRepo repo(false);
+        Result r = repo.merge_ours_theirs(painted({{1, 1, 2, 1, 7}}), painted({{1, 1, 2, 9, 8}}));
+        EXPECT_NE(r.status, 0) << "git's own merge conflicts on the shared row";
+    }
+    MergeRepo repo;
+    Result r = repo.merge_ours_theirs(painted({{1, 1, 2, 1, 7}}), painted({{1, 1, 2, 9, 8}}));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(repo.cell(1, 1, 2, 1), 7);
+    EXPECT_EQ(repo.cell(1, 1, 2, 9), 8);
+    EXPECT_EQ(repo.cell(1, 1, 2, 2), 1) << "the base tile between them stays";
+    EXPECT_EQ(repo.git("status --porcelain").out, "");
+    EXPECT_FALSE(fs::exists(repo.dir / ".tarvilo-conflicts"));
+    EXPECT_NE(file_text(repo.dir / "map1.txt").find("\r\n"), std::string::npos) << "CR LF kept";
+}
+
+TEST(CliMergeGit, ACellPaintedDifferentlyStopsTheMergeWithItListedAndOursKept) {
+    if (!have_program("git")) GTEST_SKIP() << "git is not installed";
+    MergeRepo repo;
+    Result r = repo.merge_ours_theirs(painted({{1, 2, 4, 3, 5}, {1, 1, 0, 11, 6}}), painted({{1, 2, 4, 3, 9}}));
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("map1.txt: layer 1, page 2, row 4, column 3: base empty, ours 5, theirs 9"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(file_text(repo.dir / ".tarvilo-conflicts"),
+              "map1.txt: layer 1, page 2, row 4, column 3: base empty, ours 5, theirs 9\n");
+    EXPECT_EQ(repo.cell(1, 2, 4, 3), 5);
+    EXPECT_EQ(repo.cell(1, 1, 0, 11), 6);
+    EXPECT_EQ(repo.git("diff --name-only --diff-filter=U").out, "map1.txt\n");
+}
+
+TEST(CliMergeGit, PagesAndLayerFilesAddedOnBothSides) {
+    if (!have_program("git")) GTEST_SKIP() << "git is not installed";
+    MapSize three = small;
+    three.pages = 3;
+    MergeRepo repo;
+    ASSERT_FALSE(fs::exists(repo.dir / "map2.txt"));
+    Result r = repo.merge_ours_theirs(painted({{1, 3, 0, 2, 4}, {2, 1, 1, 1, 3}}),
+                                      painted({{1, 3, 5, 11, 6}, {2, 2, 5, 0, 2}}), three, three);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(repo.cell(1, 3, 0, 2), 4);
+    EXPECT_EQ(repo.cell(1, 3, 4, 4), 1);
+    EXPECT_EQ(repo.cell(1, 3, 5, 11), 6);
+    EXPECT_EQ(repo.cell(2, 1, 1, 1), 3);
+    EXPECT_EQ(repo.cell(2, 2, 5, 0), 2);
+    EXPECT_EQ(repo.cell(2, 3, 5, 0), -1);
+}
+
+TEST(CliMerge, SidesThatAreNotWholeMapFilesLeaveOursUntouched) {
+    TempDir dir;
+    for (const char* side : {"base", "ours", "theirs"}) {
+        fs::create_directories(dir / side);
+        write_map_set(dir / side, "???", small, painted({{1, 1, 0, 5, std::string(side) == "ours" ? 3 : 1}}));
+    }
+    std::string cut = file_text(dir / "theirs/map1.txt");
+    std::ofstream(dir / "theirs/map1.txt", std::ios::binary) << cut.substr(0, cut.size() - 40);
+    fs::create_directories(dir / "png");
+    std::ofstream(dir / "png/map1.txt", std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    const std::string ours = file_text(dir / "ours/map1.txt");
+    const struct {
+        const char* shows;
+        std::string args, message_has;
+    } cases[] = {
+        {"a side cut short", "merge base/map1.txt ours/map1.txt theirs/map1.txt map1.txt", "is cut short"},
+        {"a side that is not a map file", "merge png/map1.txt ours/map1.txt base/map1.txt map1.txt", "not a map file"},
+        {"a file whose layer no name gives", "merge base/map1.txt ours/map1.txt base/map1.txt notes.txt",
+         "cannot tell which layer"},
+    };
+    for (const auto& c : cases) {
+        Result r = run_tarvilo(dir.path(), c.args);
+        EXPECT_EQ(r.status, 2) << c.shows;
+        EXPECT_NE(r.err.find(c.message_has), std::string::npos) << c.shows << ": " << r.err;
+        EXPECT_EQ(file_text(dir / "ours/map1.txt"), ours) << c.shows;
+    }
+}
+
+}  // namespace
+}  // namespace cli_test
