@@ -1,5 +1,5 @@
 // The map view: the current page's cells around the scroll position drawn into
-// view_bitmap, layer 1 up to the active layer, and the recount of tile_count.
+// view_bitmap, layer 1 up to the active layer.
 // Drawn in a few batched passes that give exactly the picture of the cell-by-cell
 // order; those passes are normally painted in memory and uploaded at once.
 #include "views/map_view.h"
@@ -535,16 +535,6 @@ void draw_view() {
     al_set_target_backbuffer(display);
 }
 
-void count_tiles() {
-    const LayerGrid* grid = layer_cells(active_layer);
-    int count = 0;
-    if (grid)
-        for (int row = 0; row < map_rows; ++row)
-            for (int col = 0; col < map_cols; ++col)
-                if (cell_addressable(row, col) && get_cell(*grid, cell_index(current_page, row, col)) >= 0) ++count;
-    tile_count = count;
-}
-
 }  // namespace
 
 void release_map_view_memory() {
@@ -556,12 +546,11 @@ std::size_t map_view_memory_bytes() {
     return (view_pixels.capacity() + tile_pixels.pixels.capacity()) * sizeof(std::uint32_t);
 }
 
-// Before start-up there is no view bitmap; the count is kept up to date all the same.
-void render_map_view() {
+// Before start-up there is no view bitmap, and nothing is drawn.
+void draw_map_view() {
     ++map_view_renders;
     forget_shown_frame();
     map_view_draw_calls = 0;
     map_view_read_backs = 0;
     if (view_bitmap && display) draw_view();
-    count_tiles();
 }

@@ -2,9 +2,11 @@
 // panel, the tile palette and the control panel with layer and page navigation.
 #pragma once
 
+#include "core/map_render.h"
 #include "core/still_frames.h"
 
-void render_map_view();
+// The map view drawn again into view_bitmap; render_map_view (core) also counts the tiles.
+void draw_map_view();
 void draw_lower_panel();
 void update_tile_palette(int* blink_counter, int* blink_phase);
 // view_bitmap, panel_bitmap and palette_bitmap on the screen, as each editor frame begins.
