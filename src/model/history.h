@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct RunCodec;
+
 // What the user did; a step is one of these from its start to its end.
 enum class StepKind : std::uint8_t { paint, erase, background, clear_page, clear_all, load, rectangle, flood_fill };
 
@@ -162,6 +164,5 @@ private:
     // Large ranges kept before the caller wrote them, compared once the step ends.
     std::unique_ptr<CellPass> before_image_;
 
-    struct Codec;
-    std::unique_ptr<Codec> codec_;
+    std::unique_ptr<RunCodec> codec_;  // packing and compression (model/run_codec.h)
 };
