@@ -3,7 +3,7 @@
 // memory budget that drops the oldest steps but always keeps the newest few.
 #include "model/history.h"
 
-#include "model/memory_pages.h"
+#include "model/grid.h"
 #include "model/run_codec.h"
 
 #include <algorithm>
@@ -65,7 +65,22 @@ UndoHistory::UndoHistory(std::array<std::int32_t*, 3> grids, int layer_cells, st
       layer_cells_(layer_cells),
       budget_(budget),
       kept_steps_(kept_steps),
-      codec_(std::make_unique<RunCodec>()) {}
+      codec_(std::make_unique<RunCodec>()) {
+    for (int layer = 0; layer < 3; ++layer) layer_grids_[layer] = LayerGrid::holding(grids[layer]);
+}
+
+static std::array<std::int32_t*, 3> stored_cells(const std::array<LayerGrid*, 3>& grids) {
+    std::array<std::int32_t*, 3> cells;
+    for (int layer = 0; layer < 3; ++layer) cells[layer] = reinterpret_cast<std::int32_t*>(grids[layer]->stored());
+    return cells;
+}
+
+UndoHistory::UndoHistory(std::array<LayerGrid*, 3> grids, std::size_t budget, std::size_t kept_steps)
+    : UndoHistory(stored_cells(grids), grid_cells, budget, kept_steps) {}
+
+void UndoHistory::mark_written(int layer, int first, int count) {
+    if (LayerGrid* grid = layer_grids_[layer - 1]) mark_cells_written(*grid, first, count);
+}
 
 UndoHistory::~UndoHistory() = default;
 
@@ -86,11 +101,14 @@ void UndoHistory::set_cell(int layer, int index, std::int32_t value) {
     if (cell == value) return;
     touch_cells(layer, index, 1);
     cell = value;
+    if (LayerGrid* grid = layer_grids_[layer - 1]) grid->mark_block_written(index / written_block_cells);
 }
 
 void UndoHistory::fill_range(int layer, int first, int count, std::int32_t value) {
     if (filler_)
         filler_(layer, first, count, value);
+    else if (LayerGrid* grid = layer_grids_[layer - 1])
+        ::fill_cells(*grid, first, count, cell_value(static_cast<std::uint32_t>(value)));
     else
         std::fill_n(grids_[layer - 1] + first, count, value);
 }
@@ -216,15 +234,15 @@ void UndoHistory::record_large_fill(int layer, int first, int count, std::int32_
                 fill_range(layer, block, block_end - block, value);
             }
         };
-        // Memory never written holds only empty cells (stored as 0): emptying it
-        // changes nothing and it is not read, since on some systems reading it
-        // would commit it. The rest goes by blocks, in runs of memory pages.
+        // Blocks of a grid that were never written hold only empty cells (stored
+        // as 0): emptying them changes nothing, and they are not read, since on
+        // some systems reading memory never written commits it. Bare cell
+        // arrays count as written throughout.
+        const LayerGrid* grid = layer_grids_[layer - 1];
         for (int run_first = first; run_first < first + count;) {
-            bool never_written = false;
-            const std::size_t bytes = sizeof(std::int32_t) * static_cast<std::size_t>(first + count - run_first);
-            const int run_end = run_first + static_cast<int>(memory_run_bytes(cells + run_first, bytes, never_written) /
-                                                             sizeof(std::int32_t));
-            if (!never_written || value != 0) record_blocks(run_first, run_end);
+            bool written = true;
+            const int run_end = grid ? written_run_end(*grid, run_first, first + count, written) : first + count;
+            if (written || value != 0) record_blocks(run_first, run_end);
             run_first = run_end;
         }
     }
@@ -283,6 +301,7 @@ void UndoHistory::apply(const HistoryStep& step, bool forward) {
             std::int32_t* cells = grids_[header.layer - 1] + header.first;
             reader.get_values(header.old_form, forward ? nullptr : cells, header.count);
             reader.get_values(header.new_form, forward ? cells : nullptr, header.count);
+            mark_written(header.layer, header.first, header.count);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class LayerGrid;
 struct RunCodec;
 
 // What the user did; a step is one of these from its start to its end.
@@ -85,9 +86,15 @@ public:
     static constexpr std::size_t default_budget = std::size_t{256} << 20;
     static constexpr std::size_t default_kept_steps = 5;
 
-    // `layer_cells` is the size of each grid.
+    // `layer_cells` is the size of each grid. When the arrays are the stored
+    // cells of LayerGrids (LayerGrid::stored()), the history works on stored
+    // values, marks what it writes in those grids and skips the blocks they
+    // report never written; its fills then go through the grid's fill_cells.
     UndoHistory(std::array<std::int32_t*, 3> grids, int layer_cells, std::size_t budget = default_budget,
                 std::size_t kept_steps = default_kept_steps);
+    // The same over three grids' stored cells.
+    explicit UndoHistory(std::array<LayerGrid*, 3> grids, std::size_t budget = default_budget,
+                         std::size_t kept_steps = default_kept_steps);
     // How ranges of cells are set to one value (by default std::fill over the
     // grid): storage that can hand memory back may do better.
     using RangeFiller = void (*)(int layer, int first, int count, std::int32_t value);
@@ -139,8 +146,10 @@ private:
     void apply(const HistoryStep& step, bool forward);
 
     void fill_range(int layer, int first, int count, std::int32_t value);
+    void mark_written(int layer, int first, int count);
 
     std::array<std::int32_t*, 3> grids_;
+    std::array<LayerGrid*, 3> layer_grids_{};  // the grids that hold grids_, where they are LayerGrids
     RangeFiller filler_ = nullptr;
     int layer_cells_;
     std::size_t budget_;

@@ -4,6 +4,7 @@
 
 #include "model/row_fields.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -164,6 +165,24 @@ void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& si
     }
 }
 
+// Marks the blocks of the page that reading wrote: those that now hold a
+// cell that is not empty. Reading writes an empty cell only over another
+// value, whose block is marked already, so no other block was written.
+static void mark_read_cells(LayerGrid& grid, int page, const MapSize& size) {
+    const std::uint32_t* cells = grid.stored();
+    for (int row = 0; row < size.map_rows; ++row) {
+        const int first = cell_index(page, row, 0), end = first + size.map_cols;
+        for (int from = first; from < end;) {
+            const int block = from / written_block_cells;
+            const int to = std::min(end, (block + 1) * written_block_cells);
+            if (!grid.block_written(block) &&
+                std::any_of(cells + from, cells + to, [](std::uint32_t c) { return c != 0; }))
+                grid.mark_block_written(block);
+            from = to;
+        }
+    }
+}
+
 // A number that is not there leaves its cell as it was.
 static void read_page_block(NumberSource* source, LayerGrid& grid, int page, const MapSize& size) {
     if (!source) {
@@ -171,6 +190,7 @@ static void read_page_block(NumberSource* source, LayerGrid& grid, int page, con
         return;
     }
     read_page_slot(*source, grid.stored() + cell_index(page, 0, 0), size);
+    mark_read_cells(grid, page, size);
 }
 
 void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size) {

@@ -57,10 +57,12 @@ void read_size_line(NumberSource& source, MapSize& size);
 // as a grid lays out a page (cell_index(0, row, column)); a number that is not
 // there leaves its cell as it was. The sizes must be holdable (map_size_holdable).
 // What read_page_blocks does for each page, for a reader that keeps one page at a time.
+// A slot inside a LayerGrid must then have what was written marked (mark_cells_written).
 void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size);
 
 // Reads pages 1..N of a layer: each page line is read and dropped, then the
-// cells of the map rows and columns. A null source (no file) empties the region.
+// cells of the map rows and columns, whose blocks are marked written where they got a tile. A null source (no file)
+// empties the region.
 void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size);
 
 // The three files read in step, page by page: for each page, the page block of
