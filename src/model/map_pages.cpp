@@ -133,6 +133,18 @@ void read_size_line(NumberSource& source, MapSize& size) {
     }
 }
 
+void read_size_line(NumberSource& source, MapSize& size, MapReadWatch& watch) {
+    int* fields[5] = {&size.tile_width, &size.tile_height, &size.map_cols, &size.map_rows, &size.pages};
+    ScannedNumber found;
+    for (int field = 0; field < 5; ++field) {
+        std::int32_t value = *fields[field];
+        scan_number(source, value, found);
+        *fields[field] = value;
+        if (found.kind == NumberScan::end) return watch.size_line_ends(found.line, field);
+        if (found.kind != NumberScan::number) return watch.not_a_number(found);
+    }
+}
+
 // Stores a value read into a cell. An empty cell is written only over another
 // value, so that reading one over an empty cell leaves a page never written
 // uncommitted; any other value is written without reading the cell first.
@@ -161,6 +173,31 @@ void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& si
                 read_number(source, value);
             }
             put_read_cell(row_cells[column], value);
+        }
+    }
+}
+
+void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size, int page, MapReadWatch& watch) {
+    ScannedNumber found;
+    // What ends the reading of the file, before the cell at (row, column); row -1: the page line.
+    auto stopped_at = [&](int row, int column) {
+        if (found.kind == NumberScan::end)
+            watch.file_ends(found.line, page, row, column);
+        else
+            watch.not_a_number(found);
+    };
+    std::int32_t page_line = 0;
+    scan_number(source, page_line, found);
+    if (found.kind != NumberScan::number) return stopped_at(-1, 0);
+    watch.page_line(found.line, page_line, page);
+    for (int row = 0; row < size.map_rows; ++row) {
+        std::uint32_t* row_cells = slot + cell_index(0, row, 0);
+        for (int column = 0; column < size.map_cols; ++column) {
+            std::int32_t value = cell_value(row_cells[column]);
+            scan_number(source, value, found);
+            put_read_cell(row_cells[column], value);
+            if (found.kind != NumberScan::number) return stopped_at(row, column);
+            watch.cell(found.line, value, page, row, column);
         }
     }
 }

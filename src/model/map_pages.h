@@ -52,6 +52,25 @@ void write_page_blocks(OutFile& out, const LayerGrid& grid, const MapSize& size,
 // Reads line 2 into size; each field keeps its value where the file has none.
 void read_size_line(NumberSource& source, MapSize& size);
 
+// What a reader that checks a map file (tarvilo check) is told as the file is
+// read, with the line of each thing; Load passes over all of it silently.
+class MapReadWatch {
+public:
+    virtual ~MapReadWatch() = default;
+    // The file ends in the size line, before field 0..4 (tile width .. pages).
+    virtual void size_line_ends(int line, int field) = 0;
+    // Text that is not a number, or a number out of the int range: the file's reading stops there.
+    virtual void not_a_number(const ScannedNumber& found) = 0;
+    // The file ends in page `page`, before the cell at (row, column), or with row -1 before the page line.
+    virtual void file_ends(int line, int page, int row, int column) = 0;
+    // The page line of page `page` (not used by Load) and each cell, as read.
+    virtual void page_line(int line, std::int32_t value, int page) = 0;
+    virtual void cell(int line, std::int32_t value, int page, int row, int column) = 0;
+};
+
+// read_size_line telling `watch` what it meets; the source must count lines (count_source_lines).
+void read_size_line(NumberSource& source, MapSize& size, MapReadWatch& watch);
+
 // Reads the next page block of a layer (its page line, then the cells of the
 // map rows and columns) into one page slot's worth of stored cells, laid out
 // as a grid lays out a page (cell_index(0, row, column)); a number that is not
@@ -59,6 +78,9 @@ void read_size_line(NumberSource& source, MapSize& size);
 // What read_page_blocks does for each page, for a reader that keeps one page at a time.
 // A slot inside a LayerGrid must then have what was written marked (mark_cells_written).
 void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size);
+// read_page_slot for page `page`, telling `watch` what it meets; the source
+// must count lines. Reads the same cells as read_page_slot, one by one.
+void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size, int page, MapReadWatch& watch);
 
 // Reads pages 1..N of a layer: each page line is read and dropped, then the
 // cells of the map rows and columns, whose blocks are marked written where they got a tile. A null source (no file)

@@ -21,6 +21,11 @@ struct NumberSource {
     const char* pos = nullptr;
     const char* end = nullptr;
     bool stopped = false;  // end of file met or a non-number read: later targets keep their values
+    // Line numbers, kept only when count_source_lines asked for them: the line
+    // ends before line_mark, which moves along as they are counted.
+    bool counting_lines = false;
+    int lines_before = 0;
+    const char* line_mark = nullptr;
 };
 constexpr std::size_t in_buffer_size = 1 << 18;
 
@@ -40,6 +45,26 @@ std::string read_line(NumberSource& source, std::size_t max_length = SIZE_MAX, b
 // range gives the nearest int and stops the source.
 void read_number(NumberSource& source, std::int32_t& target);
 
+// Line numbers for a reader that reports where it found what (tarvilo check);
+// Load reads without them. Call right after opening, before any read.
+void count_source_lines(NumberSource& source);
+// The line (from 1) of the next byte to be read; the source must count lines.
+int source_line(NumberSource& source);
+
+// What read_number met, for a reader that reports it.
+enum class NumberScan { number, end, not_a_number, out_of_range };
+struct ScannedNumber {
+    NumberScan kind = NumberScan::end;
+    int line = 0;      // where it begins (at the end of the file: the last line)
+    std::string text;  // for a non-number or a number out of range: up to 24 bytes of it
+};
+// read_number, telling what it found and where: the same effect on target and
+// source. The source must count lines.
+void scan_number(NumberSource& source, std::int32_t& target, ScannedNumber& found);
+// How many whitespace-separated words are left in the source (numbers or
+// not), and the line of the first of them; reads the source to its end.
+long long count_following_words(NumberSource& source, int& first_line);
+
 inline bool is_number_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool is_number_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -48,7 +73,7 @@ inline bool is_number_digit(int c) { return c >= '0' && c <= '9'; }
 // else (the end of the bytes near, no digits, more digits, a value beyond int)
 // leaves the source as it was and gives false, for read_number to take it
 // with all its rules. Most of a map file is read here.
-inline bool take_buffered_number(NumberSource& source, std::int32_t& target) {
+[[gnu::always_inline]] inline bool take_buffered_number(NumberSource& source, std::int32_t& target) {
     const char* p = source.pos;
     const char* const end = source.end;
     while (p != end && is_number_space(static_cast<unsigned char>(*p))) ++p;
@@ -74,7 +99,7 @@ inline bool take_buffered_number(NumberSource& source, std::int32_t& target) {
 // digit (a digit in the second place needs one in the third), and then a byte
 // that is not a digit. Read one by one they give the same values. False, with
 // the source as it was, for anything else.
-inline bool take_four_fields(NumberSource& source, std::int32_t values[4]) {
+[[gnu::always_inline]] inline bool take_four_fields(NumberSource& source, std::int32_t values[4]) {
     const char* p = source.pos;
     if (source.end - p < 17) return false;
     if (p[16] >= '0' && p[16] <= '9') return false;
