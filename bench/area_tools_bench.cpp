@@ -80,23 +80,12 @@ void BM_RectangleWholePage(benchmark::State& state) {
 // is written, layers 2 and 3 stay empty. As in the editor, the history works on
 // the cells as stored and fills ranges through the grid.
 struct RecordedGrids {
-    static std::int32_t* stored_cells(LayerGrid& grid) { return reinterpret_cast<std::int32_t*>(grid.stored()); }
     LayerGrid layers[3];
-    UndoHistory history{{stored_cells(layers[0]), stored_cells(layers[1]), stored_cells(layers[2])}, grid_cells};
+    UndoHistory history{std::array<LayerGrid*, 3>{&layers[0], &layers[1], &layers[2]}};
 };
 
-RecordedGrids& recorded();
-
-void fill_stored_range(int layer, int first, int count, std::int32_t stored) {
-    fill_cells(recorded().layers[layer - 1], first, count, cell_value(static_cast<std::uint32_t>(stored)));
-}
-
 RecordedGrids& recorded() {
-    static std::unique_ptr<RecordedGrids> grids = [] {
-        auto made = std::make_unique<RecordedGrids>();
-        made->history.set_range_filler(fill_stored_range);
-        return made;
-    }();
+    static std::unique_ptr<RecordedGrids> grids = std::make_unique<RecordedGrids>();
     return *grids;
 }
 

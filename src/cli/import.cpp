@@ -119,6 +119,7 @@ void put_layer_cells(const TiledMap& map, const TiledLayer& source, int page, La
             above |= tile && n > 0;
             cells[col] = tile ? stored_cell(static_cast<std::int32_t>(n)) : 0;
         }
+        mark_cells_written(grid, cell_index(page, row, 0), map.width);
         tiles.zero |= zero;
         tiles.above |= above;
         if (!wrong) [[likely]]

@@ -14,19 +14,8 @@ static bool shape_changed = false;
 static std::uint64_t shape_changes = 0;
 static int title_shown = -1;  // 0 plain, 1 marked, -1 not set by us yet
 
-// The history works on the cells as stored (stored_cell of each value), as the
-// map files do; its fills go through the grid, which hands emptied pages back.
-static void fill_stored_range(int layer, int first, int count, std::int32_t stored) {
-    fill_cells(*layer_cells(layer), first, count, cell_value(static_cast<std::uint32_t>(stored)));
-}
-
-static std::int32_t* stored_cells(LayerGrid& grid) { return reinterpret_cast<std::int32_t*>(grid.stored()); }
-
 UndoHistory& map_history() {
-    static UndoHistory history({stored_cells(layer1_cells), stored_cells(layer2_cells), stored_cells(layer3_cells)},
-                               grid_cells);
-    static const bool filler_set = (history.set_range_filler(fill_stored_range), true);
-    (void)filler_set;
+    static UndoHistory history(map_document);
     return history;
 }
 

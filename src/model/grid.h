@@ -49,6 +49,13 @@ constexpr int map_row_cells(int row, int cols) {
 constexpr std::uint32_t stored_cell(std::int32_t value) { return static_cast<std::uint32_t>(value) + 1u; }
 constexpr std::int32_t cell_value(std::uint32_t stored) { return static_cast<std::int32_t>(stored - 1u); }
 
+// A grid records which blocks of its cells were written since they were last
+// emptied: one bit per block of 1024 cells (4 kB, a memory page on most
+// systems), a few kB per grid. A block not marked holds only empty cells, so
+// that clears and the undo history need neither read nor empty it.
+constexpr int written_block_cells = 1024;
+constexpr int written_blocks = (grid_cells + written_block_cells - 1) / written_block_cells;
+
 // One layer: grid_cells cells, all empty when made. The cells live in memory
 // that the system commits page by page as it is written; memory never written
 // reads as 0, that is empty, so a grid costs only the pages its cells use.
@@ -74,22 +81,44 @@ public:
     Ref operator[](int index) { return Ref(*this, index); }
     std::int32_t operator[](int index) const;
 
-    // The cells as stored (stored_cell of each value), for the model's own bulk code (the map files).
+    // The cells as stored (stored_cell of each value), for the model's own bulk
+    // code (the map files, the undo history). Code that writes through it marks
+    // what it wrote with mark_cells_written, or a clear may leave it behind.
     std::uint32_t* stored() { return cells_; }
     const std::uint32_t* stored() const { return cells_; }
 
+    // Whether block `block` (cells block x written_block_cells onwards) was
+    // written since it was last emptied whole.
+    bool block_written(int block) const { return (written_[block >> 6] >> (block & 63)) & 1u; }
+    void mark_block_written(int block) { written_[block >> 6] |= std::uint64_t{1} << (block & 63); }
+    void forget_block(int block) { written_[block >> 6] &= ~(std::uint64_t{1} << (block & 63)); }
+
 private:
     std::uint32_t* cells_;
+    std::uint64_t written_[(written_blocks + 63) / 64] = {};
 };
 
+// Marks cells first .. first + count - 1 as written (their blocks, that is).
+void mark_cells_written(LayerGrid& grid, int first, int count);
+// Whether any block holding a cell of first .. first + count - 1 is marked written.
+bool cells_written(const LayerGrid& grid, int first, int count);
+// From `first` up to `end`: where the run of cells whose blocks share the
+// state of first's block ends (at most `end`), and that state in `written`.
+int written_run_end(const LayerGrid& grid, int first, int end, bool& written);
+
 inline std::int32_t get_cell(const LayerGrid& grid, int index) { return cell_value(grid.stored()[index]); }
-inline void set_cell(LayerGrid& grid, int index, std::int32_t value) { grid.stored()[index] = stored_cell(value); }
+inline void set_cell(LayerGrid& grid, int index, std::int32_t value) {
+    grid.mark_block_written(index / written_block_cells);
+    grid.stored()[index] = stored_cell(value);
+}
 // Asks the system to back the grid with huge pages (2 MB) where it can: for a
 // grid that a short-lived process fills whole, as the command line does when it
 // reads or builds a map set, this saves a page fault for every 4 kB written.
 // The editor keeps small pages (see LayerGrid): there a huge page would commit
 // 2 MB for the first cell written in it. The cells are not changed.
 void use_huge_pages(LayerGrid& grid);
-// Sets cells first .. first + count - 1 to value. Emptying whole pages of memory
-// hands them back to the system instead of writing them.
+// Sets cells first .. first + count - 1 to value and marks them written.
+// Emptying (value -1) reads and writes only blocks marked written: whole blocks
+// are handed back to the system (memory pages that read as 0 again) and lose
+// their mark; the cells of a block only partly in the range are emptied in place.
 void fill_cells(LayerGrid& grid, int first, int count, std::int32_t value);

@@ -4,6 +4,8 @@
 // tile-set name on both sides. Plain code over the three layer grids; no display.
 #pragma once
 
+#include "model/map_document.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class LayerGrid;
+struct RunCodec;
 
 // What the user did; a step is one of these from its start to its end.
 enum class StepKind : std::uint8_t { paint, erase, background, clear_page, clear_all, load, rectangle, flood_fill };
@@ -83,13 +88,18 @@ public:
     static constexpr std::size_t default_budget = std::size_t{256} << 20;
     static constexpr std::size_t default_kept_steps = 5;
 
-    // `layer_cells` is the size of each grid.
+    // Over three plain arrays of `layer_cells` cells each.
     UndoHistory(std::array<std::int32_t*, 3> grids, int layer_cells, std::size_t budget = default_budget,
                 std::size_t kept_steps = default_kept_steps);
-    // How ranges of cells are set to one value (by default std::fill over the
-    // grid): storage that can hand memory back may do better.
-    using RangeFiller = void (*)(int layer, int first, int count, std::int32_t value);
-    void set_range_filler(RangeFiller filler) { filler_ = filler; }
+    // Over three grids' stored cells (LayerGrid::stored()): the history works on
+    // stored values, marks what it writes in the grids and skips the blocks they
+    // report never written; its fills go through the grid's fill_cells, which
+    // hands emptied memory back.
+    explicit UndoHistory(std::array<LayerGrid*, 3> grids, std::size_t budget = default_budget,
+                         std::size_t kept_steps = default_kept_steps);
+    // Over the three layers of a map document.
+    explicit UndoHistory(MapDocument& map, std::size_t budget = default_budget,
+                         std::size_t kept_steps = default_kept_steps);
     ~UndoHistory();
     UndoHistory(const UndoHistory&) = delete;
     UndoHistory& operator=(const UndoHistory&) = delete;
@@ -137,9 +147,10 @@ private:
     void apply(const HistoryStep& step, bool forward);
 
     void fill_range(int layer, int first, int count, std::int32_t value);
+    void mark_written(int layer, int first, int count);
 
     std::array<std::int32_t*, 3> grids_;
-    RangeFiller filler_ = nullptr;
+    std::array<LayerGrid*, 3> layer_grids_{};  // the grids that hold grids_, where they are LayerGrids
     int layer_cells_;
     std::size_t budget_;
     std::size_t kept_steps_;
@@ -162,6 +173,5 @@ private:
     // Large ranges kept before the caller wrote them, compared once the step ends.
     std::unique_ptr<CellPass> before_image_;
 
-    struct Codec;
-    std::unique_ptr<Codec> codec_;
+    std::unique_ptr<RunCodec> codec_;  // packing and compression (model/run_codec.h)
 };

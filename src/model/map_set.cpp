@@ -91,8 +91,13 @@ MapSetBytes map_set_bytes(const std::string& tileset_name, const MapSize& size, 
 // The name line and the size line of map1, whose source is open.
 static void read_heading(MapSetReader& reader, const MapSize& current) {
     reader.size = current;
+    if (reader.watch[0]) count_source_lines(reader.files[0]);
     reader.tileset_name = read_line(reader.files[0], max_name_line, &reader.name_line_too_long);
-    if (!reader.name_line_too_long) read_size_line(reader.files[0], reader.size);
+    if (reader.name_line_too_long) return;
+    if (reader.watch[0])
+        read_size_line(reader.files[0], reader.size, *reader.watch[0]);
+    else
+        read_size_line(reader.files[0], reader.size);
 }
 
 // A map file's name in `dir`, as it is given when that is the working directory.
@@ -125,6 +130,8 @@ void open_layer_files(MapSetReader& reader) {
     if (!reader.in_memory)
         for (int layer = 1; layer < 3; ++layer)
             reader.open[layer] = open_number_source(reader.files[layer], map_file_path(reader.dir, layer).c_str());
+    for (int layer = 1; layer < 3; ++layer)
+        if (reader.open[layer] && reader.watch[layer]) count_source_lines(reader.files[layer]);
 }
 
 void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]) {

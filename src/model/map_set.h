@@ -62,6 +62,9 @@ struct MapSetReader {
     std::string tileset_name;
     bool name_line_too_long = false;  // line 1 is longer than max_name_line: not a map file
     MapSize size;
+    // Set before opening, for a reader that checks the files: each open file
+    // counts its lines, and the size line is read telling watch[0].
+    MapReadWatch* watch[3] = {nullptr, nullptr, nullptr};
 };
 constexpr std::size_t max_name_line = 4096;
 

@@ -734,4 +734,232 @@ TEST(CliHelp, HelpAndVersionNeedNoMapSet) {
     EXPECT_EQ(v.out.rfind("tarvilo ", 0), 0u) << v.out;
 }
 
+// ---- check: the whole report of each bad map set ----
+
+// A string as a C++ literal, for a message that shows what check printed.
+std::string as_literal(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// Every line check prints, and its summary and status, for map sets spoiled
+// one way each. The map set: 3 x 2 cells, 2 pages, tiles20.png (128 tiles),
+// cell (layer, row, column) = layer + row + column. map1.txt lines: 1 name,
+// 2 sizes, 3 page 1, 4-5 rows, 6 page 2, 7-8 rows; map2.txt and map3.txt:
+// 1 page 1, 2-3 rows, 4 page 2, 5-6 rows.
+TEST(CheckReport, GivesEachProblemsMessageAndLine) {
+    auto edit = [](const char* file, std::string from, std::string to, int nth = 0) {
+        return [=](const fs::path& d) { replace_in(d / file, from, to, nth); };
+    };
+    auto write = [](const char* file, std::string text) {
+        return [=](const fs::path& d) { std::ofstream(d / file, std::ios::binary) << text; };
+    };
+    auto every = [](const char* file, std::string from, std::string to) {
+        return [=](const fs::path& d) {
+            std::string text = file_text(d / file);
+            for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+            std::ofstream(d / file, std::ios::binary) << text;
+        };
+    };
+    const std::string ok = "map set ok: 2 pages of 3 x 2 cells, tiles of 20 x 20\n";
+    const struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"clean", nullptr, 0, "", ok},
+        {"crlf_to_lf", every("map1.txt", "\r\n", "\n"), 0, "", ok},
+        {"no_map1", [](const fs::path& d) { fs::remove(d / "map1.txt"); }, 1,
+         "map1.txt: missing: there is no map set here\n", ""},
+        {"size_line_junk", edit("map1.txt", "20 20 3 2 2", "20 x 3 2 2"), 1,
+         "map1.txt:2: \"x\" is not a number; Load stops reading map1.txt here\n", ""},
+        {"size_line_short",
+         write("map1.txt",
+               "tiles20.png\r\n"
+               "20 20 3\r\n"),
+         1, "map1.txt:3: the file ends in the size line, before its map rows\n", ""},
+        {"size_line_out_of_range", edit("map1.txt", "20 20 3 2 2", "20 20 3 99999999999 2"), 1,
+         "map1.txt:2: \"99999999999\" is out of range; Load stops reading map1.txt here\n", ""},
+        {"sizes_out_of_their_ranges", edit("map1.txt", "20 20 3 2 2", "0 5000 0 2000 100"), 1,
+         "map1.txt:2: size line: tile width 0 is not in 1..2048\n"
+         "map1.txt:2: size line: tile height 5000 is not in 1..2048\n"
+         "map1.txt:2: size line: 0 map columns is not in 1..1000\n"
+         "map1.txt:2: size line: 2000 map rows is not in 1..1000\n"
+         "map1.txt:2: size line: 100 pages is not in 0..99\n",
+         ""},
+        {"tall_and_wide", edit("map1.txt", "20 20 3 2 2", "20 20 300 300 2"), 1,
+         "map1.txt:2: size line: a map of more than 200 rows can have at most 200 columns, not 300\n", ""},
+        {"empty_name", edit("map1.txt", "tiles20.png", ""), 1,
+         "map1.txt:1: line 1 names no tile-set image (\"???\" stands for none)\n", "1 problem\n"},
+        {"missing_image", edit("map1.txt", "tiles20.png", "gone.png"), 1,
+         "map1.txt:1: the tile-set image \"gone.png\" is missing\n", "1 problem\n"},
+        {"image_smaller_than_a_tile", edit("map1.txt", "20 20 3 2 2", "2000 20 3 2 2"), 1,
+         "tiles20.png: the image (320 x 160) is smaller than one tile of 2000 x 20\n"
+         "map1.txt:4: tile 1 lies beyond the tile-set's 0 tiles (page 1, row 0, column 0)\n"
+         "map1.txt:4: tile 2 lies beyond the tile-set's 0 tiles (page 1, row 0, column 1)\n"
+         "map1.txt:4: tile 3 lies beyond the tile-set's 0 tiles (page 1, row 0, column 2)\n"
+         "map1.txt:5: tile 2 lies beyond the tile-set's 0 tiles (page 1, row 1, column 0)\n"
+         "map1.txt:5: tile 3 lies beyond the tile-set's 0 tiles (page 1, row 1, column 1)\n"
+         "map1.txt:5: tile 4 lies beyond the tile-set's 0 tiles (page 1, row 1, column 2)\n"
+         "map1.txt:7: tile 1 lies beyond the tile-set's 0 tiles (page 2, row 0, column 0)\n"
+         "map1.txt:7: tile 2 lies beyond the tile-set's 0 tiles (page 2, row 0, column 1)\n"
+         "map1.txt:7: tile 3 lies beyond the tile-set's 0 tiles (page 2, row 0, column 2)\n"
+         "map1.txt:8: tile 2 lies beyond the tile-set's 0 tiles (page 2, row 1, column 0)\n"
+         "map1.txt: 2 more cells lie beyond the tile-set's 0 tiles\n"
+         "map2.txt:2: tile 2 lies beyond the tile-set's 0 tiles (page 1, row 0, column 0)\n"
+         "map2.txt:2: tile 3 lies beyond the tile-set's 0 tiles (page 1, row 0, column 1)\n"
+         "map2.txt:2: tile 4 lies beyond the tile-set's 0 tiles (page 1, row 0, column 2)\n"
+         "map2.txt:3: tile 3 lies beyond the tile-set's 0 tiles (page 1, row 1, column 0)\n"
+         "map2.txt:3: tile 4 lies beyond the tile-set's 0 tiles (page 1, row 1, column 1)\n"
+         "map2.txt:3: tile 5 lies beyond the tile-set's 0 tiles (page 1, row 1, column 2)\n"
+         "map2.txt:5: tile 2 lies beyond the tile-set's 0 tiles (page 2, row 0, column 0)\n"
+         "map2.txt:5: tile 3 lies beyond the tile-set's 0 tiles (page 2, row 0, column 1)\n"
+         "map2.txt:5: tile 4 lies beyond the tile-set's 0 tiles (page 2, row 0, column 2)\n"
+         "map2.txt:6: tile 3 lies beyond the tile-set's 0 tiles (page 2, row 1, column 0)\n"
+         "map2.txt: 2 more cells lie beyond the tile-set's 0 tiles\n"
+         "map3.txt:2: tile 3 lies beyond the tile-set's 0 tiles (page 1, row 0, column 0)\n"
+         "map3.txt:2: tile 4 lies beyond the tile-set's 0 tiles (page 1, row 0, column 1)\n"
+         "map3.txt:2: tile 5 lies beyond the tile-set's 0 tiles (page 1, row 0, column 2)\n"
+         "map3.txt:3: tile 4 lies beyond the tile-set's 0 tiles (page 1, row 1, column 0)\n"
+         "map3.txt:3: tile 5 lies beyond the tile-set's 0 tiles (page 1, row 1, column 1)\n"
+         "map3.txt:3: tile 6 lies beyond the tile-set's 0 tiles (page 1, row 1, column 2)\n"
+         "map3.txt:5: tile 3 lies beyond the tile-set's 0 tiles (page 2, row 0, column 0)\n"
+         "map3.txt:5: tile 4 lies beyond the tile-set's 0 tiles (page 2, row 0, column 1)\n"
+         "map3.txt:5: tile 5 lies beyond the tile-set's 0 tiles (page 2, row 0, column 2)\n"
+         "map3.txt:6: tile 4 lies beyond the tile-set's 0 tiles (page 2, row 1, column 0)\n"
+         "map3.txt: 2 more cells lie beyond the tile-set's 0 tiles\n",
+         "40 problems\n"},
+        {"map1_cut_short",
+         [](const fs::path& d) {
+             std::string text = file_text(d / "map1.txt");
+             std::ofstream(d / "map1.txt", std::ios::binary) << text.substr(0, text.size() - 10);
+         },
+         1, "map1.txt:8: the file ends in page 2 at row 1, column 1, but the size line gives 2 pages of 2 x 3 cells\n",
+         "1 problem\n"},
+        {"map1_ends_after_sizes",
+         write("map1.txt",
+               "tiles20.png\r\n"
+               "20 20 3 2 2\r\n"),
+         1,
+         "map1.txt:3: the file ends before the page line of page 1, but the size line gives 2 pages of 2 x 3 cells\n",
+         "1 problem\n"},
+        {"junk_cell", edit("map2.txt", "  3 ", "  x ", 1), 1,
+         "map2.txt:3: \"x\" is not a number; Load stops reading map2.txt here\n", "1 problem\n"},
+        {"junk_cell_lf",
+         write("map2.txt",
+               "1\n"
+               "2 3 4\n"
+               "3 4 5\n"
+               "2\n"
+               "2 x 4\n"
+               "3 4 5\n"),
+         1, "map2.txt:5: \"x\" is not a number; Load stops reading map2.txt here\n", "1 problem\n"},
+        {"number_out_of_range", edit("map3.txt", "  5 ", "-99999999999 ", 1), 1,
+         "map3.txt:3: \"-99999999999\" is out of range; Load stops reading map3.txt here\n", "1 problem\n"},
+        {"not_a_tile", edit("map1.txt", "  1 ", " -5 "), 1,
+         "map1.txt:4: -5 is not a tile number (page 1, row 0, column 0)\n", "1 problem\n"},
+        {"beyond_tileset", edit("map3.txt", "  5 ", "999 ", 1), 1,
+         "map3.txt:3: tile 999 lies beyond the tile-set's 128 tiles (page 1, row 1, column 1)\n", "1 problem\n"},
+        {"many_beyond_tileset",
+         write("map3.txt",
+               "1\r\n"
+               "200 200 200 \r\n"
+               "200 200 200 \r\n"
+               "2\r\n"
+               "200 200 200 \r\n"
+               "200 200 200 \r\n"),
+         1,
+         "map3.txt:2: tile 200 lies beyond the tile-set's 128 tiles (page 1, row 0, column 0)\n"
+         "map3.txt:2: tile 200 lies beyond the tile-set's 128 tiles (page 1, row 0, column 1)\n"
+         "map3.txt:2: tile 200 lies beyond the tile-set's 128 tiles (page 1, row 0, column 2)\n"
+         "map3.txt:3: tile 200 lies beyond the tile-set's 128 tiles (page 1, row 1, column 0)\n"
+         "map3.txt:3: tile 200 lies beyond the tile-set's 128 tiles (page 1, row 1, column 1)\n"
+         "map3.txt:3: tile 200 lies beyond the tile-set's 128 tiles (page 1, row 1, column 2)\n"
+         "map3.txt:5: tile 200 lies beyond the tile-set's 128 tiles (page 2, row 0, column 0)\n"
+         "map3.txt:5: tile 200 lies beyond the tile-set's 128 tiles (page 2, row 0, column 1)\n"
+         "map3.txt:5: tile 200 lies beyond the tile-set's 128 tiles (page 2, row 0, column 2)\n"
+         "map3.txt:6: tile 200 lies beyond the tile-set's 128 tiles (page 2, row 1, column 0)\n"
+         "map3.txt: 2 more cells lie beyond the tile-set's 128 tiles\n",
+         "13 problems\n"},
+        {"many_not_tiles",
+         write("map2.txt",
+               "1\r\n"
+               " -9  -9  -9 \r\n"
+               " -9  -9  -9 \r\n"
+               "2\r\n"
+               " -9  -9  -9 \r\n"
+               " -9  -9  -9 \r\n"),
+         1,
+         "map2.txt:2: -9 is not a tile number (page 1, row 0, column 0)\n"
+         "map2.txt:2: -9 is not a tile number (page 1, row 0, column 1)\n"
+         "map2.txt:2: -9 is not a tile number (page 1, row 0, column 2)\n"
+         "map2.txt:3: -9 is not a tile number (page 1, row 1, column 0)\n"
+         "map2.txt:3: -9 is not a tile number (page 1, row 1, column 1)\n"
+         "map2.txt:3: -9 is not a tile number (page 1, row 1, column 2)\n"
+         "map2.txt:5: -9 is not a tile number (page 2, row 0, column 0)\n"
+         "map2.txt:5: -9 is not a tile number (page 2, row 0, column 1)\n"
+         "map2.txt:5: -9 is not a tile number (page 2, row 0, column 2)\n"
+         "map2.txt:6: -9 is not a tile number (page 2, row 1, column 0)\n"
+         "map2.txt: 2 more cells hold no tile number\n",
+         "13 problems\n"},
+        {"page_line_mismatch",
+         edit("map1.txt",
+              "\r\n"
+              "2\r\n",
+              "\r\n"
+              "7\r\n"),
+         1, "map1.txt:6: the page line reads 7 where page 2 begins\n", "1 problem\n"},
+        {"layer_file_with_more_pages",
+         [](const fs::path& d) {
+             std::ofstream(d / "map3.txt", std::ios::app) << "3\r\n"
+                                                             "  1   1   1 \r\n"
+                                                             "  1   1   1 \r\n";
+         },
+         1, "map3.txt:7: more follows the 2 pages that map1.txt gives (7 more numbers, about 1 pages)\n",
+         "1 problem\n"},
+        {"layer_file_with_fewer_pages",
+         [](const fs::path& d) {
+             std::string text = file_text(d / "map2.txt");
+             std::ofstream(d / "map2.txt", std::ios::binary) << text.substr(0, text.find("2\r\n"));
+         },
+         1,
+         "map2.txt:4: the file ends before the page line of page 2, but the size line gives 2 pages of 2 x 3 cells\n",
+         "1 problem\n"},
+        // Two cases where check now agrees with Load: text that is not a number after
+        // the last page (which Load never reads) is counted like more numbers, and
+        // a line 1 too long for a tile-set name refuses the file as Load does.
+        {"junk_after_the_last_page",
+         [](const fs::path& d) { std::ofstream(d / "map2.txt", std::ios::app) << "x 5\r\n"; }, 1,
+         "map2.txt:7: more follows the 2 pages that map1.txt gives (2 more numbers, about 1 pages)\n", "1 problem\n"},
+        {"name_line_too_long", edit("map1.txt", "tiles20.png", std::string(5000, 'a')), 1,
+         "map1.txt:1: line 1 is longer than 4096 bytes; Load refuses the file\n", ""},
+        {"empty_layer_file", write("map3.txt", ""), 1,
+         "map3.txt:1: the file ends before the page line of page 1, but the size line gives 2 pages of 2 x 3 cells\n",
+         "1 problem\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        copy_sample("tiles20.png", dir.path());
+        write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 3, 2, 2},
+                      [](int layer, int, int row, int col) { return layer + row + col; });
+        if (c.spoil) c.spoil(dir.path());
+        Result r = run_tarvilo(dir.path(), "check");
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name << "\n  out " << as_literal(r.out);
+        EXPECT_EQ(r.err, c.err) << c.name << "\n  err " << as_literal(r.err);
+    }
+}
+
 }  // namespace

@@ -1,10 +1,9 @@
-// Memory never written: fresh anonymous memory reads as never written, a
-// written page and only it stops being so, memory given back is so again;
-// and a recorded fill over grid pages that were never written leaves them
+// Memory never written: a fresh grid has no block written, a written block
+// and only it stops being so, a block emptied whole is so again; and a
+// recorded fill over grid blocks that were never written leaves their memory
 // uncommitted (on systems where reading fresh memory commits it, the fill
 // would otherwise take memory for every cell it looks at); and a history
 // with nothing to undo holds only the pages of its buffers that it has used.
-#include "model/memory_pages.h"
 #include "model/grid.h"
 #include "model/history.h"
 
@@ -13,9 +12,6 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,44 +31,39 @@ constexpr long sanitizer_records_kib = 0;
 
 }  // namespace
 
-TEST(MemoryPages, WrittenPagesAndOnlyThemHoldData) {
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t bytes = 1100 * page;  // more than one read of the page map
-    auto* block =
-        static_cast<char*>(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(block, MAP_FAILED);
-    EXPECT_TRUE(memory_never_written(block, bytes));
-    block[1050 * page + 7] = 1;
+TEST(MemoryPages, WrittenBlocksAndOnlyThemHoldData) {
+    constexpr int block = written_block_cells;
+    LayerGrid grid;
+    EXPECT_FALSE(cells_written(grid, 0, grid_cells));
+    set_cell(grid, 1050 * block + 7, 1);
     const struct {
-        std::size_t first, count;
-        bool never_written;
+        int first, count;
+        bool written;
     } ranges[] = {
-        {0, bytes, false},                   // the whole block holds the written page
-        {0, 1050 * page, true},              // everything before it
-        {1051 * page, 49 * page, true},      // everything after it
-        {1049 * page + page - 1, 2, false},  // two bytes that straddle into it
-        {1050 * page + 100, 1, false},       // any byte of it
+        {0, grid_cells, true},                             // the whole grid holds the written block
+        {0, 1050 * block, false},                          // everything before it
+        {1051 * block, 49 * block, false},                 // blocks after it
+        {1049 * block + block - 1, 2, true},               // two cells that straddle into it
+        {1050 * block + 100, 1, true},                     // any cell of it
+        {1051 * block, grid_cells - 1051 * block, false},  // everything after it, to the grid's end
     };
     for (const auto& range : ranges)
-        EXPECT_EQ(memory_never_written(block + range.first, range.count), range.never_written)
-            << range.first << " + " << range.count;
-    // Runs of pages in one state, from any byte.
-    bool never_written = false;
-    EXPECT_EQ(memory_run_bytes(block + 10, bytes - 10, never_written), 1050 * page - 10);
-    EXPECT_TRUE(never_written);
-    EXPECT_EQ(memory_run_bytes(block + 1050 * page + 8, bytes - 1050 * page - 8, never_written), page - 8);
-    EXPECT_FALSE(never_written);
-    EXPECT_EQ(memory_run_bytes(block + 1051 * page, 3, never_written), 3u);
-    EXPECT_TRUE(never_written);
-    ASSERT_EQ(::madvise(block + 1050 * page, page, MADV_DONTNEED), 0);
-    EXPECT_TRUE(memory_never_written(block, bytes)) << "memory given back reads as zeros again";
-    ::munmap(block, bytes);
+        EXPECT_EQ(cells_written(grid, range.first, range.count), range.written) << range.first << " + " << range.count;
+    // Runs of blocks in one state, from any cell.
+    bool written = true;
+    EXPECT_EQ(written_run_end(grid, 10, 1100 * block, written), 1050 * block);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written_run_end(grid, 1050 * block + 8, 1100 * block, written), 1051 * block);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(written_run_end(grid, 1051 * block, 1051 * block + 3, written), 1051 * block + 3);
+    EXPECT_FALSE(written);
+    fill_cells(grid, 1050 * block, block, -1);
+    EXPECT_FALSE(cells_written(grid, 0, grid_cells)) << "a block emptied whole reads as never written again";
 }
 
 TEST(MemoryPages, ARecordedClearOfUnusedPagesCommitsNoMemory) {
     LayerGrid grids[3];
-    auto stored = [&](int layer) { return reinterpret_cast<std::int32_t*>(grids[layer].stored()); };
-    UndoHistory history({stored(0), stored(1), stored(2)}, grid_cells);
+    UndoHistory history({&grids[0], &grids[1], &grids[2]});
     set_cell(grids[0], cell_index(1, 0, 0), 5);
     const long before = resident_kib();
     history.begin_step(StepKind::clear_all, {{1, 1}, 2});
@@ -88,10 +79,9 @@ TEST(MemoryPages, ARecordedClearOfUnusedPagesCommitsNoMemory) {
 
 TEST(MemoryPages, AHistoryWithNothingToUndoHoldsLittleMemory) {
     LayerGrid grids[3];
-    auto stored = [&](int layer) { return reinterpret_cast<std::int32_t*>(grids[layer].stored()); };
     const long before = resident_kib();
     // As at start-up: a Clear of maps that hold nothing changes nothing and is not kept.
-    UndoHistory history({stored(0), stored(1), stored(2)}, grid_cells);
+    UndoHistory history({&grids[0], &grids[1], &grids[2]});
     for (int layer = 1; layer <= 3; ++layer) {
         history.begin_step(StepKind::clear_all, {{1, layer}, 1});
         history.fill_cells(layer, 0, grid_cells, 0);

@@ -1,0 +1,220 @@
+// The integer reader of the map files.
+#include "model/number_reader.h"
+
+#include "model/regular_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+bool open_number_source(NumberSource& source, const char* name) {
+    source.fd = open_regular_file(name);  // a FIFO, a device or a directory counts as missing
+    if (source.fd < 0) return false;
+    if (!source.buffer) source.buffer = std::make_unique_for_overwrite<char[]>(in_buffer_size);
+    source.pos = source.end = source.buffer.get();
+    source.stopped = false;
+    source.counting_lines = false;
+    return true;
+}
+
+void use_memory_source(NumberSource& source, const char* bytes, std::size_t count) {
+    source.fd = -1;
+    source.pos = bytes;
+    source.end = bytes + count;
+    source.stopped = false;
+    source.counting_lines = false;
+}
+
+void close_number_source(NumberSource& source) {
+    if (source.fd >= 0) ::close(source.fd);
+    source.fd = -1;
+    source.pos = source.end = nullptr;
+}
+
+// Next chunk of the file; false at its end. A read error counts as the end.
+static bool refill(NumberSource& source) {
+    if (source.fd < 0) return false;
+    if (source.counting_lines) {  // the line ends of the chunk about to be dropped
+        source.lines_before += static_cast<int>(std::count(source.line_mark, source.end, '\n'));
+        source.line_mark = source.end;
+    }
+    for (;;) {
+        ssize_t n = ::read(source.fd, source.buffer.get(), in_buffer_size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        source.pos = source.line_mark = source.buffer.get();
+        source.end = source.pos + n;
+        return true;
+    }
+}
+
+// The next byte without taking it, or -1 at the end of the file.
+static inline int peek(NumberSource& source) {
+    if (source.pos == source.end && !refill(source)) return -1;
+    return static_cast<unsigned char>(*source.pos);
+}
+
+std::string read_line(NumberSource& source, std::size_t max_length, bool* too_long) {
+    std::string line;
+    if (too_long) *too_long = false;
+    for (;;) {
+        if (source.pos == source.end && !refill(source)) break;
+        const char* lf = static_cast<const char*>(std::memchr(source.pos, '\n', source.end - source.pos));
+        if (!lf) {
+            line.append(source.pos, source.end);
+            source.pos = source.end;
+            // One byte of slack for the CR of a CR LF line end.
+            if (line.size() > max_length && line.size() - max_length > 1) {
+                if (too_long) *too_long = true;
+                break;
+            }
+            continue;
+        }
+        line.append(source.pos, lf);
+        source.pos = lf + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > max_length && too_long) *too_long = true;
+        break;
+    }
+    return line;
+}
+
+void read_number(NumberSource& source, std::int32_t& target) {
+    if (source.stopped) return;
+    int c = peek(source);
+    while (c != -1 && is_number_space(c)) {
+        ++source.pos;
+        c = peek(source);
+    }
+    if (c == -1) {
+        source.stopped = true;
+        return;
+    }
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        ++source.pos;
+        c = peek(source);
+    }
+    if (c == -1 || !is_number_digit(c)) {
+        target = 0;
+        source.stopped = true;
+        return;
+    }
+    std::int64_t value = 0;
+    bool too_big = false;
+    while (c != -1 && is_number_digit(c)) {
+        if (!too_big) {
+            value = value * 10 + (c - '0');
+            too_big = value > std::int64_t{INT_MAX} + 1;
+        }
+        ++source.pos;
+        c = peek(source);
+    }
+    if (negative) value = -value;
+    if (too_big || value > INT_MAX || value < INT_MIN) {
+        target = negative ? INT_MIN : INT_MAX;
+        source.stopped = true;
+        return;
+    }
+    target = static_cast<std::int32_t>(value);
+}
+
+void count_source_lines(NumberSource& source) {
+    source.counting_lines = true;
+    source.lines_before = 0;
+    source.line_mark = source.pos;
+}
+
+int source_line(NumberSource& source) {
+    source.lines_before += static_cast<int>(std::count(source.line_mark, source.pos, '\n'));
+    source.line_mark = source.pos;
+    return source.lines_before + 1;
+}
+
+namespace {
+
+constexpr std::size_t scanned_text_max = 24;
+
+// Skips whitespace; false at the end of the file.
+bool skip_space(NumberSource& source) {
+    for (int c = peek(source); c != -1; c = peek(source)) {
+        if (!is_number_space(c)) return true;
+        ++source.pos;
+    }
+    return false;
+}
+
+// Adds the bytes up to the next whitespace to `text`, at most scanned_text_max in all.
+void take_word(NumberSource& source, std::string& text) {
+    for (int c = peek(source); c != -1 && !is_number_space(c) && text.size() < scanned_text_max; c = peek(source)) {
+        text += static_cast<char>(c);
+        ++source.pos;
+    }
+}
+
+}  // namespace
+
+void scan_number(NumberSource& source, std::int32_t& target, ScannedNumber& found) {
+    found.text.clear();
+    found.kind = NumberScan::end;
+    if (source.stopped) {
+        found.line = source_line(source);
+        return;
+    }
+    const bool more = skip_space(source);
+    found.line = source_line(source);
+    if (!more) {
+        source.stopped = true;
+        return;
+    }
+    // The same rules as read_number, with the text kept.
+    int c = peek(source);
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        found.text += static_cast<char>(c);
+        ++source.pos;
+        c = peek(source);
+    }
+    if (c == -1 || !is_number_digit(c)) {
+        take_word(source, found.text);
+        found.kind = NumberScan::not_a_number;
+        target = 0;
+        source.stopped = true;
+        return;
+    }
+    std::int64_t value = 0;
+    bool too_big = false;
+    while (c != -1 && is_number_digit(c)) {
+        if (found.text.size() < scanned_text_max) found.text += static_cast<char>(c);
+        if (!too_big) {
+            value = value * 10 + (c - '0');
+            too_big = value > std::int64_t{INT_MAX} + 1;
+        }
+        ++source.pos;
+        c = peek(source);
+    }
+    if (negative) value = -value;
+    if (too_big || value > INT_MAX || value < INT_MIN) {
+        found.kind = NumberScan::out_of_range;
+        target = negative ? INT_MIN : INT_MAX;
+        source.stopped = true;
+        return;
+    }
+    found.kind = NumberScan::number;
+    found.text.clear();
+    target = static_cast<std::int32_t>(value);
+}
+
+long long count_following_words(NumberSource& source, int& first_line) {
+    long long words = 0;
+    while (skip_space(source)) {
+        if (words++ == 0) first_line = source_line(source);
+        for (int c = peek(source); c != -1 && !is_number_space(c); c = peek(source)) ++source.pos;
+    }
+    source.stopped = true;
+    return words;
+}

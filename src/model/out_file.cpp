@@ -1,0 +1,91 @@
+// The buffered writer of the map files.
+#include "model/out_file.h"
+
+#include "model/file_calls.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool write_all(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        ssize_t n = file_calls.write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void write_out(OutFile& out, std::size_t count) {
+    if (out.memory) {
+        out.memory->append(out.buffer.get(), count);
+        return;
+    }
+    if (!out.failed && count > 0 && !write_all(out.fd, out.buffer.get(), count)) out.failed = true;
+}
+
+}  // namespace
+
+void out_write_piece(OutFile& out) {
+    write_out(out, out_buffer_size);
+    out.used -= out_buffer_size;
+    std::memmove(out.buffer.get(), out.buffer.get() + out_buffer_size, out.used);
+}
+
+bool create_out_file(OutFile& out, const char* name) {
+    file_calls.unlink(name);
+    out.memory = nullptr;
+    out.fd = file_calls.open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    out.used = 0;
+    out.failed = out.fd < 0;
+    if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size + out_buffer_slack);
+    return !out.failed;
+}
+
+void create_memory_out(OutFile& out, std::string& memory) {
+    out.fd = -1;
+    out.memory = &memory;
+    memory.clear();
+    out.used = 0;
+    out.failed = false;
+    if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size + out_buffer_slack);
+}
+
+void put_bytes(OutFile& out, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        std::size_t part = count < out_buffer_slack ? count : out_buffer_slack;
+        std::memcpy(out_reserve(out), bytes, part);
+        out_commit(out, part);
+        bytes += part;
+        count -= part;
+    }
+}
+
+bool finish_out_file(OutFile& out, bool sync) {
+    if (out.memory) {
+        write_out(out, out.used);
+        out.used = 0;
+        out.memory = nullptr;
+        return true;
+    }
+    if (out.fd < 0) return false;
+    write_out(out, out.used);
+    out.used = 0;
+    if (sync && !out.failed && file_calls.fsync(out.fd) != 0) out.failed = true;
+    if (file_calls.close(out.fd) != 0) out.failed = true;
+    out.fd = -1;
+    return !out.failed;
+}
+
+void abandon_out_file(OutFile& out) {
+    out.memory = nullptr;
+    if (out.fd >= 0) file_calls.close(out.fd);
+    out.fd = -1;
+    out.failed = true;
+}
