@@ -210,3 +210,66 @@ TEST_F(MenuScreen, EscapeOnTheMenuEndsTheProgram) {
     EXPECT_EQ(harness::frames_shown(), 4u);  // the menu's four frames, no editor frame
     EXPECT_EQ(display, nullptr);
 }
+
+// Shift held on a left arrow steps a tile size of 20 to 19; from there plain
+// steps go on down to 8, and 8 stepped left wraps to the image's size (the 100
+// x 100 stand-in). 19 stepped right gives 20, from which a plain left step
+// wraps to the image's size again.
+TEST_F(MenuScreen, ShiftStepsTheTileSizeBelow20DownTo8) {
+    constexpr int tile_width_left_x = 543;
+    tile_height = 20;
+    std::vector<std::pair<int, int>> sizes;
+    harness::on_frame([&](const harness::Frame&) { sizes.emplace_back(tile_width, tile_height); });
+    const std::vector<int> shift = {ALLEGRO_KEY_LSHIFT};
+    start({hold(tile_height_left_x, tile_height_y, 0, 1), hold(tile_height_left_x, tile_height_y, 1, 1, shift),
+           hold(tile_height_left_x, tile_height_y, 0, 1), hold(tile_height_left_x, tile_height_y, 1, 1),
+           hold(tile_height_left_x, tile_height_y, 0, 1), hold(tile_height_left_x, tile_height_y, 1, 10),
+           hold(tile_height_left_x, tile_height_y, 0, 1), hold(tile_height_left_x, tile_height_y, 1, 1),
+           hold(tile_height_left_x, tile_height_y, 0, 1),
+           // the width: 20 with Shift, then right from 19, then a plain left step
+           hold(tile_width_left_x, tile_width_y, 0, 1), hold(tile_width_left_x, tile_width_y, 1, 1, shift),
+           hold(tile_width_right_x, tile_width_y, 0, 1), hold(tile_width_right_x, tile_width_y, 1, 1),
+           hold(tile_width_left_x, tile_width_y, 0, 1), hold(tile_width_left_x, tile_width_y, 1, 1),
+           hold(tile_width_left_x, tile_width_y, 0, 1)});
+    tile_width = 20;
+    ASSERT_EQ(run_program(), 0);
+    std::vector<int> heights, widths_seen;
+    for (std::size_t i = 0; i < sizes.size() && i < 25; ++i) {
+        heights.push_back(sizes[i].second);
+        widths_seen.push_back(sizes[i].first);
+    }
+    ASSERT_EQ(heights.size(), 25u);
+    EXPECT_EQ(std::vector<int>(heights.begin(), heights.begin() + 19),
+              (std::vector<int>{20, 19, 19, 18, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 8, 100, 100, 100}));
+    EXPECT_EQ(std::vector<int>(widths_seen.begin() + 19, widths_seen.end()),
+              (std::vector<int>{19, 19, 20, 20, 100, 100}));
+    EXPECT_EQ(tile_width, 100);
+    EXPECT_EQ(tile_height, 100);
+}
+
+// A 16 x 16 tile size (a loaded or restored map) keeps its 16 through clicks
+// on other arrows, on no arrow, and through leaving the menu.
+TEST_F(MenuScreen, SixteenPixelTilesSurviveClicksAndLeaving) {
+    tile_width = 16;
+    tile_height = 16;
+    std::vector<std::pair<int, int>> sizes;
+    int image_w = 0, image_h = 0;  // the tile-set as the last frame (in the editor) saw it
+    harness::on_frame([&](const harness::Frame&) {
+        sizes.emplace_back(tile_width, tile_height);
+        image_w = al_get_bitmap_width(tileset_bitmap);
+        image_h = al_get_bitmap_height(tileset_bitmap);
+    });
+    start({hold(604, 295, 0, 1), hold(604, 295, 1, 1), hold(604, 295, 0, 1), hold(300, 300, 0, 1), hold(300, 300, 1, 3),
+           hold(300, 300, 0, 1)});
+    const int cols = map_cols;
+    ASSERT_EQ(run_program(), 0);
+    ASSERT_GE(sizes.size(), 8u);
+    for (const auto& s : sizes) EXPECT_EQ(s, std::make_pair(16, 16));
+    EXPECT_EQ(map_cols, cols + 1);  // the click on the columns' arrow did step
+    EXPECT_EQ(tile_width, 16);
+    EXPECT_EQ(tile_height, 16);
+    EXPECT_EQ(tileset_cols, 1);  // the one-tile stand-in of 16 x 16
+    EXPECT_EQ(tileset_rows, 1);
+    EXPECT_EQ(image_w, 16);
+    EXPECT_EQ(image_h, 16);
+}
