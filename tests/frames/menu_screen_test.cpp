@@ -3,8 +3,11 @@
 // image, and ESC.
 #include "core/editor_state.h"
 #include "core/main_loop.h"
+#include "editor_script.h"
 #include "harness.h"
+#include "reference_map_view.h"
 #include "text_probe.h"
+#include "views/views.h"
 
 #include <allegro5/allegro_font.h>
 #include <gtest/gtest.h>
@@ -272,4 +275,48 @@ TEST_F(MenuScreen, SixteenPixelTilesSurviveClicksAndLeaving) {
     EXPECT_EQ(tileset_rows, 1);
     EXPECT_EQ(image_w, 16);
     EXPECT_EQ(image_h, 16);
+}
+
+// A 16-pixel map set loaded by the Load button keeps its tiles through a visit
+// to the menu with clicks on it, and the view then draws it as the reference does.
+TEST_F(MenuScreen, ALoadedSixteenPixelMapKeepsItsTilesThroughTheMenu) {
+    harness::use_tileset("tiles.png", 16, 16, 8, 4);  // 128 x 64
+    std::string map1 = "tiles.png\r\n16 16 50 30 1\r\n1\r\n";
+    for (int i = 0; i < 50 * 30; ++i) map1 += std::to_string(i % 7 == 0 ? -1 : i % 32) + (i % 50 == 49 ? "\r\n" : " ");
+    dir.write("map1.txt", map1);
+    std::vector<Input> script = harness::leave_menu();
+    // Load, then the Menu button held until the menu runs, then the columns'
+    // right arrow clicked and a click on no arrow
+    for (const Input& in : {hold(300, 300, 0, 2), hold(630, 558, 1, 4), hold(630, 558, 0, 6), hold(636, 534, 0, 2),
+                            hold(636, 534, 1, 3), hold(636, 534, 0, 2), hold(604, 295, 0, 1), hold(604, 295, 1, 1),
+                            hold(604, 295, 0, 1), hold(300, 300, 0, 1), hold(300, 300, 1, 2), hold(300, 300, 0, 1)})
+        script.push_back(in);
+    for (const Input& in : harness::leave_menu()) script.push_back(in);
+    script.push_back(hold(300, 300, 0, 4));
+    int polls = 0;
+    for (const Input& in : script) polls += in.polls;
+    harness::set_script(script);
+    std::vector<std::pair<int, int>> sizes;  // tile sizes from the first frame with the loaded map on
+    bool menu_seen = false;
+    harness::on_frame([&](const harness::Frame& f) {
+        if (map_cols == 50 || map_cols == 51) sizes.emplace_back(tile_width, tile_height);
+        menu_seen = menu_seen || (map_cols == 50 && f.at(400, 199) == frame_line);
+    });
+    int differing = -1;
+    harness::at_poll(polls, [&] {
+        render_map_view();
+        harness::Frame view = harness::capture_bitmap(view_bitmap);
+        render_reference_map_view();
+        harness::Frame reference = harness::capture_bitmap(view_bitmap);
+        differing = 0;
+        for (std::size_t i = 0; i < view.rgba.size(); ++i) differing += view.rgba[i] != reference.rgba[i];
+    });
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_TRUE(menu_seen);
+    ASSERT_GE(sizes.size(), 10u);
+    for (const auto& size : sizes) EXPECT_EQ(size, std::make_pair(16, 16));
+    EXPECT_EQ(map_cols, 51);  // the click on the columns' arrow stepped
+    EXPECT_EQ(tileset_cols, 8);
+    EXPECT_EQ(tileset_rows, 4);
+    EXPECT_EQ(differing, 0);
 }
