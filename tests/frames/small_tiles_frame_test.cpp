@@ -1,6 +1,6 @@
 // Tiles of 8 pixels in the running editor: painting, the picker, a Shift-drag
 // rectangle, a Ctrl-click fill and its undo, each on the cells the pointer's
-// pixel lies in, then Save.
+// pixel lies in, the palette at every scale step, then Save.
 #include "core/editor_state.h"
 #include "core/main_loop.h"
 #include "editor_script.h"
@@ -47,6 +47,7 @@ protected:
     }
     static constexpr int first_top = 4;  // the menu's exit takes polls 1 to 3
     std::vector<Input> script;
+    std::vector<std::pair<float, int>> expected_picks;  // palette scale and the tile picked
     int polls = 0;
     harness::WorkDir dir;
 };
@@ -89,6 +90,17 @@ TEST_F(SmallTiles, EightPixelCellsTakeEveryMapTool) {
     add(300, 430, 0, 2);
     harness::at_poll(next_top(), [&] { after_undo = page_1(); });
     add(300, 430, 0, 2);
+    // every palette scale step: a click on the middle of tile 18 (row 1, column 2) selects it
+    std::vector<std::pair<float, int>> picks;
+    for (float scale : {0.75f, 0.5f, 2.0f, 1.5f, 1.0f}) {
+        add(300, 430, 0, 1, {ALLEGRO_KEY_S});
+        add(300, 430, 0, 1);
+        const float cell = tile / scale;
+        harness::at_poll(next_top(), [] { selected_tile = 0; });
+        click(10 + static_cast<int>(2.5f * cell), 460 + static_cast<int>(1.5f * cell), 1);
+        harness::at_poll(next_top(), [&picks] { picks.emplace_back(palette_scale, selected_tile); });
+        expected_picks.emplace_back(scale, 18);
+    }
     add(738, 534, 0, 1);
     add(738, 534, 1, 2);  // Save
     add(300, 430, 0, 4);
@@ -111,6 +123,7 @@ TEST_F(SmallTiles, EightPixelCellsTakeEveryMapTool) {
     EXPECT_EQ(after_fill, filled);
     EXPECT_EQ(after_undo, expected);
     EXPECT_EQ(dir.read("map1.txt").substr(0, 27), "tiles.png\r\n8 8 60 40 1\r\n1\r\n");
+    EXPECT_EQ(picks, expected_picks);
     EXPECT_EQ(tile_width, tile);
     EXPECT_EQ(tileset_cols, 16);
 }
