@@ -620,6 +620,9 @@ TEST(CliImport, SmallTilesFromEightPixelsUp) {
         EXPECT_EQ(got[0][0][0][0], 0);  // gid 1 first, then gid 2
         EXPECT_EQ(got[0][0][2][3], 1);
         EXPECT_EQ(run_tarvilo(dir.path(), "check").status, 0) << tile;
+        ASSERT_EQ(run_tarvilo(dir.path(), "export tmx -o out").status, 0) << tile;
+        const std::string exported = file_text(dir / "out-page-01.tmx");
+        EXPECT_NE(exported.find("tilewidth=\"" + std::to_string(tile) + "\""), std::string::npos) << exported;
     }
 }
 
