@@ -25,7 +25,7 @@
 
 namespace {
 
-// A 100 x 60 map (larger than the view at both tile sizes) with every cell of the
+// A 100 x 60 map (larger than the view at every tile size) with every cell of the
 // three layers filled from a 10 x 6 tile-set with transparent pixels; layer 3 active.
 // state.range(1) 1 leaves layer 1 empty instead, so every cell carries the "?" box.
 void set_up(int tile_size, bool empty_layer1) {
@@ -93,7 +93,7 @@ void BM_plain_cell_by_cell(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_render_map_view)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_render_map_view)->ArgsProduct({{8, 20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_render_after_rest)->Args({60, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_drawn_passes)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_cell_by_cell)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);

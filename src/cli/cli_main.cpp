@@ -88,6 +88,9 @@ int run_command_line(int argc, char** argv) {
     import_app->add_option("--layers", importing.layers, "the three tile layers to take, by name: A,B,C")
         ->delimiter(',')
         ->expected(3);
+    import_app->footer(
+        "The editor holds tiles of 8 pixels and more on a side (the menu steps from 20 up; Shift held on "
+        "an arrow steps below 20, down to 8); smaller tiles are refused.");
 
     InitOptions init;
     std::string init_dir;

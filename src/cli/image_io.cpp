@@ -88,6 +88,10 @@ void save_png(const std::string& path, const Picture& picture) {
 }
 
 bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask& out) {
+    if (small_marker_cell(tw, th)) {  // the map view's pixel "?" needs no font
+        out = small_question_mark(tw, th);
+        return true;
+    }
     start_allegro();
     static bool fonts_started = false;
     if (!fonts_started && !(al_init_font_addon() && al_init_ttf_addon())) return false;

@@ -46,9 +46,10 @@ void check_map(TiledMap& map) {
                       ", the map's " + std::to_string(map.tile_width) + " x " + std::to_string(map.tile_height));
     if (ts.margin != 0 || ts.spacing != 0)
         refuse(f, "the tileset has a margin or spacing between its tiles; the editor cuts tiles edge to edge");
-    if (map.tile_width < min_tile_size || map.tile_height < min_tile_size)
+    if (map.tile_width < smallest_tile_size || map.tile_height < smallest_tile_size)
         refuse(f, "tiles of " + std::to_string(map.tile_width) + " x " + std::to_string(map.tile_height) +
-                      " are smaller than the editor's " + std::to_string(min_tile_size) + " pixels");
+                      " are too small; the editor holds tiles of " + std::to_string(smallest_tile_size) +
+                      " pixels and more on a side");
     std::string image_name = fs::path(ts.image).filename().string();
     if (!listable_image_name(image_name))
         refuse(f, "the tile-set image " + in_quotes(image_name) +

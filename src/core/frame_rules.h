@@ -18,8 +18,12 @@ constexpr bool may_scroll_view_left(int right_edge, int map_width) {
     return right_edge <= map_width + 7 || (right_edge > 800 && right_edge <= map_width + 9);
 }
 constexpr bool may_scroll_view_down(int bottom_edge, int map_height) { return bottom_edge <= map_height + 154; }
+// The upper bound H + th x th + 7 lies above the furthest a down step can take
+// the edge (H + 159) for tiles of 13 pixels and more; for smaller tiles it is
+// raised to H + 159, so a view scrolled to its bottom can always scroll back.
 constexpr bool may_scroll_view_up(int bottom_edge, int map_height, int tile_h) {
-    return bottom_edge >= 596 && bottom_edge <= map_height + tile_h * tile_h + 7;
+    const int reach = tile_h * tile_h + 7 < 159 ? 159 : tile_h * tile_h + 7;
+    return bottom_edge >= 596 && bottom_edge <= map_height + reach;
 }
 
 // Palette scrolling zones (the palette lies at (10, 460) to (409, 589)).

@@ -1,11 +1,12 @@
 // Rules of the map that the editor's screens and the command line share: the
-// smallest tile the menu sets, and which tile-set names line 1 of map1.txt can
+// tile sizes the menu steps to and the editor holds, and which tile-set names line 1 of map1.txt can
 // hold. The grid limits themselves are in grid.h, "???" in map_document.h.
 #pragma once
 
 #include <string_view>
 
-constexpr int min_tile_size = 20;  // the smallest tile width or height the menu sets
+constexpr int min_tile_size = 20;      // the smallest tile width or height the menu steps to without Shift
+constexpr int smallest_tile_size = 8;  // the smallest tile width or height the editor holds (import, Shift on the menu)
 
 // Whether a name holds a control character (a line feed, a carriage return,
 // DEL...): the map file keeps the tile-set name on one line, so such a name

@@ -129,6 +129,23 @@ int rows_reaching_down(const MapPictureSpec& layout) {
 
 }  // namespace
 
+GlyphMask small_question_mark(int tile_w, int tile_h) {
+    static const char* const rows[] = {".###.", "#...#", "...#.", "..#..", ".....", "..#.."};
+    const int pattern_w = 5, pattern_h = 6;
+    const int room_w = tile_w - 2, room_h = tile_h - 2;  // columns and rows 2..size-1
+    const int scale = std::max(1, std::min(room_w / pattern_w, room_h / pattern_h));
+    GlyphMask mask;
+    mask.width = pattern_w * scale;
+    mask.height = pattern_h * scale;
+    mask.x = 2 + std::max(0, room_w - mask.width) / 2;
+    mask.y = 2 + std::max(0, room_h - mask.height) / 2;
+    mask.coverage.resize(static_cast<std::size_t>(mask.width) * mask.height);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            mask.coverage[static_cast<std::size_t>(y) * mask.width + x] = rows[y / scale][x / scale] == '#' ? 255 : 0;
+    return mask;
+}
+
 int picture_width(const MapPictureSpec& layout) { return layout.map_cols * layout.tile_width; }
 int picture_height(const MapPictureSpec& layout) { return layout.map_rows * layout.tile_height; }
 

@@ -18,6 +18,12 @@ struct GlyphMask {
     std::vector<std::uint8_t> coverage;
 };
 
+// Cells narrower or lower than 20 pixels cannot hold the 20-pixel font's "?":
+// they show a small pixel "?" instead, five by six pixels scaled by a whole
+// factor to fit, centred in the tile area (columns and rows 2..size-1).
+constexpr bool small_marker_cell(int tile_w, int tile_h) { return tile_w < 20 || tile_h < 20; }
+GlyphMask small_question_mark(int tile_w, int tile_h);
+
 struct MapPictureSpec {
     int tile_width = 0, tile_height = 0;
     int map_cols = 0, map_rows = 0;

@@ -1,6 +1,7 @@
 // The fixed parts of the info screen that tests check without a display: the
 // close button's hot zone, the help lines' place in the text table, the credit,
-// and the second page: its built-in text and the keys that turn to it and back.
+// and the second and third pages: their built-in text and the keys that turn
+// to them and back.
 #pragma once
 
 #include "core/ui_text.h"
@@ -54,9 +55,31 @@ inline constexpr const char* info_keys_lines[] = {
 constexpr int info_keys_line_count = static_cast<int>(sizeof info_keys_lines / sizeof info_keys_lines[0]);
 static_assert(info_keys_line_count <= info_help_lines, "the second page holds as many lines as the first");
 
-// The page shown after a frame's keys: forward (Right arrow, Page Down) turns
-// to the second page, back (Left arrow, Page Up) to the first; both at once keep it.
+// The third page: the tile sizes the editor holds and how the menu reaches them.
+inline constexpr const char* info_tiles_heading = "TARVILO  -  TILE SIZES";
+inline constexpr const char* info_tiles_lines[] = {
+    "The editor holds tiles of 8 pixels and more on a side, such as the 8 and 16 pixel tiles",
+    "most tile art is drawn at. The menu's arrows step the tile width and height from 20 up;",
+    "hold Shift on a left arrow to step below 20, down to 8. A size already below 20 (a loaded",
+    "map's 16, say) steps on down to 8 without Shift and keeps its value through the menu.",
+    "A step below the smallest size wraps to the image's size; a step past the image's size",
+    "wraps to 20, or to 8 with Shift or from below 20.",
+    "tarvilo import takes maps of such tiles and refuses tiles under 8 pixels.",
+};
+constexpr int info_tiles_line_count = static_cast<int>(sizeof info_tiles_lines / sizeof info_tiles_lines[0]);
+static_assert(info_tiles_line_count <= info_help_lines, "the third page holds as many lines as the first");
+
+constexpr int info_page_count = 3;
+// The middle page's hint to the third, right-aligned in its heading row (font_14).
+inline constexpr const char* info_more_hint = "Tile sizes: Right arrow or Page Down  >";
+constexpr int info_more_hint_right = 760;
+constexpr int info_more_hint_y = 92;
+
+// The page shown after a frame's key presses: forward (Right arrow, Page Down)
+// turns one page on, back (Left arrow, Page Up) one page back, within the
+// pages; both at once keep the page.
 constexpr int next_info_page(int page, bool forward, bool back) {
     if (forward == back) return page;
-    return forward ? 1 : 0;
+    if (forward) return page + 1 < info_page_count ? page + 1 : page;
+    return page > 0 ? page - 1 : 0;
 }

@@ -1,5 +1,6 @@
 // The info screen: a page of help text from the text table over the editor,
-// and a second page of the program's own text on the keys, with a close
+// a second page of the program's own text on the keys and a third on the
+// tile sizes, with a close
 // button, until the user closes it or presses ESC.
 #include "core/editor_state.h"
 #include "core/input.h"
@@ -27,6 +28,13 @@ static void draw_keys_text() {
                      info_keys_lines[k]);
 }
 
+static void draw_tiles_text() {
+    al_draw_text(font_16, al_map_rgb(0, 66, 66), 40, 90, ALLEGRO_ALIGN_LEFT, info_tiles_heading);
+    for (int k = 0; k < info_tiles_line_count; ++k)
+        al_draw_text(font_16, al_map_rgb(20, 120, 120), 40, info_help_line_y(k), ALLEGRO_ALIGN_LEFT,
+                     info_tiles_lines[k]);
+}
+
 // A page is drawn once when it is shown, over the map view as last rendered
 // (the page's rectangle covers the other page).
 static void draw_info_page(int page) {
@@ -37,8 +45,13 @@ static void draw_info_page(int page) {
     al_draw_rectangle(25, 75, 775, 565, al_map_rgb(0, 0, 0), 2);
     if (page == 0)
         draw_help_text();
-    else
+    else if (page == 1)
         draw_keys_text();
+    else
+        draw_tiles_text();
+    if (page == 1)
+        al_draw_text(font_14, al_map_rgb(0, 66, 66), info_more_hint_right, info_more_hint_y, ALLEGRO_ALIGN_RIGHT,
+                     info_more_hint);
     al_draw_text(font_16, al_map_rgb(130, 150, 150), 40, 535, ALLEGRO_ALIGN_LEFT, info_credit_line);
     al_draw_text(font_14, al_map_rgb(0, 66, 66), info_hint_right, info_hint_y, ALLEGRO_ALIGN_RIGHT,
                  page == 0 ? info_next_page_hint : info_previous_page_hint);
@@ -57,6 +70,7 @@ static bool key_down(int key) { return al_key_down(&keyboard_state, key); }
 
 void show_info_screen() {
     int page = 0;
+    bool forward_was_down = false, back_was_down = false;  // a page turns once per press
     draw_info_page(page);
     for (;;) {
         // ESC returns without a poll of its own, so the main loop sees the same key and quits.
@@ -65,8 +79,11 @@ void show_info_screen() {
             return;
         }
         poll_input();
-        int wanted = next_info_page(page, key_down(ALLEGRO_KEY_RIGHT) || key_down(ALLEGRO_KEY_PGDN),
-                                    key_down(ALLEGRO_KEY_LEFT) || key_down(ALLEGRO_KEY_PGUP));
+        const bool forward = key_down(ALLEGRO_KEY_RIGHT) || key_down(ALLEGRO_KEY_PGDN);
+        const bool back = key_down(ALLEGRO_KEY_LEFT) || key_down(ALLEGRO_KEY_PGUP);
+        int wanted = next_info_page(page, forward && !forward_was_down, back && !back_was_down);
+        forward_was_down = forward;
+        back_was_down = back;
         if (wanted != page) draw_info_page(page = wanted);
         bool pointed = in_info_close_button(mouse_x, mouse_y);
         if (pointed) command = info_close_command;

@@ -47,17 +47,29 @@ constexpr MenuSizes step_menu_item(MenuSizes sizes, int item) {
     return sizes;
 }
 
-// A tile size below 20 wraps to the image's size, one above the image's size to 20.
-// With an image smaller than 20 pixels the two rules can leave 20 or the image size.
-constexpr int limit_tile_size(int tile, int image) {
-    if (tile < min_tile_size) tile = image;
-    if (image < tile) tile = min_tile_size;
+// The floor of one tile dimension in a frame: the menu's usual 20, or the
+// editor's smallest tile size (8) while Shift is held or while the value was
+// already below 20 before this frame's step, so a loaded 16-pixel map keeps
+// its tiles and Shift steps on below 20.
+constexpr int tile_size_floor(int before_step, bool shift) {
+    return shift || before_step < min_tile_size ? smallest_tile_size : min_tile_size;
+}
+
+// A tile size below the floor wraps to the image's size, one above the image's
+// size to the floor. With an image smaller than the floor the two rules can
+// leave the floor or the image size.
+constexpr int limit_tile_size(int tile, int image, int floor) {
+    if (tile < floor) tile = image;
+    if (image < tile) tile = floor;
     return tile;
 }
 
-constexpr MenuSizes limit_tile_sizes(MenuSizes sizes, int image_width, int image_height) {
-    sizes.tile_width = limit_tile_size(sizes.tile_width, image_width);
-    sizes.tile_height = limit_tile_size(sizes.tile_height, image_height);
+// The tile-size limits of one frame; `before` holds the sizes before this
+// frame's step, which choose each dimension's floor.
+constexpr MenuSizes limit_tile_sizes(MenuSizes sizes, const MenuSizes& before, bool shift, int image_width,
+                                     int image_height) {
+    sizes.tile_width = limit_tile_size(sizes.tile_width, image_width, tile_size_floor(before.tile_width, shift));
+    sizes.tile_height = limit_tile_size(sizes.tile_height, image_height, tile_size_floor(before.tile_height, shift));
     return sizes;
 }
 
@@ -78,8 +90,10 @@ constexpr MenuSizes limit_map_sizes(MenuSizes sizes, int hovered) {
 
 // The numbers after one menu frame: with the left button alone down now, the
 // hovered item's step and the tile-size limits; the map-size limits always.
-constexpr MenuSizes menu_frame_sizes(MenuSizes sizes, int hovered, int buttons_now, int image_width, int image_height) {
-    if (buttons_now == 1) sizes = limit_tile_sizes(step_menu_item(sizes, hovered), image_width, image_height);
+constexpr MenuSizes menu_frame_sizes(MenuSizes sizes, int hovered, int buttons_now, bool shift, int image_width,
+                                     int image_height) {
+    if (buttons_now == 1)
+        sizes = limit_tile_sizes(step_menu_item(sizes, hovered), sizes, shift, image_width, image_height);
     return limit_map_sizes(sizes, hovered);
 }
 

@@ -83,11 +83,16 @@ static void store_sizes(const MenuSizes& sizes) {
     map_rows = sizes.map_rows;
 }
 
+// Shift as of this frame's poll: it lets the tile sizes step below 20.
+static bool shift_down() {
+    return al_key_down(&keyboard_state, ALLEGRO_KEY_LSHIFT) || al_key_down(&keyboard_state, ALLEGRO_KEY_RSHIFT);
+}
+
 // Steps and tile-size limits while the left button alone is down now, with the
 // pause that paces a held arrow; the map-size limits in every frame.
 static void update_sizes() {
     int buttons_now = mouse_state.buttons;
-    store_sizes(menu_frame_sizes(current_sizes(), command, buttons_now, image_width, image_height));
+    store_sizes(menu_frame_sizes(current_sizes(), command, buttons_now, shift_down(), image_width, image_height));
     if (buttons_now == 1) pause_seconds(step_pause(repeat_flag));
 }
 
@@ -202,13 +207,13 @@ bool run_menu_frame() {
     return true;
 }
 
-// Scroll offsets back to 0; the tile-size limits once more, for an image chosen
-// in the very frame that left the menu; and, while no image is chosen, a
+// Scroll offsets back to 0; the tile-size limits once more (a tile size below
+// 20 keeps its floor of 8), for an image chosen in the very frame that left the menu; and, while no image is chosen, a
 // one-tile tile-set of the tile size in (58, 88, 88).
 void leave_menu_screen() {
     palette_scroll_x = palette_scroll_y = view_scroll_x = view_scroll_y = 0;
-    store_sizes(
-        limit_tile_sizes(current_sizes(), al_get_bitmap_width(tileset_bitmap), al_get_bitmap_height(tileset_bitmap)));
+    store_sizes(limit_tile_sizes(current_sizes(), current_sizes(), shift_down(), al_get_bitmap_width(tileset_bitmap),
+                                 al_get_bitmap_height(tileset_bitmap)));
     if (!tileset_chosen()) {
         replace_tileset_bitmap(tile_width, tile_height);
         al_set_target_bitmap(tileset_bitmap);
@@ -219,7 +224,7 @@ void leave_menu_screen() {
 
 void enter_menu_screen() {
     // While no image is chosen, only the placeholder's size is used: the tile
-    // size steps within 20..100.
+    // size steps within 20..100 (8..100 with Shift).
     if (!tileset_chosen() || !tileset_bitmap) replace_tileset_bitmap(100, 100);
     draw_static_menu();
     al_set_target_backbuffer(display);

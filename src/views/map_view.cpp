@@ -7,6 +7,7 @@
 #include "core/conflicts.h"
 #include "core/editor_state.h"
 #include "core/still_frames.h"
+#include "picture/map_picture.h"
 #include "picture/map_view_geometry.h"
 #include "picture/map_view_pixels.h"
 #include "views/texture_upload.h"
@@ -91,9 +92,28 @@ void blit_region(ALLEGRO_BITMAP* source, const TileSource& s, int x, int y) {
     al_draw_bitmap_region(source, s.x, s.y, s.w, s.h, x, y, 0);
 }
 
-void draw_question_mark(int x, int y) {
-    count_call();
-    al_draw_text(font_20, glyph_colour(), x, y, ALLEGRO_ALIGN_CENTRE, "?");
+// The small pixel "?" of cells under 20 pixels, one rectangle per run of ink.
+void draw_small_question_mark(int x0, int y0, bool counted) {
+    const GlyphMask mask = small_question_mark(tile_width, tile_height);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width;) {
+            int end = x;
+            while (end < mask.width && mask.coverage[static_cast<std::size_t>(y) * mask.width + end]) ++end;
+            if (end > x) {
+                if (counted) count_call();
+                al_draw_filled_rectangle(x0 + mask.x + x, y0 + mask.y + y, x0 + mask.x + end, y0 + mask.y + y + 1,
+                                         glyph_colour());
+            }
+            x = std::max(end, x + 1);
+        }
+}
+
+// The "?" of a marked cell with its corner at (x0, y0); `counted` when it is
+// part of the render rather than of the marker picture.
+void draw_question_mark(int x0, int y0, bool counted = true) {
+    if (small_marker_cell(tile_width, tile_height)) return draw_small_question_mark(x0, y0, counted);
+    if (counted) count_call();
+    al_draw_text(font_20, glyph_colour(), x0 + tile_width / 2, y0 + tile_height / 3 - 2, ALLEGRO_ALIGN_CENTRE, "?");
 }
 
 // The quads of a list in memory: six vertices each, corners in the first and third.
@@ -166,7 +186,7 @@ void draw_cell_plain(int row, int col) {
     draw_tile_plain(window_cell_value(1, row, col), x0, y0);
     if (has_marker(row, col)) {
         fill_rect(x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1, box_colour());
-        draw_question_mark(x0 + tw / 2, y0 + th / 3 - 2);
+        draw_question_mark(x0, y0);
     }
     outline_rect(x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1);
     for (int layer = 2; layer <= layers_drawn(); ++layer) {
@@ -234,6 +254,11 @@ MarkerPicture marker;
 // lie where the picture can stand for it: inside the cell's columns u 1..tw-1 and
 // in rows 2 to 2 x th - 1 (at most into the tile area of the cell below).
 bool question_mark_rows(int tw, int th, int* bottom) {
+    if (small_marker_cell(tw, th)) {
+        const GlyphMask mask = small_question_mark(tw, th);
+        *bottom = mask.y + mask.height - 1;
+        return true;
+    }
     int bx, by, bw, bh;
     al_get_text_dimensions(font_20, "?", &bx, &by, &bw, &bh);
     int left = tw / 2 - al_get_text_width(font_20, "?") / 2 + bx;
@@ -252,7 +277,7 @@ ALLEGRO_BITMAP* draw_marker_picture(int tw, int th, int count) {
     al_clear_to_color(black);
     for (int x0 = 0; x0 < count * tw; x0 += tw) {
         al_draw_filled_rectangle(x0 + 1, 1, x0 + tw + 3, th + 1, box_colour());
-        al_draw_text(font_20, glyph_colour(), x0 + tw / 2, th / 3 - 2, ALLEGRO_ALIGN_CENTRE, "?");
+        draw_question_mark(x0, 0, false);
         al_draw_rectangle(x0 + 1, 1, x0 + tw + 3, th + 1, black, 1);
     }
     al_draw_filled_rectangle(count * tw, 0, count * tw + 1, th + 1, black);

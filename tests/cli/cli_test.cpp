@@ -543,7 +543,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "layer \"a\": the CSV data holds something other than tile numbers"},
         Refusal{"import_csv_short", with_map(map_text([](MapText& m) { m.csv = "2,2,2,\n2,2"; })), "import in.tmx", 1,
                 "layer \"a\": the data holds 5 cells, the map has 12"},
-        Refusal{"import_small_tiles", with_map(map_text([](MapText& m) { m.tile = 16; })), "import in.tmx", 1, "smaller than the editor's 20 pixels"},
+        Refusal{"import_small_tiles", with_map(map_text([](MapText& m) { m.tile = 7; })), "import in.tmx", 1,
+                "tiles of 7 x 7 are too small; the editor holds tiles of 8 pixels and more on a side"},
         Refusal{"import_tiles_beyond_image", with_map(map_text([](MapText& m) { m.tile = 200; })), "import in.tmx", 1,
                 "larger than the tile-set image (256 x 128)"},
         Refusal{"import_too_wide", with_map(map_text([](MapText& m) { m.width = 1001; })), "import in.tmx", 1, "1 to 1000 columns and rows"},
@@ -600,6 +601,29 @@ TEST(CliImport, LayersPicksThreeByNameAndSkipsObjectLayers) {
     EXPECT_EQ(got[1][0][0][0], 0);  // layer a: gid 1 first, then gid 2
     EXPECT_EQ(got[1][0][0][1], 1);
     EXPECT_EQ(got[2][0][0][0], 2);  // layer extra0: gid 3 first
+}
+
+// Tiles of 8 and 16 pixels, the sizes most tile art is drawn at, import as they are.
+TEST(CliImport, SmallTilesFromEightPixelsUp) {
+    for (int tile : {8, 16}) {
+        TempDir dir;
+        MapText m;
+        m.tile = tile;
+        with_map(m)(dir.path());
+        Result r = run_tarvilo(dir.path(), "import in.tmx");
+        ASSERT_EQ(r.status, 0) << tile << ": " << r.err;
+        MapSize size;
+        std::string tileset;
+        Cells got = read_cells(dir.path(), size, tileset);
+        EXPECT_EQ(size.tile_width, tile);
+        EXPECT_EQ(size.tile_height, tile);
+        EXPECT_EQ(got[0][0][0][0], 0);  // gid 1 first, then gid 2
+        EXPECT_EQ(got[0][0][2][3], 1);
+        EXPECT_EQ(run_tarvilo(dir.path(), "check").status, 0) << tile;
+        ASSERT_EQ(run_tarvilo(dir.path(), "export tmx -o out").status, 0) << tile;
+        const std::string exported = file_text(dir / "out-page-01.tmx");
+        EXPECT_NE(exported.find("tilewidth=\"" + std::to_string(tile) + "\""), std::string::npos) << exported;
+    }
 }
 
 TEST(CliImport, ForceReplacesAnExistingMapSet) {
@@ -729,6 +753,8 @@ TEST(CliHelp, HelpAndVersionNeedNoMapSet) {
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << args;
     }
+    Result import_help = run_tarvilo(dir.path(), "import --help");
+    EXPECT_NE(import_help.out.find("tiles of 8 pixels and more"), std::string::npos) << import_help.out;
     Result v = run_tarvilo(dir.path(), "--version");
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("tarvilo ", 0), 0u) << v.out;

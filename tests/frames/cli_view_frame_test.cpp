@@ -83,6 +83,7 @@ TEST_P(CliView, MatchesTheEditorsRenderWithinOne) {
 INSTANTIATE_TEST_SUITE_P(Maps, CliView,
                          testing::Values(ViewCase{32, 32, 20, 12, 1}, ViewCase{32, 32, 20, 12, 3},
                                          ViewCase{20, 20, 39, 22, 2}, ViewCase{60, 45, 13, 9, 3},
-                                         ViewCase{23, 37, 30, 11, 3}));
+                                         ViewCase{23, 37, 30, 11, 3}, ViewCase{16, 16, 40, 25, 1},
+                                         ViewCase{8, 8, 90, 50, 3}, ViewCase{19, 8, 40, 50, 2}));
 
 }  // namespace

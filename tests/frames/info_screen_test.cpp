@@ -231,3 +231,41 @@ TEST_F(InfoScreen, ReadsTheTextTableAgainOnEveryOpening) {
                                     {20, 120, 120}));
     EXPECT_EQ(ui_text[text_first_help_line], "100% new help line");
 }
+
+// The third page, on the tile sizes: Page Down from the keys page, whose
+// heading row names it; a held key turns one page only, and Page Up goes back.
+TEST_F(InfoScreen, ThirdPageOnTileSizesFollowsTheKeysPage) {
+    EditorScript s;
+    int first = open_info(s);
+    s.raw(hold(300, 300, 0, 2));
+    s.raw(hold(300, 300, 0, 3, {ALLEGRO_KEY_PGDN}));  // held: the keys page only
+    s.raw(hold(300, 300, 0, 2));
+    s.raw(hold(300, 300, 0, 2, {ALLEGRO_KEY_PGDN}));  // the tile sizes
+    s.raw(hold(300, 300, 0, 2));
+    s.raw(hold(300, 300, 0, 2, {ALLEGRO_KEY_RIGHT}));  // no page after the third
+    s.raw(hold(300, 300, 0, 2));
+    s.raw(hold(300, 300, 0, 2, {ALLEGRO_KEY_PGUP}));  // back to the keys
+    s.raw(hold(300, 300, 0, 2));
+    harness::keep_frames(200);
+    run(s);
+    const Rgb heading{0, 66, 66};
+    auto page_shown = [&](int poll) {
+        const Frame& f = frame_shown_after(poll);
+        if (harness::text_shown(f, 16, 40, 90, ALLEGRO_ALIGN_LEFT, info_tiles_heading, heading) &&
+            harness::text_shown(f, 16, 40, 118, ALLEGRO_ALIGN_LEFT, info_tiles_lines[0], {20, 120, 120}) &&
+            harness::text_shown(f, 14, info_hint_right, info_hint_y, ALLEGRO_ALIGN_RIGHT, info_previous_page_hint,
+                                heading))
+            return 2;
+        if (harness::text_shown(f, 16, 40, 90, ALLEGRO_ALIGN_LEFT, info_keys_heading, heading) &&
+            harness::text_shown(f, 14, info_more_hint_right, info_more_hint_y, ALLEGRO_ALIGN_RIGHT, info_more_hint,
+                                heading))
+            return 1;
+        if (harness::text_shown(f, 16, 40, 90, ALLEGRO_ALIGN_LEFT, ui_text[text_help_heading], heading)) return 0;
+        return -1;
+    };
+    // polls from the screen's first: 2 idle, 3 Page Down, 2, 2 Page Down, 2, 2 Right, 2, 2 Page Up, 2
+    const int after[] = {1, 3, 4, 6, 8, 10, 12, 14, 16, 18};
+    const int expected[] = {0, 1, 1, 1, 2, 2, 2, 2, 1, 1};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(page_shown(first + after[i]), expected[i]) << "frame after poll " << first + after[i];
+}

@@ -2,6 +2,7 @@
 // both render the same state and every pixel of view_bitmap must agree, over
 // a table of tile sizes, scroll offsets, layers, map sizes and tile-sets.
 #include "core/editor_state.h"
+#include "core/frame_rules.h"
 #include "core/layer_ops.h"
 #include "core/startup.h"
 #include "harness.h"
@@ -125,9 +126,13 @@ const Case cases[] = {
     // a tall map: rows from 200 on, and columns beyond its 200 with no slot
     {20, 20, 200, 1000, 3209, 19559, 3, 200, 120, 200, 1000, 70},
     {20, 20, 200, 1000, 3209, 3990, 2, 200, 120, 200, 1000, 70},
-    // tiles small enough that the "?" does not fit in a cell
+    // tiles under 20 pixels: the pixel "?"
     {13, 13, 100, 60, 4, 4, 3, 130, 130, 100, 60, 90},
     {8, 11, 150, 60, 0, 0, 2, 80, 88, 150, 60, 90},
+    {16, 16, 70, 40, -9, 7, 1, 128, 64, 70, 40, 40},
+    {8, 8, 130, 80, 3, -9, 1, 128, 64, 130, 80, 140},
+    {19, 8, 60, 80, 11, 5, 3, 190, 64, 60, 80, 60},
+    {8, 8, 40, 20, 0, 0, 2, 64, 32, 50, 30, 40},
 };
 
 // Where the "?" fits in a cell the view is composed in memory and put on the
@@ -195,6 +200,50 @@ TEST_F(MapViewReference, SamePixelsForEmptyMaps) {
         c.max_tile = 0;
         c.paint_cols = c.paint_rows = 0;
         EXPECT_EQ(differences(c, 0), 0) << describe(c);
+    }
+}
+
+// 16- and 8-pixel maps larger than the view, stepped by the main loop's arrow
+// keys' 5 pixels to the right edge, the bottom, back to the left and to the top:
+// at each edge and on the way the view's own bitmap equals the reference, and
+// the way back ends where it began.
+TEST_F(MapViewReference, SmallTilesScrolledToEveryEdgeAndBack) {
+    for (Case c :
+         {Case{16, 16, 70, 40, 0, 0, 3, 128, 64, 70, 40, 40}, Case{8, 8, 130, 80, 0, 0, 2, 128, 64, 130, 80, 140},
+          Case{8, 8, 130, 80, 0, 0, 1, 64, 32, 60, 30, 40}}) {
+        set_up(c, 5);
+        const int width = c.cols * c.tw, height = c.rows * c.th;
+        int right = 800, bottom = 600, steps = 0;
+        auto check = [&](const char* where) {
+            view_scroll_x = right - 800;
+            view_scroll_y = bottom - 600;
+            EXPECT_EQ(differences_now(), 0)
+                << where << " at (" << view_scroll_x << ", " << view_scroll_y << "), " << describe(c);
+        };
+        for (; may_scroll_view_right(right, width); ++steps) {
+            right += 5;
+            if (steps % 37 == 0) check("on the way right");
+        }
+        EXPECT_GE(right, width + 5);
+        check("right edge");
+        for (; may_scroll_view_down(bottom, height); ++steps) {
+            bottom += 5;
+            if (steps % 37 == 0) check("on the way down");
+        }
+        EXPECT_GE(bottom, height + 155);
+        check("bottom right");
+        for (; may_scroll_view_left(right, width); ++steps) {
+            right -= 5;
+            if (steps % 37 == 0) check("on the way left");
+        }
+        EXPECT_LE(right, 800) << describe(c);
+        check("bottom left");
+        for (; may_scroll_view_up(bottom, height, c.th); ++steps) {
+            bottom -= 5;
+            if (steps % 37 == 0) check("on the way up");
+        }
+        EXPECT_LE(bottom, 600) << describe(c);
+        check("back at the top left");
     }
 }
 

@@ -3,8 +3,11 @@
 // image, and ESC.
 #include "core/editor_state.h"
 #include "core/main_loop.h"
+#include "editor_script.h"
 #include "harness.h"
+#include "reference_map_view.h"
 #include "text_probe.h"
+#include "views/views.h"
 
 #include <allegro5/allegro_font.h>
 #include <gtest/gtest.h>
@@ -209,4 +212,111 @@ TEST_F(MenuScreen, EscapeOnTheMenuEndsTheProgram) {
     EXPECT_EQ(harness::polls(), 4);
     EXPECT_EQ(harness::frames_shown(), 4u);  // the menu's four frames, no editor frame
     EXPECT_EQ(display, nullptr);
+}
+
+// Shift held on a left arrow steps a tile size of 20 to 19; from there plain
+// steps go on down to 8, and 8 stepped left wraps to the image's size (the 100
+// x 100 stand-in). 19 stepped right gives 20, from which a plain left step
+// wraps to the image's size again.
+TEST_F(MenuScreen, ShiftStepsTheTileSizeBelow20DownTo8) {
+    constexpr int tile_width_left_x = 543;
+    tile_height = 20;
+    std::vector<std::pair<int, int>> sizes;
+    harness::on_frame([&](const harness::Frame&) { sizes.emplace_back(tile_width, tile_height); });
+    const std::vector<int> shift = {ALLEGRO_KEY_LSHIFT};
+    start({hold(tile_height_left_x, tile_height_y, 0, 1), hold(tile_height_left_x, tile_height_y, 1, 1, shift),
+           hold(tile_height_left_x, tile_height_y, 0, 1), hold(tile_height_left_x, tile_height_y, 1, 1),
+           hold(tile_height_left_x, tile_height_y, 0, 1), hold(tile_height_left_x, tile_height_y, 1, 10),
+           hold(tile_height_left_x, tile_height_y, 0, 1), hold(tile_height_left_x, tile_height_y, 1, 1),
+           hold(tile_height_left_x, tile_height_y, 0, 1),
+           // the width: 20 with Shift, then right from 19, then a plain left step
+           hold(tile_width_left_x, tile_width_y, 0, 1), hold(tile_width_left_x, tile_width_y, 1, 1, shift),
+           hold(tile_width_right_x, tile_width_y, 0, 1), hold(tile_width_right_x, tile_width_y, 1, 1),
+           hold(tile_width_left_x, tile_width_y, 0, 1), hold(tile_width_left_x, tile_width_y, 1, 1),
+           hold(tile_width_left_x, tile_width_y, 0, 1)});
+    tile_width = 20;
+    ASSERT_EQ(run_program(), 0);
+    std::vector<int> heights, widths_seen;
+    for (std::size_t i = 0; i < sizes.size() && i < 25; ++i) {
+        heights.push_back(sizes[i].second);
+        widths_seen.push_back(sizes[i].first);
+    }
+    ASSERT_EQ(heights.size(), 25u);
+    EXPECT_EQ(std::vector<int>(heights.begin(), heights.begin() + 19),
+              (std::vector<int>{20, 19, 19, 18, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 8, 100, 100, 100}));
+    EXPECT_EQ(std::vector<int>(widths_seen.begin() + 19, widths_seen.end()),
+              (std::vector<int>{19, 19, 20, 20, 100, 100}));
+    EXPECT_EQ(tile_width, 100);
+    EXPECT_EQ(tile_height, 100);
+}
+
+// A 16 x 16 tile size (a loaded or restored map) keeps its 16 through clicks
+// on other arrows, on no arrow, and through leaving the menu.
+TEST_F(MenuScreen, SixteenPixelTilesSurviveClicksAndLeaving) {
+    tile_width = 16;
+    tile_height = 16;
+    std::vector<std::pair<int, int>> sizes;
+    int image_w = 0, image_h = 0;  // the tile-set as the last frame (in the editor) saw it
+    harness::on_frame([&](const harness::Frame&) {
+        sizes.emplace_back(tile_width, tile_height);
+        image_w = al_get_bitmap_width(tileset_bitmap);
+        image_h = al_get_bitmap_height(tileset_bitmap);
+    });
+    start({hold(604, 295, 0, 1), hold(604, 295, 1, 1), hold(604, 295, 0, 1), hold(300, 300, 0, 1), hold(300, 300, 1, 3),
+           hold(300, 300, 0, 1)});
+    const int cols = map_cols;
+    ASSERT_EQ(run_program(), 0);
+    ASSERT_GE(sizes.size(), 8u);
+    for (const auto& s : sizes) EXPECT_EQ(s, std::make_pair(16, 16));
+    EXPECT_EQ(map_cols, cols + 1);  // the click on the columns' arrow did step
+    EXPECT_EQ(tile_width, 16);
+    EXPECT_EQ(tile_height, 16);
+    EXPECT_EQ(tileset_cols, 1);  // the one-tile stand-in of 16 x 16
+    EXPECT_EQ(tileset_rows, 1);
+    EXPECT_EQ(image_w, 16);
+    EXPECT_EQ(image_h, 16);
+}
+
+// A 16-pixel map set loaded by the Load button keeps its tiles through a visit
+// to the menu with clicks on it, and the view then draws it as the reference does.
+TEST_F(MenuScreen, ALoadedSixteenPixelMapKeepsItsTilesThroughTheMenu) {
+    harness::use_tileset("tiles.png", 16, 16, 8, 4);  // 128 x 64
+    std::string map1 = "tiles.png\r\n16 16 50 30 1\r\n1\r\n";
+    for (int i = 0; i < 50 * 30; ++i) map1 += std::to_string(i % 7 == 0 ? -1 : i % 32) + (i % 50 == 49 ? "\r\n" : " ");
+    dir.write("map1.txt", map1);
+    std::vector<Input> script = harness::leave_menu();
+    // Load, then the Menu button held until the menu runs, then the columns'
+    // right arrow clicked and a click on no arrow
+    for (const Input& in : {hold(300, 300, 0, 2), hold(630, 558, 1, 4), hold(630, 558, 0, 6), hold(636, 534, 0, 2),
+                            hold(636, 534, 1, 3), hold(636, 534, 0, 2), hold(604, 295, 0, 1), hold(604, 295, 1, 1),
+                            hold(604, 295, 0, 1), hold(300, 300, 0, 1), hold(300, 300, 1, 2), hold(300, 300, 0, 1)})
+        script.push_back(in);
+    for (const Input& in : harness::leave_menu()) script.push_back(in);
+    script.push_back(hold(300, 300, 0, 4));
+    int polls = 0;
+    for (const Input& in : script) polls += in.polls;
+    harness::set_script(script);
+    std::vector<std::pair<int, int>> sizes;  // tile sizes from the first frame with the loaded map on
+    bool menu_seen = false;
+    harness::on_frame([&](const harness::Frame& f) {
+        if (map_cols == 50 || map_cols == 51) sizes.emplace_back(tile_width, tile_height);
+        menu_seen = menu_seen || (map_cols == 50 && f.at(400, 199) == frame_line);
+    });
+    int differing = -1;
+    harness::at_poll(polls, [&] {
+        render_map_view();
+        harness::Frame view = harness::capture_bitmap(view_bitmap);
+        render_reference_map_view();
+        harness::Frame reference = harness::capture_bitmap(view_bitmap);
+        differing = 0;
+        for (std::size_t i = 0; i < view.rgba.size(); ++i) differing += view.rgba[i] != reference.rgba[i];
+    });
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_TRUE(menu_seen);
+    ASSERT_GE(sizes.size(), 10u);
+    for (const auto& size : sizes) EXPECT_EQ(size, std::make_pair(16, 16));
+    EXPECT_EQ(map_cols, 51);  // the click on the columns' arrow stepped
+    EXPECT_EQ(tileset_cols, 8);
+    EXPECT_EQ(tileset_rows, 4);
+    EXPECT_EQ(differing, 0);
 }

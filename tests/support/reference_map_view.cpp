@@ -1,9 +1,10 @@
 // The map view drawn the slow, obvious way: per cell the layer-1 tile, the
-// empty-cell box with its "?", the outline, then dim and the higher layers up
+// empty-cell box with its "?" (a pixel "?" in cells under 20 pixels), the outline, then dim and the higher layers up
 // to the active one. The real renderer must give the very same pixels.
 #include "reference_map_view.h"
 
 #include "core/editor_state.h"
+#include "picture/map_picture.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
@@ -30,6 +31,16 @@ void dim(int x0, int y0) {
     al_draw_filled_rectangle(x0 + 1, y0 + 1, x0 + tile_width, y0 + tile_height, al_map_rgba(0, 0, 0, 50));
 }
 
+// The pixel "?" of cells under 20 pixels, one pixel at a time.
+void draw_small_question_mark(int x0, int y0) {
+    const GlyphMask mask = small_question_mark(tile_width, tile_height);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (mask.coverage[static_cast<std::size_t>(y) * mask.width + x])
+                al_draw_filled_rectangle(x0 + mask.x + x, y0 + mask.y + y, x0 + mask.x + x + 1, y0 + mask.y + y + 1,
+                                         al_map_rgb(38, 68, 68));
+}
+
 int cell_value(const LayerGrid& grid, int row, int col) { return get_cell(grid, cell_index(current_page, row, col)); }
 
 void draw_cell(int row, int col) {
@@ -41,7 +52,10 @@ void draw_cell(int row, int col) {
     if (in_grid) draw_tile(v1, x0, y0);
     if (in_grid && v1 < 0 && row < map_rows && col < map_cols) {
         al_draw_filled_rectangle(x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1, al_map_rgb(22, 55, 55));
-        al_draw_text(font_20, al_map_rgb(38, 68, 68), x0 + tw / 2, y0 + th / 3 - 2, ALLEGRO_ALIGN_CENTRE, "?");
+        if (small_marker_cell(tw, th))
+            draw_small_question_mark(x0, y0);
+        else
+            al_draw_text(font_20, al_map_rgb(38, 68, 68), x0 + tw / 2, y0 + th / 3 - 2, ALLEGRO_ALIGN_CENTRE, "?");
     }
     al_draw_rectangle(x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1, al_map_rgb(0, 0, 0), 1);
     if (active_layer == 1) return;

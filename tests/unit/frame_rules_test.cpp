@@ -39,6 +39,25 @@ TEST(ViewLimits, VerticalLimits) {
     EXPECT_FALSE(may_scroll_view_up(595, 600, 60));
 }
 
+// Down steps of 2 and 5 pixels, in any mix, stop at most at H + 159; from
+// there an up step is allowed for every tile height the editor holds.
+TEST(ViewLimits, SmallTilesScrollBackFromTheBottom) {
+    for (int tile_h = 8; tile_h <= 24; ++tile_h) {
+        const int height = 60 * tile_h;
+        for (int twos = 0; twos < 40; ++twos) {
+            int edge = 600;
+            for (int i = 0; i < twos && may_scroll_view_down(edge, height); ++i) edge += 2;
+            while (may_scroll_view_down(edge, height)) edge += 5;
+            EXPECT_LE(edge, height + 159);
+            EXPECT_TRUE(may_scroll_view_up(edge, height, tile_h)) << "tile " << tile_h << ", edge " << edge;
+        }
+    }
+    // tiles of 20 pixels and more keep H + th x th + 7
+    EXPECT_TRUE(may_scroll_view_up(600 + 407, 600, 20));
+    EXPECT_FALSE(may_scroll_view_up(600 + 408, 600, 20));
+    EXPECT_FALSE(may_scroll_view_up(600 + 160, 600, 8));
+}
+
 TEST(Readouts, StartOfA15By10MapOf60PixelTiles) {
     EXPECT_EQ(columns_hidden_left(800, 60), 0);
     EXPECT_EQ(columns_hidden_right(800, 900, 60), 1);

@@ -47,8 +47,9 @@ TEST(InfoPages, ForwardAndBackKeys) {
         bool forward, back;
         int next;
     };
-    const Case cases[] = {{0, false, false, 0}, {0, true, false, 1}, {1, true, false, 1}, {1, false, true, 0},
-                          {0, false, true, 0},  {1, true, true, 1},  {0, true, true, 0}};
+    const Case cases[] = {{0, false, false, 0}, {0, true, false, 1}, {1, true, false, 2}, {2, true, false, 2},
+                          {2, false, true, 1},  {1, false, true, 0}, {0, false, true, 0}, {1, true, true, 1},
+                          {0, true, true, 0},   {2, true, true, 2}};
     for (const Case& c : cases) EXPECT_EQ(next_info_page(c.page, c.forward, c.back), c.next);
 }
 
@@ -71,6 +72,17 @@ TEST(InfoPages, KeysPageFitsAndNamesItsKeys) {
          {"Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+S", "*", "Save", "Load", "F12", "Clear", "middle button",
           "Shift held", "rectangle", "Ctrl+click", ".tarvilo-recovery/", "R restores", "D discards", "hard link"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
+    std::string tiles;
+    for (const char* line : info_tiles_lines) {
+        EXPECT_LE(al_get_text_width(font16, line), 740) << line;
+        tiles += std::string(line) + "\n";
+    }
+    for (const char* word : {"8 pixels", "Shift", "below 20", "import"})
+        EXPECT_NE(tiles.find(word), std::string::npos) << word;
+    // the middle page's hint to the third page ends inside the page, clear of its heading
+    EXPECT_LE(info_more_hint_right, 770);
+    EXPECT_GT(info_more_hint_right - al_get_text_width(font14, info_more_hint),
+              40 + al_get_text_width(font16, info_keys_heading) + 10);
     const int credit_end = 40 + al_get_text_width(font16, info_credit_line);
     for (const char* hint : {info_next_page_hint, info_previous_page_hint}) {
         EXPECT_GT(info_hint_right - al_get_text_width(font14, hint), credit_end + 10) << hint;

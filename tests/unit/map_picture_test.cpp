@@ -94,3 +94,33 @@ TEST(MapPictureShrink, StraightAndPremultipliedRoundTripOpaqueAndClearPixels) {
 }
 
 }  // namespace
+
+// The pixel "?" of cells under 20 pixels lies in the tile area's columns and
+// rows 2..size-1 of every tile size the editor holds, with ink in each of its
+// six pattern rows but the gap; cells of 20 pixels and more keep the font's "?".
+TEST(SmallQuestionMark, FitsInsideEveryCellUnderTwentyPixels) {
+    for (int tw = 8; tw <= 40; ++tw)
+        for (int th = 8; th <= 40; ++th) {
+            if (!small_marker_cell(tw, th)) {
+                EXPECT_TRUE(tw >= 20 && th >= 20);
+                continue;
+            }
+            const GlyphMask m = small_question_mark(tw, th);
+            ASSERT_EQ(m.coverage.size(), static_cast<std::size_t>(m.width) * m.height);
+            EXPECT_GE(m.x, 2) << tw << "x" << th;
+            EXPECT_GE(m.y, 2) << tw << "x" << th;
+            EXPECT_LE(m.x + m.width - 1, tw - 1) << tw << "x" << th;
+            EXPECT_LE(m.y + m.height - 1, th - 1) << tw << "x" << th;
+            const int scale = m.height / 6;
+            ASSERT_GE(scale, 1);
+            EXPECT_EQ(m.width, 5 * scale);
+            for (int row = 0; row < 6; ++row) {
+                int ink = 0;
+                for (int x = 0; x < m.width; ++x)
+                    ink += m.coverage[static_cast<std::size_t>(row * scale) * m.width + x] != 0;
+                EXPECT_EQ(ink > 0, row != 4) << tw << "x" << th << ", pattern row " << row;
+            }
+        }
+    EXPECT_EQ(small_question_mark(8, 8).height, 6);     // one pixel per pattern pixel at 8
+    EXPECT_EQ(small_question_mark(16, 16).height, 12);  // doubled where it fits
+}

@@ -80,9 +80,9 @@ TEST(MenuRules, OneFrameOfSteppingAndLimits) {
         {"a held button over no arrow still applies the tile-size limits", {60, 60, 15, 10}, 0, 1, 40, 50, {20, 20, 15, 10}},
         {"without the left button the tile-size limits wait", {60, 60, 15, 10}, 0, 0, 40, 50, {60, 60, 15, 10}},
         {"image narrower than 20: stepping left gives the image width", {20, 60, 15, 10}, 1, 1, 12, 480, {12, 60, 15, 10}},
-        {"image narrower than 20: from the image width a left step stays", {12, 60, 15, 10}, 1, 1, 12, 480, {12, 60, 15, 10}},
-        {"image narrower than 20: from the image width a right step stays", {12, 60, 15, 10}, 2, 1, 12, 480, {12, 60, 15, 10}},
-        {"a 19-pixel image: a right step from 19 gives 20", {19, 60, 15, 10}, 2, 1, 19, 480, {20, 60, 15, 10}},
+        {"image narrower than 20: from the image width a left step gives 11 (floor 8)", {12, 60, 15, 10}, 1, 1, 12, 480, {11, 60, 15, 10}},
+        {"image narrower than 20: from the image width a right step wraps to 8", {12, 60, 15, 10}, 2, 1, 12, 480, {8, 60, 15, 10}},
+        {"a 19-pixel image: a right step from 19 wraps to 8", {19, 60, 15, 10}, 2, 1, 19, 480, {8, 60, 15, 10}},
         {"columns 1 stepped left with rows 200 give 1000", {60, 60, 1, 200}, 5, 1, 640, 480, {60, 60, 1000, 200}},
         {"columns 1 stepped left with rows 201 give 200", {60, 60, 1, 201}, 5, 1, 640, 480, {60, 60, 200, 201}},
         {"columns 1000 stepped right give 1", {60, 60, 1000, 10}, 6, 1, 640, 480, {60, 60, 1, 10}},
@@ -103,7 +103,7 @@ TEST(MenuRules, OneFrameOfSteppingAndLimits) {
     };
     // clang-format on
     for (const FrameCase& c : cases)
-        EXPECT_EQ(menu_frame_sizes(c.before, c.hovered, c.buttons, c.image_w, c.image_h), c.after) << c.what;
+        EXPECT_EQ(menu_frame_sizes(c.before, c.hovered, c.buttons, false, c.image_w, c.image_h), c.after) << c.what;
 }
 
 TEST(MenuRules, TileSizeLimitsAlone) {
@@ -124,7 +124,49 @@ TEST(MenuRules, TileSizeLimitsAlone) {
         {18, 19, 19},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(limit_tile_size(c.tile, c.image), c.limited) << c.tile << " on a " << c.image << "-pixel image";
+        EXPECT_EQ(limit_tile_size(c.tile, c.image, 20), c.limited) << c.tile << " on a " << c.image << "-pixel image";
+}
+
+// The floor of 8: Shift held in the frame, or a value already below 20 before
+// the step. Tile width on a 128 x 64 image, height on its 64 pixels.
+TEST(MenuRules, SmallTilesWithShiftOrBelowTwenty) {
+    struct Case {
+        const char* what;
+        MenuSizes before;
+        int hovered;
+        int buttons;
+        bool shift;
+        MenuSizes after;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"20 with a plain left step wraps to the image width", {20, 20, 8, 4}, 1, 1, false, {128, 20, 8, 4}},
+        {"20 with Shift stepped left gives 19", {20, 20, 8, 4}, 1, 1, true, {19, 20, 8, 4}},
+        {"19 with a plain left step gives 18", {19, 20, 8, 4}, 1, 1, false, {18, 20, 8, 4}},
+        {"9 with a plain left step gives 8", {9, 20, 8, 4}, 1, 1, false, {8, 20, 8, 4}},
+        {"8 stepped left wraps to the image width", {8, 20, 8, 4}, 1, 1, false, {128, 20, 8, 4}},
+        {"8 stepped left with Shift wraps to the image width", {8, 20, 8, 4}, 1, 1, true, {128, 20, 8, 4}},
+        {"19 stepped right gives 20", {19, 20, 8, 4}, 2, 1, false, {20, 20, 8, 4}},
+        {"the image width stepped right wraps to 20", {128, 20, 8, 4}, 2, 1, false, {20, 20, 8, 4}},
+        {"the image width stepped right with Shift wraps to 8", {128, 20, 8, 4}, 2, 1, true, {8, 20, 8, 4}},
+        {"height 20 with Shift stepped left gives 19", {20, 20, 8, 4}, 3, 1, true, {20, 19, 8, 4}},
+        {"height 19 with a plain left step gives 18", {20, 19, 8, 4}, 3, 1, false, {20, 18, 8, 4}},
+        {"height 8 stepped left wraps to the image height", {20, 8, 8, 4}, 3, 1, false, {20, 64, 8, 4}},
+        {"height 20 with a plain left step wraps to the image height", {20, 20, 8, 4}, 3, 1, false, {20, 64, 8, 4}},
+        {"16 x 16 keeps its size through a click on the columns", {16, 16, 8, 4}, 6, 1, false, {16, 16, 9, 4}},
+        {"16 x 16 keeps its size through a click on no arrow", {16, 16, 8, 4}, 0, 1, false, {16, 16, 8, 4}},
+        {"16 x 16 with Shift on no arrow keeps its size", {16, 16, 8, 4}, 0, 1, true, {16, 16, 8, 4}},
+        {"a small width does not lower the height's floor", {16, 20, 8, 4}, 3, 1, false, {16, 64, 8, 4}},
+        {"7 (below the editor's smallest) on a click takes the image size", {7, 16, 8, 4}, 0, 1, false, {128, 16, 8, 4}},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(menu_frame_sizes(c.before, c.hovered, c.buttons, c.shift, 128, 64), c.after) << c.what;
+    // leaving the menu applies the limits with no step: the sizes before are the sizes
+    EXPECT_EQ(limit_tile_sizes({16, 16, 8, 4}, {16, 16, 8, 4}, false, 128, 64), (MenuSizes{16, 16, 8, 4}));
+    EXPECT_EQ(limit_tile_sizes({16, 20, 8, 4}, {16, 20, 8, 4}, false, 12, 64), (MenuSizes{8, 20, 8, 4}));
+    EXPECT_EQ(limit_tile_sizes({24, 20, 8, 4}, {24, 20, 8, 4}, true, 12, 64), (MenuSizes{8, 20, 8, 4}));
+    EXPECT_EQ(limit_tile_sizes({24, 20, 8, 4}, {24, 20, 8, 4}, false, 12, 64), (MenuSizes{20, 20, 8, 4}));
 }
 
 TEST(MenuRules, RepeatFlagAndStepPauses) {
