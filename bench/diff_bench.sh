@@ -5,14 +5,7 @@
 # Runs alternate between the two, and the medians are compared.
 #   bench/diff_bench.sh [BUILD_DIR] [RUNS]   (default: build, 5; needs about 1 GB of disk)
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$repo/build}" && pwd)
-runs=${2:-5}
-tarvilo=$build/tarvilo
-tool=$build/bench/full_set_tool
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvilo-diff-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-unset DISPLAY
+source "$(dirname "$0")/full_grid_bench_lib.sh"
 
 mkdir -p "$work/old" "$work/new"
 "$tool" save "$work/old" >/dev/null
@@ -20,7 +13,6 @@ cp "$work/old"/map*.txt "$work/old"/tiles1024.png "$work/new/"
 "$tool" paint "$work/new" >/dev/null
 sync
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 loads=() diffs=()
 status=0
 for ((i = 0; i < runs; ++i)); do

@@ -6,14 +6,7 @@
 # same run. Runs alternate between the two, and the medians are compared.
 #   bench/merge_bench.sh [BUILD_DIR] [RUNS]   (default: build, 5; needs about 1 GB of disk)
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$repo/build}" && pwd)
-runs=${2:-5}
-tarvilo=$build/tarvilo
-tool=$build/bench/full_set_tool
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvilo-merge-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-unset DISPLAY
+source "$(dirname "$0")/full_grid_bench_lib.sh"
 
 mkdir -p "$work/set" "$work/layer" "$work/ours"
 "$tool" save "$work/set" >/dev/null
@@ -34,7 +27,6 @@ change(70, 10, sys.argv[3])
 PY
 sync
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 loads=() merges=()
 for ((i = 0; i < runs; ++i)); do
     loads+=("$("$tool" load "$work/layer")")
