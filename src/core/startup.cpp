@@ -2,9 +2,9 @@
 // at the end. A resource that cannot be made ends the program with a message on
 // standard error instead of leaving a null handle for the drawing code to meet.
 #include "core/startup.h"
-#include "platform/platform.h"
 #include "core/editor_state.h"
 #include "model/regular_file.h"
+#include "platform/platform.h"
 #include "views/palette_rules.h"
 
 #include <allegro5/allegro_image.h>
