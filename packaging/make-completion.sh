@@ -7,13 +7,13 @@ source "$(dirname "$0")/cli-help.sh"
 
 # What a value is completed with: the listed choices, directories, files or nothing.
 value_kind() {
-    local spec=$1 desc=$2 choices type
-    choices=$(spec_choices "$spec")
-    type=${spec#* }
+    local form=$1 desc=$2 choices type
+    choices=$(form_choices "$form")
+    type=${form#* }
     if [ -n "$choices" ]; then echo "choices:$choices"
     elif [[ $type == INT* || $type == FLOAT* ]]; then echo none
-    elif [[ "$spec $desc" == *director* || ${spec%% *} == dir ]]; then echo dir
-    elif [[ "$spec $desc" == *[Ff]ile* ]]; then echo file
+    elif [[ "$form $desc" == *director* || ${form%% *} == dir ]]; then echo dir
+    elif [[ "$form $desc" == *[Ff]ile* ]]; then echo file
     else echo none
     fi
 }
@@ -21,19 +21,19 @@ value_kind() {
 # entries WORD: the table lines of one command word ("" for the program itself,
 # whose lines go under the key "_").
 entries() {
-    local word=$1 key=${1:-_} section spec desc names=() rest
-    while IFS=$'\t' read -r section spec desc; do
+    local word=$1 key=${1:-_} section form desc names=() rest
+    while IFS=$'\t' read -r section form desc; do
         case $section in
         Options)
-            mapfile -t names < <(option_names "$spec")
+            mapfile -t names < <(option_names "$form")
             printf '_tarvilo_options[%q]+=%q\n' "$key" " ${names[*]}"
-            rest=${spec#"${spec%% *}"}
+            rest=${form#"${form%% *}"}
             [ -z "$rest" ] && continue  # a flag: no value follows
             for name in "${names[@]}"; do
-                printf '_tarvilo_values[%q]=%q\n' "$key $name" "$(value_kind "$spec" "$desc")"
+                printf '_tarvilo_values[%q]=%q\n' "$key $name" "$(value_kind "$form" "$desc")"
             done ;;
         Positionals)
-            printf '_tarvilo_positionals[%q]=%q\n' "$key" "$(value_kind "$spec" "$desc")" ;;
+            printf '_tarvilo_positionals[%q]=%q\n' "$key" "$(value_kind "$form" "$desc")" ;;
         esac
     done < <(help_entries "$binary" ${word:+"$word"})
 }

@@ -18,10 +18,10 @@ trap 'rm -f "$include"' EXIT
         summary=$("$binary" "$word" --help | head -n1)
         printf '.SS "%s"\n' "$(roff <<<"$usage")"
         roff <<<"$summary"
-        help_entries "$binary" "$word" | while IFS=$'\t' read -r section spec desc; do
+        help_entries "$binary" "$word" | while IFS=$'\t' read -r section form desc; do
             [ "$section" = Subcommands ] && continue
-            names=${spec%% *} rest=
-            [[ $spec == *" "* ]] && rest=${spec#* }
+            names=${form%% *} rest=
+            [[ $form == *" "* ]] && rest=${form#* }
             printf '.TP\n\\fB%s\\fR' "$(roff <<<"$names" | sed 's/,/\\fR, \\fB/g')"
             [ -n "$rest" ] && printf ' \\fI%s\\fR' "$(roff <<<"$rest")"
             printf '\n%s\n' "$(roff <<<"$desc")"

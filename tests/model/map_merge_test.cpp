@@ -39,11 +39,11 @@ SideSpec with(std::vector<Paint> more, SideSpec side = {}) {
     return side;
 }
 
-std::unique_ptr<MapDocument> document(const SideSpec& spec, int layer) {
+std::unique_ptr<MapDocument> document(const SideSpec& side, int layer) {
     auto doc = std::make_unique<MapDocument>();
-    doc->size = spec.size;
-    doc->tileset_name = spec.name;
-    for (const Paint& p : spec.cells) set_cell(doc->layer(layer), cell_index(p.page, p.row, p.col), p.value);
+    doc->size = side.size;
+    doc->tileset_name = side.name;
+    for (const Paint& p : side.cells) set_cell(doc->layer(layer), cell_index(p.page, p.row, p.col), p.value);
     return doc;
 }
 

@@ -36,9 +36,9 @@ for word in "" $words; do
 done
 
 # Listed values: {a,b,c} after an option's type or a positional's.
-while read -r word spec; do
-    values=$(sed 's/.*{\(.*\)}.*/\1/' <<<"$spec" | tr ',' '\n' | sort)
-    name=${spec%% *}
+while read -r word form; do
+    values=$(sed 's/.*{\(.*\)}.*/\1/' <<<"$form" | tr ',' '\n' | sort)
+    name=${form%% *}
     if [[ $name == -* ]]; then offered=$(complete_line "$word" "${name##*,}" "")
     else offered=$(complete_line "$word" "")
     fi
