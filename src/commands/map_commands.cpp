@@ -94,12 +94,9 @@ void save_map() {
     if (saved) {
         note_map_saved();
         drop_recovery_set();
-        if (!conflict_cells.empty()) {
-            drop_conflict_cells();  // the user has seen and settled them
-            render_map_view();      // without their outlines
-        } else {
-            drop_conflict_cells();
-        }
+        const bool outlined = !conflict_cells.empty();
+        drop_conflict_cells();            // the user has seen and settled them
+        if (outlined) render_map_view();  // without their outlines
         draw_save_confirmation();
     } else {
         draw_red_box(box_text(text_save_failed, save_failed_fallback));
