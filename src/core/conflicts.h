@@ -1,7 +1,7 @@
 // The cells a merge left in conflict, as the editor knows them: read from the
-// set's ".tarvilo-conflicts" when the editor starts and when a map set is
-// loaded, outlined by the map view, visited one by one with N, and gone once
-// a Save has put the user's settled map in place.
+// set's ".tarvilo-conflicts" when the map set is loaded (not at start, where
+// the editor holds a new map they do not belong to), outlined by the map view,
+// visited one by one with N, and gone once a Save has put the settled map in place.
 #pragma once
 
 #include <vector>

@@ -353,7 +353,6 @@ int run_program() {
     // A save cut short by a kill or a crash is finished or cleared first, so
     // the map set on disk is whole before anything reads it.
     recover_map_set();
-    read_conflict_cells();
     load_ui_text();
     // Nothing is loaded yet, so no image is chosen whatever line 30 of the
     // text table says (or when the table is missing or short).
