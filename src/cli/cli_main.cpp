@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Paths named on the command line are taken from where the program was started, before -C.
-std::string from_start(const std::string& path) { return path.empty() ? path : fs::absolute(path).string(); }
+std::string from_start(const std::string& path) {
+    return path.empty() ? path : fs::absolute(path).lexically_normal().string();
+}
 
 void enter_directory(const std::string& dir) {
     if (dir.empty()) return;
@@ -38,7 +40,8 @@ int run_command_line(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     CLI::App app{
         "Tarvilo, a tile-map editor. With no arguments it starts the editor in the working directory;\n"
-        "with --maps-folder in the maps folder; with a command word it works without a display.",
+        "with --maps-folder in the maps folder; with edit on the map set there; with any other command word\n"
+        "it works without a display.",
         "tarvilo"};
     app.set_version_flag("--version", std::string("tarvilo ") + TARVILO_VERSION);
     app.require_subcommand(0, 1);
@@ -85,12 +88,24 @@ int run_command_line(int argc, char** argv) {
     add_dir(import_app);
     import_app->add_option("files", importing.files, "the maps, in page order")->required();
     import_app->add_flag("--force", importing.force, "replace an existing map set");
-    import_app->add_option("--layers", importing.layers, "the three tile layers to take, by name: A,B,C")
+    import_app
+        ->add_option("--layers", importing.layers,
+                     "one to three tile layers to take, by name, for the editor's layers 1, 2, 3 in order "
+                     "(the rest stay empty): A[,B[,C]]; default: the visible tile layers")
         ->delimiter(',')
-        ->expected(3);
+        ->expected(1, 3);
     import_app->footer(
         "The editor holds tiles of 8 pixels and more on a side (the menu steps from 20 up; Shift held on "
         "an arrow steps below 20, down to 8); smaller tiles are refused.");
+
+    CLI::App* edit_app = app.add_subcommand(
+        "edit", "start the editor on the map set, loaded as Load loads it; the one command word that opens a window");
+    add_dir(edit_app);
+    edit_app->footer(
+        "Status 1 with a message, and no window, when there is no map set, Load would refuse it, an interrupted "
+        "save cannot be finished or there is no display. When unsaved work of an earlier run is kept there, the "
+        "editor starts on its menu, which offers it. A folder without the text table or the font is prepared as "
+        "init prepares one.");
 
     InitOptions init;
     std::string init_dir;
@@ -155,6 +170,7 @@ int run_command_line(int argc, char** argv) {
         if (render_app->parsed()) return run_render(render);
         if (export_app->parsed()) return run_export(exporting);
         if (import_app->parsed()) return run_import(importing);
+        if (edit_app->parsed()) return run_edit();
         if (init_app->parsed() && init_git) return run_init_git(init_dir);
         if (init_app->parsed()) {
             if (!init_dir.empty()) {

@@ -29,7 +29,7 @@ int run_export(const ExportOptions& options);
 
 struct ImportOptions {
     std::vector<std::string> files;
-    std::vector<std::string> layers;  // names of the three layers to take, when a map has more
+    std::vector<std::string> layers;  // names of one to three tile layers, for editor layers 1, 2, 3 in order
     bool force = false;
 };
 int run_import(const ImportOptions& options);
@@ -38,6 +38,8 @@ struct InitOptions {
     std::string share_dir;  // where the text table and the samples are installed
 };
 int run_init(const InitOptions& options);
+// The working directory prepared as init prepares it when it lacks the text table or the font.
+void prepare_for_editor(const std::string& share_dir);
 // init --git: the map files sent to tarvilo's drivers and the editor's own files ignored in DIR.
 int run_init_git(const std::string& dir);
 
@@ -55,11 +57,20 @@ struct MergeOptions {
 };
 int run_merge(const MergeOptions& options);
 
+// tarvilo edit: checks that the map set here can be loaded (the folder
+// prepared first); start_editor_on_map_set when it can, start_editor_on_menu
+// when unsaved work of an earlier run is kept here, which the menu offers.
+int run_edit();
+
 // Entry point for the program's arguments, when there are any: the exit
-// status, or start_editor_in_maps_folder when the arguments ask for the editor
-// in the maps folder (--maps-folder), which the caller then starts.
+// status, or one of the three below when the arguments ask for the editor,
+// which the caller then starts: in the maps folder (--maps-folder), on the
+// map set of the working directory (edit), or on the menu there (edit, when
+// kept work is to be offered).
 int run_command_line(int argc, char** argv);
 constexpr int start_editor_in_maps_folder = -1;
+constexpr int start_editor_on_map_set = -2;
+constexpr int start_editor_on_menu = -3;
 
 // The directory the text table, the font and the sample tile-sets are taken from.
 std::string installed_share_dir();

@@ -1,138 +1,588 @@
 // tarvilo import: a map set built from TMX / TMJ maps, one page per file, and
 // written with the editor's own save. Everything is read and checked first;
 // only a set the editor can keep through a visit to its menu is written, so
-// a refused import touches no file.
+// a refused import touches no file. What the editor can show comes in: several
+// tile-sets of the grid's size, sheets with margin and spacing, collections of
+// single images and flipped tiles are composed into one sheet of their own;
+// whatever is dropped on the way is named in one note per map.
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/image_io.h"
 #include "cli/tiled_read.h"
 
 #include "model/grid.h"
+#include "model/image_probe.h"
 #include "model/map_rules.h"
 #include "model/map_set.h"
+#include "picture/map_view_pixels.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <future>
 #include <iostream>
-#include <limits>
+#include <map>
+#include <set>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t flip_bits = 0xF0000000u;  // horizontal, vertical, diagonal flips and hexagonal rotation
+constexpr std::uint32_t flip_h = 0x80000000u, flip_v = 0x40000000u, flip_d = 0x20000000u;
+constexpr std::uint32_t hex_turn = 0x10000000u;  // the peer's 120-degree turn of hexagonal maps
+constexpr std::uint32_t flag_bits = flip_h | flip_v | flip_d | hex_turn;
+constexpr std::uint32_t magenta = pack_rgba(255, 0, 255, 255);
 
 [[noreturn]] void refuse(const std::string& file, const std::string& what) { fail(file + ": " + what); }
 
-// The image's size: from the tileset when it says, otherwise from the file.
-void image_size(const TiledMap& map, TiledTileset& ts) {
-    if (ts.image_width > 0 && ts.image_height > 0) return;
-    Picture picture;
-    if (!load_tileset_picture(ts.image, picture))
-        refuse(map.file, "the tile-set image " + in_quotes(ts.image) + " cannot be decoded");
-    ts.image_width = picture.width;
-    ts.image_height = picture.height;
+std::string size_text(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+std::string counted(long long n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
+
+// A tile-set of the maps, shared by every map that names the same one; only
+// the sets a chosen layer uses come into the sheet.
+struct SheetSet {
+    TiledTileset ts;
+    std::string key;
+    bool measured = false;
+    int columns = 0, count = 0;  // tiles per row of its image (0 for a collection), tiles in all
+    bool used = false;
+    bool checked = false;  // its tile size (or its images' sizes) checked against the grid
+    long long magenta_pixels = 0;
+    int first_row = 0, layout_columns = 0;  // where its tiles go in a composed sheet
+    bool collection() const { return ts.image.empty(); }
+};
+
+std::string set_key(const TiledTileset& ts) {
+    if (!ts.image.empty())
+        return "image|" + ts.image + "|" + std::to_string(ts.tile_width) + "x" + std::to_string(ts.tile_height) + "|" +
+               std::to_string(ts.margin) + "|" + std::to_string(ts.spacing);
+    std::string key = "images|" + ts.file + "|" + ts.name;
+    for (const TiledImage& image : ts.images) key += "|" + std::to_string(image.id) + "=" + image.path;
+    return key;
 }
 
-// The checks of one map against what the editor's menu can hold.
-void check_map(TiledMap& map) {
+// A tile as the maps use it: a set's tile with the flip flags it is drawn with.
+struct TileUse {
+    int set = 0, local = 0;
+    std::uint32_t flags = 0;
+    auto operator<=>(const TileUse&) const = default;
+};
+
+// What one map loses, gathered while it is read, said in its note at the end.
+struct MapNote {
+    std::string file;
+    int faded = 0, tinted = 0, shifted = 0, hidden_left = 0, hidden_shown = 0;
+    int objects = 0, images = 0;
+    std::set<std::pair<int, int>> animated;  // (set, tile) shown at its first frame
+    std::set<int> sets;                      // the sheet sets its chosen layers use
+};
+
+class Importer {
+public:
+    explicit Importer(bool force) : force_(force) {}
+
+    // One map's checks, its chosen layers' cells into page `page` of `doc`,
+    // each cell a provisional number that finish() maps to the sheet's.
+    void add_map(const TiledMap& map, const std::vector<std::string>& names, int page, MapDocument& doc);
+    // The sheet laid out and written (or the one image copied), the cells
+    // renumbered; returns the tile-set name for line 1 of map1.txt.
+    std::string finish(MapDocument& doc, const std::string& first_file);
+    void print_notes() const;
+    // The image to copy in when the tile-set is one image taken as it is, else empty.
+    const std::string& copied_image() const { return copied_image_; }
+
+private:
+    void check_map(const TiledMap& map);
+    std::vector<const TiledLayer*> chosen_layers(const TiledMap& map, const std::vector<std::string>& names,
+                                                 MapNote& note);
+    void measure(SheetSet& set, const std::string& map_file);
+    void check_set_size(SheetSet& set, const TiledMap& map, std::vector<std::string>& wrong);
+    std::int32_t resolve(const TiledMap& map, const std::vector<int>& set_of, std::uint32_t gid, MapNote& note,
+                         const std::string& where);
+    Picture tile_picture(const SheetSet& set, int local) const;
+    void load_pixels(SheetSet& set);
+
+    bool force_;
+    std::vector<SheetSet> sets_;
+    std::vector<TileUse> uses_;  // provisional number -> tile, in the order first met
+    std::map<TileUse, std::int32_t> use_number_;
+    std::vector<MapNote> notes_;
+    int tile_width_ = 0, tile_height_ = 0;
+    std::map<int, Picture> set_pictures_;  // a set's image, as the file holds it
+    std::map<std::string, Picture> collection_pictures_;
+    std::string copied_image_;
+};
+
+void Importer::check_map(const TiledMap& map) {
     const std::string& f = map.file;
-    if (map.tilesets.size() != 1)
-        refuse(f, "the map has " + std::to_string(map.tilesets.size()) + " tilesets; the editor takes exactly one");
-    TiledTileset& ts = map.tilesets[0];
-    if (ts.tile_width != map.tile_width || ts.tile_height != map.tile_height)
-        refuse(f, "the tileset's tiles are " + std::to_string(ts.tile_width) + " x " + std::to_string(ts.tile_height) +
-                      ", the map's " + std::to_string(map.tile_width) + " x " + std::to_string(map.tile_height));
-    if (ts.margin != 0 || ts.spacing != 0)
-        refuse(f, "the tileset has a margin or spacing between its tiles; the editor cuts tiles edge to edge");
     if (map.tile_width < smallest_tile_size || map.tile_height < smallest_tile_size)
-        refuse(f, "tiles of " + std::to_string(map.tile_width) + " x " + std::to_string(map.tile_height) +
+        refuse(f, "tiles of " + size_text(map.tile_width, map.tile_height) +
                       " are too small; the editor holds tiles of " + std::to_string(smallest_tile_size) +
                       " pixels and more on a side");
-    std::string image_name = fs::path(ts.image).filename().string();
-    if (!listable_image_name(image_name))
-        refuse(f, "the tile-set image " + in_quotes(image_name) +
-                      " is not a .png, .jpg, .bmp or .pcx file the editor can choose");
-    if (!file_exists(ts.image)) refuse(f, "the tile-set image " + in_quotes(ts.image) + " is missing");
-    image_size(map, ts);
-    if (map.tile_width > ts.image_width || map.tile_height > ts.image_height)
-        refuse(f, "tiles of " + std::to_string(map.tile_width) + " x " + std::to_string(map.tile_height) +
-                      " are larger than the tile-set image (" + std::to_string(ts.image_width) + " x " +
-                      std::to_string(ts.image_height) + "), which the editor's menu does not allow");
     if (map.width < 1 || map.height < 1 || map.width > max_map_cols || map.height > max_map_cols)
-        refuse(f, "a map of " + std::to_string(map.width) + " x " + std::to_string(map.height) +
-                      " tiles; the editor holds 1 to " + std::to_string(max_map_cols) + " columns and rows");
+        refuse(f, "a map of " + size_text(map.width, map.height) + " tiles; the editor holds 1 to " +
+                      std::to_string(max_map_cols) + " columns and rows");
     if (map.width > tall_map_cols && map.height > tall_map_cols)
-        refuse(f, "a map of " + std::to_string(map.width) + " x " + std::to_string(map.height) +
-                      " tiles; the editor holds more than " + std::to_string(tall_map_cols) +
-                      " columns only with at most " + std::to_string(tall_map_cols) + " rows");
-    if (!ts.transparent.empty() && ts.transparent != "ff00ff" && ts.transparent != "FF00FF")
-        std::cerr << "tarvilo: note: " << f << ": the tileset's transparent colour #" << ts.transparent
-                  << " is not kept; the editor makes magenta (#ff00ff) transparent\n";
+        refuse(f, "a map of " + size_text(map.width, map.height) + " tiles; the editor holds more than " +
+                      std::to_string(tall_map_cols) + " columns only with at most " + std::to_string(tall_map_cols) +
+                      " rows");
+    if (map.layers.empty()) {
+        std::string others;
+        if (map.object_layers) others += ": " + counted(map.object_layers, "object layer", "object layers");
+        if (map.image_layers)
+            others += (others.empty() ? ": " : " and ") + counted(map.image_layers, "image layer", "image layers");
+        refuse(f, "the map has no tile layer, so nothing the editor can hold" + others);
+    }
 }
 
-// The three tile layers a map's pages take, by position.
-std::vector<const TiledLayer*> chosen_layers(const TiledMap& map, const std::vector<std::string>& names) {
+// The tile layers a map's page takes, by position: the visible ones, or those --layers names.
+std::vector<const TiledLayer*> Importer::chosen_layers(const TiledMap& map, const std::vector<std::string>& names,
+                                                       MapNote& note) {
     std::vector<const TiledLayer*> chosen;
     if (names.empty()) {
-        if (map.layers.size() > 3) {
-            std::string all;
-            for (const TiledLayer& l : map.layers) all += (all.empty() ? "" : ", ") + in_quotes(l.name);
-            refuse(map.file, "the map has " + std::to_string(map.layers.size()) + " tile layers (" + all +
-                                 "); the editor has three: pick them with --layers A,B,C");
-        }
-        for (const TiledLayer& l : map.layers) chosen.push_back(&l);
-        return chosen;
-    }
-    for (const std::string& name : names) {
-        const TiledLayer* found = nullptr;
         for (const TiledLayer& l : map.layers)
-            if (l.name == name) found = &l;
-        if (!found) refuse(map.file, "no tile layer is named " + in_quotes(name));
-        chosen.push_back(found);
+            if (l.shown) chosen.push_back(&l);
+        if (chosen.size() > 3) {
+            std::string all;
+            for (const TiledLayer* l : chosen) all += (all.empty() ? "" : ", ") + in_quotes(l->name);
+            refuse(map.file, "the map shows " + std::to_string(chosen.size()) + " tile layers (" + all +
+                                 "); the editor has three: pick one to three of them with --layers A,B,C");
+        }
+    } else {
+        for (const std::string& name : names) {
+            const TiledLayer* found = nullptr;
+            int matches = 0;
+            for (const TiledLayer& l : map.layers)
+                if (l.name == name) {
+                    found = &l;
+                    ++matches;
+                }
+            if (!found) refuse(map.file, "no tile layer is named " + in_quotes(name));
+            if (matches > 1)
+                refuse(map.file, "the name " + in_quotes(name) + " matches " + std::to_string(matches) +
+                                     " tile layers; rename them apart in the map to pick one with --layers");
+            chosen.push_back(found);
+        }
     }
+    // What the chosen layers lose, each layer or group counted once.
+    std::set<int> nodes;
+    for (const TiledLayer* l : chosen) {
+        nodes.insert(l->chain.begin(), l->chain.end());
+        if (!l->shown) ++note.hidden_shown;
+    }
+    for (int n : nodes) {
+        const TiledNode& node = map.nodes[static_cast<std::size_t>(n)];
+        note.faded += node.faded;
+        note.tinted += node.tinted;
+        note.shifted += node.shifted || node.parallax;
+    }
+    for (std::size_t n = 0; n < map.nodes.size(); ++n)
+        if (!map.nodes[n].visible && !nodes.count(static_cast<int>(n))) ++note.hidden_left;
+    note.objects = map.object_layers;
+    note.images = map.image_layers;
     return chosen;
 }
 
-// Whether a layer holds tile 0 somewhere, and a tile above 0 somewhere.
-struct LayerTiles {
-    bool zero = false, above = false;
-};
+// A set's tile count, from its image's size (read from the file when the map does not say).
+void Importer::measure(SheetSet& set, const std::string& map_file) {
+    if (set.measured) return;
+    set.measured = true;
+    TiledTileset& ts = set.ts;
+    if (set.collection()) {
+        std::sort(ts.images.begin(), ts.images.end(),
+                  [](const TiledImage& a, const TiledImage& b) { return a.id < b.id; });
+        set.count = static_cast<int>(ts.images.size());
+        return;
+    }
+    if (!file_exists(ts.image)) refuse(map_file, "the tile-set image " + in_quotes(ts.image) + " is missing");
+    if (ts.image_width <= 0 || ts.image_height <= 0) {
+        Picture picture;
+        if (!load_picture(ts.image, picture))
+            refuse(map_file, "the tile-set image " + in_quotes(ts.image) + " cannot be decoded");
+        ts.image_width = picture.width;
+        ts.image_height = picture.height;
+    }
+    if (ts.tile_width < 1 || ts.tile_height < 1)
+        refuse(map_file, "tileset " + in_quotes(ts.name) + " has no tile size");
+    if (ts.tile_width > ts.image_width || ts.tile_height > ts.image_height)
+        refuse(map_file, "tiles of " + size_text(ts.tile_width, ts.tile_height) +
+                             " are larger than the tile-set image (" + size_text(ts.image_width, ts.image_height) +
+                             "), which the editor's menu does not allow");
+    // As the peer cuts a sheet: margin all round, spacing between the tiles.
+    set.columns = std::max(0, (ts.image_width - 2 * ts.margin + ts.spacing) / (ts.tile_width + ts.spacing));
+    const int rows = std::max(0, (ts.image_height - 2 * ts.margin + ts.spacing) / (ts.tile_height + ts.spacing));
+    set.count = set.columns * rows;
+}
 
-// The cells of one tile layer of a map into page `page` of a grid: gid 0 is an
-// empty cell, any other gid a tile of the map's one tileset. A flipped or rotated tile, or a gid outside the tileset,
-// refuses the map.
-void put_layer_cells(const TiledMap& map, const TiledLayer& source, int page, LayerGrid& grid, LayerTiles& tiles) {
-    const TiledTileset& ts = map.tilesets[0];
-    const long long limit = ts.tilecount > 0 ? ts.tilecount : std::numeric_limits<long long>::max();
-    auto fits = [&](std::uint32_t gid, long long n) { return !(gid & flip_bits) && n >= 0 && n < limit; };
-    for (int row = 0; row < map.height; ++row) {
-        const std::uint32_t* gids = source.gids.data() + static_cast<std::size_t>(row) * map.width;
-        std::uint32_t* cells = grid.stored() + cell_index(page, row, 0);
-        bool wrong = false, zero = false, above = false;
-        for (int col = 0; col < map.width; ++col) {
-            const std::uint32_t gid = gids[col];
-            const long long n = static_cast<long long>(gid) - ts.firstgid;
-            const bool tile = gid != 0;
-            wrong |= tile && !fits(gid, n);
-            zero |= tile && n == 0;
-            above |= tile && n > 0;
-            cells[col] = tile ? stored_cell(static_cast<std::int32_t>(n)) : 0;
+// A used set's tiles against the grid: a sheet of another tile size joins the
+// list of those refused; a collection's images must all have the grid's size.
+void Importer::check_set_size(SheetSet& set, const TiledMap& map, std::vector<std::string>& wrong) {
+    const TiledTileset& ts = set.ts;
+    if (!set.collection()) {
+        if (ts.tile_width != map.tile_width || ts.tile_height != map.tile_height)
+            wrong.push_back(in_quotes(ts.name) + " (" + size_text(ts.tile_width, ts.tile_height) + ")");
+        return;
+    }
+    if (set.checked) return;
+    for (const TiledImage& image : ts.images) {
+        int w = image.width, h = image.height;
+        if (w <= 0 || h <= 0) {
+            Picture picture;
+            if (!load_picture(image.path, picture))
+                refuse(map.file, "the image " + in_quotes(image.path) + " of tileset " + in_quotes(ts.name) +
+                                     (file_exists(image.path) ? " cannot be decoded" : " is missing"));
+            w = picture.width;
+            h = picture.height;
         }
-        mark_cells_written(grid, cell_index(page, row, 0), map.width);
-        tiles.zero |= zero;
-        tiles.above |= above;
-        if (!wrong) [[likely]]
-            continue;
-        for (int col = 0; col < map.width; ++col) {
-            const std::uint32_t gid = gids[col];
-            if (gid == 0 || fits(gid, static_cast<long long>(gid) - ts.firstgid)) continue;
-            std::string where =
-                "layer " + in_quotes(source.name) + ", row " + std::to_string(row) + ", column " + std::to_string(col);
-            if (gid & flip_bits) refuse(map.file, where + ": a flipped or rotated tile, which the editor cannot draw");
-            refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset");
+        if (w != map.tile_width || h != map.tile_height)
+            refuse(map.file, "tileset " + in_quotes(ts.name) + " is a collection of single images, and its image " +
+                                 in_quotes(file_name(image.path)) + " is " + size_text(w, h) + ", not the map's " +
+                                 size_text(map.tile_width, map.tile_height) +
+                                 "; a collection comes in only when every image has the map's tile size");
+    }
+    set.checked = true;
+}
+
+// The provisional number of a gid met for the first time in this map.
+std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_of, std::uint32_t gid, MapNote& note,
+                               const std::string& where) {
+    const std::uint32_t flags = gid & flag_bits, base = gid & ~flag_bits;
+    if (flags & hex_turn)
+        refuse(map.file, where +
+                             ": a tile turned by the hexagonal rotation flag; only horizontal, vertical and "
+                             "diagonal flips can be brought in");
+    int k = -1;
+    for (std::size_t i = 0; i < map.tilesets.size(); ++i)
+        if (static_cast<std::uint32_t>(map.tilesets[i].firstgid) <= base &&
+            (k < 0 || map.tilesets[i].firstgid > map.tilesets[static_cast<std::size_t>(k)].firstgid))
+            k = static_cast<int>(i);
+    if (k < 0) refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset");
+    const int index = set_of[static_cast<std::size_t>(k)];
+    SheetSet& set = sets_[static_cast<std::size_t>(index)];
+    measure(set, map.file);
+    const auto valid = [&set](int local) {
+        if (!set.collection()) return local >= 0 && local < set.count;
+        return std::any_of(set.ts.images.begin(), set.ts.images.end(),
+                           [local](const TiledImage& image) { return image.id == local; });
+    };
+    int local = static_cast<int>(base - static_cast<std::uint32_t>(map.tilesets[static_cast<std::size_t>(k)].firstgid));
+    if (!valid(local)) refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset");
+    for (const auto& [id, first] : set.ts.first_frames)
+        if (id == local && valid(first)) {
+            note.animated.insert({index, local});
+            local = first;  // the peer draws an animation at its start
+            break;
         }
+    if ((flags & flip_d) && map.tile_width != map.tile_height)
+        refuse(map.file, where + ": a tile turned a quarter (diagonal flip) in cells of " +
+                             size_text(map.tile_width, map.tile_height) + ", which only square tiles can show");
+    set.used = true;
+    note.sets.insert(index);
+    const TileUse use{index, local, flags};
+    auto [it, added] = use_number_.emplace(use, static_cast<std::int32_t>(uses_.size()));
+    if (added) uses_.push_back(use);
+    return it->second;
+}
+
+void Importer::add_map(const TiledMap& map, const std::vector<std::string>& names, int page, MapDocument& doc) {
+    check_map(map);
+    if (tile_width_ == 0) {
+        tile_width_ = map.tile_width;
+        tile_height_ = map.tile_height;
+    }
+    notes_.push_back({});
+    MapNote& note = notes_.back();
+    note.file = map.file;
+    std::vector<int> set_of;
+    for (const TiledTileset& ts : map.tilesets) {
+        std::string key = set_key(ts);
+        auto found = std::find_if(sets_.begin(), sets_.end(), [&key](const SheetSet& s) { return s.key == key; });
+        if (found == sets_.end()) {
+            sets_.push_back({});
+            sets_.back().ts = ts;
+            sets_.back().key = key;
+            found = sets_.end() - 1;
+        }
+        set_of.push_back(static_cast<int>(found - sets_.begin()));
+    }
+    std::vector<const TiledLayer*> chosen = chosen_layers(map, names, note);
+    // Each gid is looked up once per map; the cells then take its number from here.
+    std::vector<std::int32_t> plain;
+    std::unordered_map<std::uint32_t, std::int32_t> flagged;
+    for (int layer = 0; layer < static_cast<int>(chosen.size()); ++layer) {
+        LayerGrid& grid = doc.layers[layer];
+        const TiledLayer& source = *chosen[static_cast<std::size_t>(layer)];
+        for (int row = 0; row < map.height; ++row) {
+            const std::uint32_t* gids = source.gids.data() + static_cast<std::size_t>(row) * map.width;
+            std::uint32_t* cells = grid.stored() + cell_index(page, row, 0);
+            for (int col = 0; col < map.width; ++col) {
+                const std::uint32_t gid = gids[col];
+                if (gid == 0) {
+                    cells[col] = 0;
+                    continue;
+                }
+                if (gid < plain.size() && plain[gid] >= 0) [[likely]] {
+                    cells[col] = stored_cell(plain[gid]);
+                    continue;
+                }
+                std::int32_t number;
+                if (auto it = flagged.find(gid); it != flagged.end()) {
+                    number = it->second;
+                } else {
+                    number = resolve(map, set_of, gid, note,
+                                     "layer " + in_quotes(source.name) + ", row " + std::to_string(row) + ", column " +
+                                         std::to_string(col));
+                    if (gid & flag_bits || gid >= (1u << 22)) {
+                        flagged.emplace(gid, number);
+                    } else {
+                        if (plain.size() <= gid) plain.resize(gid + 1, -1);
+                        plain[gid] = number;
+                    }
+                }
+                cells[col] = stored_cell(number);
+            }
+            mark_cells_written(grid, cell_index(page, row, 0), map.width);
+        }
+    }
+    std::vector<std::string> wrong;
+    for (int index : note.sets) check_set_size(sets_[static_cast<std::size_t>(index)], map, wrong);
+    if (!wrong.empty()) {
+        std::string list;
+        for (const std::string& w : wrong) list += (list.empty() ? "" : ", ") + w;
+        refuse(map.file, "tiles of another size than the map's " + size_text(map.tile_width, map.tile_height) +
+                             " in tileset" + (wrong.size() > 1 ? "s " : " ") + list +
+                             "; the editor holds one tile size per map set, " + std::to_string(smallest_tile_size) +
+                             " pixels and more on a side, so every set a layer uses must have the map's tile size");
+    }
+}
+
+void Importer::load_pixels(SheetSet& set) {
+    const int index = static_cast<int>(&set - sets_.data());
+    if (set.collection()) {
+        for (const TiledImage& image : set.ts.images) {
+            Picture picture;
+            if (!load_picture(image.path, picture))
+                fail("the image " + in_quotes(image.path) + " of tileset " + in_quotes(set.ts.name) +
+                     " cannot be decoded");
+            collection_pictures_[image.path] = std::move(picture);
+        }
+        return;
+    }
+    Picture picture;
+    if (!load_picture(set.ts.image, picture))
+        fail("the tile-set image " + in_quotes(set.ts.image) + " cannot be decoded");
+    set_pictures_[index] = std::move(picture);
+}
+
+// One tile's pixels, straight from its set's image.
+Picture Importer::tile_picture(const SheetSet& set, int local) const {
+    Picture tile;
+    tile.width = tile_width_;
+    tile.height = tile_height_;
+    tile.pixels.assign(static_cast<std::size_t>(tile_width_) * tile_height_, 0);
+    const Picture* source = nullptr;
+    int x0 = 0, y0 = 0;
+    if (set.collection()) {
+        for (const TiledImage& image : set.ts.images)
+            if (image.id == local) source = &collection_pictures_.at(image.path);
+    } else {
+        source = &set_pictures_.at(static_cast<int>(&set - sets_.data()));
+        const TiledTileset& ts = set.ts;
+        x0 = ts.margin + (local % set.columns) * (ts.tile_width + ts.spacing);
+        y0 = ts.margin + (local / set.columns) * (ts.tile_height + ts.spacing);
+    }
+    if (!source) return tile;
+    for (int y = 0; y < tile_height_ && y0 + y < source->height; ++y)
+        for (int x = 0; x < tile_width_ && x0 + x < source->width; ++x)
+            tile.pixels[static_cast<std::size_t>(y) * tile_width_ + x] =
+                source->pixels[static_cast<std::size_t>(y0 + y) * source->width + x0 + x];
+    return tile;
+}
+
+// A tile drawn as the peer draws a flipped cell: the diagonal flip (an x / y
+// swap) first, then the horizontal, then the vertical. Pixel (x, y) of the
+// result is found by undoing them in the opposite order.
+Picture flipped_tile(const Picture& tile, std::uint32_t flags) {
+    Picture out = tile;
+    const int w = tile.width, h = tile.height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sx = x, sy = y;
+            if (flags & flip_v) sy = h - 1 - sy;
+            if (flags & flip_h) sx = w - 1 - sx;
+            if (flags & flip_d) std::swap(sx, sy);
+            out.pixels[static_cast<std::size_t>(y) * w + x] = tile.pixels[static_cast<std::size_t>(sy) * w + sx];
+        }
+    return out;
+}
+
+void put_tile(Picture& sheet, const Picture& tile, int column, int row) {
+    for (int y = 0; y < tile.height; ++y)
+        std::copy_n(tile.pixels.data() + static_cast<std::size_t>(y) * tile.width, tile.width,
+                    sheet.pixels.data() + static_cast<std::size_t>(row * tile.height + y) * sheet.width +
+                        static_cast<std::size_t>(column) * tile.width);
+}
+
+long long magenta_in(const Picture& tile) { return std::count(tile.pixels.begin(), tile.pixels.end(), magenta); }
+
+std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
+    std::vector<int> used;
+    for (std::size_t i = 0; i < sets_.size(); ++i)
+        if (sets_[i].used) used.push_back(static_cast<int>(i));
+    // A map whose layers are all empty keeps its first tile-set when that has the grid's size.
+    if (used.empty()) {
+        if (sets_.empty() || sets_[0].collection()) return no_tileset_name;
+        SheetSet& first = sets_[0];
+        if (first.ts.tile_width != tile_width_ || first.ts.tile_height != tile_height_ || !file_exists(first.ts.image))
+            return no_tileset_name;
+        measure(first, first_file);
+        first.used = true;
+        used.push_back(0);
+    }
+    const bool any_flipped = std::any_of(uses_.begin(), uses_.end(), [](const TileUse& u) { return u.flags != 0; });
+    std::vector<std::int32_t> final_number(uses_.size());
+    const SheetSet& only = sets_[static_cast<std::size_t>(used[0])];
+    const bool copy_as_is = used.size() == 1 && !only.collection() && only.ts.margin == 0 && only.ts.spacing == 0 &&
+                            !any_flipped && listable_image_name(file_name(only.ts.image));
+
+    std::string sheet_name;
+    if (copy_as_is) {
+        // The image is the tile-set as it is: numbers are the set's own.
+        for (std::size_t p = 0; p < uses_.size(); ++p) final_number[p] = uses_[p].local;
+        SheetSet& set = sets_[static_cast<std::size_t>(used[0])];
+        if (set.ts.transparent != "ff00ff") {
+            load_pixels(set);
+            set.magenta_pixels = magenta_in(set_pictures_.at(used[0]));
+        }
+        sheet_name = file_name(set.ts.image);
+        copied_image_ = set.ts.image;
+    } else {
+        // One sheet: each set from a new row, in its own columns where the
+        // sheet is that wide, then the flipped tiles in the order first met.
+        int columns = 1;
+        for (int i : used) {
+            const SheetSet& set = sets_[static_cast<std::size_t>(i)];
+            columns = std::max(columns, set.collection() ? std::min(set.count, 16) : set.columns);
+        }
+        columns = std::min(columns, static_cast<int>(max_image_side / tile_width_));
+        long long rows = 0, tiles = 0;
+        for (int i : used) {
+            SheetSet& set = sets_[static_cast<std::size_t>(i)];
+            set.layout_columns = set.collection() || set.columns > columns ? columns : set.columns;
+            set.first_row = static_cast<int>(std::min<long long>(rows, 1 << 30));
+            rows += (set.count + set.layout_columns - 1) / set.layout_columns;
+            tiles += set.count;
+        }
+        const long long flipped_first_row = rows;
+        long long flipped = 0;
+        for (std::size_t p = 0; p < uses_.size(); ++p) {
+            const TileUse& use = uses_[p];
+            if (use.flags) {
+                const long long at = flipped_first_row * columns + flipped++;
+                final_number[p] = static_cast<std::int32_t>(std::min<long long>(at, 1 << 30));
+                continue;
+            }
+            const SheetSet& set = sets_[static_cast<std::size_t>(use.set)];
+            int i = use.local;
+            if (set.collection())
+                i = static_cast<int>(std::find_if(set.ts.images.begin(), set.ts.images.end(),
+                                                  [&](const TiledImage& im) { return im.id == use.local; }) -
+                                     set.ts.images.begin());
+            final_number[p] = (set.first_row + i / set.layout_columns) * columns + i % set.layout_columns;
+        }
+        rows += (flipped + columns - 1) / columns;
+        tiles += flipped;
+        const long long width = static_cast<long long>(columns) * tile_width_, height = rows * tile_height_;
+        if (!image_size_fits(width, height))
+            fail("the tile-set would hold " + std::to_string(tiles) + " tiles of " +
+                 size_text(tile_width_, tile_height_) + ", a sheet of " +
+                 size_text(static_cast<int>(width), static_cast<int>(std::min<long long>(height, 1 << 30))) +
+                 " pixels; the editor reads sheets of at most " + std::to_string(max_image_side) +
+                 " pixels a side and " + std::to_string(max_image_pixels) + " pixels in all");
+        sheet_name = fs::path(first_file).stem().string() + "-tiles.png";
+        if (file_exists(sheet_name) && !force_)
+            fail("the tile-set " + in_quotes(sheet_name) +
+                 " this import writes is here already; add --force to "
+                 "replace it");
+
+        Picture sheet;
+        sheet.width = static_cast<int>(width);
+        sheet.height = static_cast<int>(height);
+        sheet.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        for (int i : used) {
+            SheetSet& set = sets_[static_cast<std::size_t>(i)];
+            load_pixels(set);
+            for (int t = 0; t < set.count; ++t) {
+                const int local = set.collection() ? set.ts.images[static_cast<std::size_t>(t)].id : t;
+                Picture tile = tile_picture(set, local);
+                if (set.ts.transparent != "ff00ff") set.magenta_pixels += magenta_in(tile);
+                put_tile(sheet, tile, t % set.layout_columns, set.first_row + t / set.layout_columns);
+            }
+        }
+        for (std::size_t p = 0; p < uses_.size(); ++p)
+            if (uses_[p].flags) {
+                const SheetSet& set = sets_[static_cast<std::size_t>(uses_[p].set)];
+                put_tile(sheet, flipped_tile(tile_picture(set, uses_[p].local), uses_[p].flags),
+                         final_number[p] % columns, final_number[p] / columns);
+            }
+        save_png(sheet_name, sheet);
+        std::cerr << "tarvilo: wrote the tile-set " << sheet_name << " (" << counted(tiles, "tile", "tiles") << " of "
+                  << size_text(tile_width_, tile_height_) << ")\n";
+    }
+
+    // The provisional numbers in the grids become the sheet's.
+    std::vector<std::uint32_t> renumber(uses_.size() + 1, 0);
+    for (std::size_t p = 0; p < uses_.size(); ++p) renumber[p + 1] = stored_cell(final_number[p]);
+    for (LayerGrid& grid : doc.layers)
+        for (int page = 1; page <= doc.size.pages; ++page)
+            for (int row = 0; row < doc.size.map_rows; ++row) {
+                std::uint32_t* cells = grid.stored() + cell_index(page, row, 0);
+                if (!cells_written(grid, cell_index(page, row, 0), doc.size.map_cols)) continue;
+                for (int col = 0; col < doc.size.map_cols; ++col) cells[col] = renumber[cells[col]];
+            }
+    return sheet_name;
+}
+
+void Importer::print_notes() const {
+    for (const MapNote& n : notes_) {
+        std::vector<std::string> lost;
+        if (n.faded)
+            lost.push_back("the opacity of " + counted(n.faded, "layer or group", "layers or groups") +
+                           " (drawn opaque)");
+        if (n.tinted) lost.push_back("the tint of " + counted(n.tinted, "layer or group", "layers or groups"));
+        if (n.hidden_left)
+            lost.push_back(counted(n.hidden_left, "hidden layer or group", "hidden layers or groups") +
+                           " (left out, as the peer leaves them out; --layers takes a hidden layer)");
+        if (n.hidden_shown)
+            lost.push_back(counted(n.hidden_shown, "hidden layer", "hidden layers") + " named by --layers (shown)");
+        if (n.shifted)
+            lost.push_back("the offset or parallax of " + counted(n.shifted, "layer or group", "layers or groups"));
+        for (int index : n.sets) {
+            const SheetSet& set = sets_[static_cast<std::size_t>(index)];
+            if (set.ts.offset_x || set.ts.offset_y)
+                lost.push_back("the tile offset (" + std::to_string(set.ts.offset_x) + ", " +
+                               std::to_string(set.ts.offset_y) + ") of tileset " + in_quotes(set.ts.name));
+            if (!set.ts.transparent.empty() && set.ts.transparent != "ff00ff")
+                lost.push_back("the transparent colour #" + set.ts.transparent + " of tileset " +
+                               in_quotes(set.ts.name) + " (the editor makes magenta, #ff00ff, transparent)");
+            if (set.magenta_pixels)
+                lost.push_back(counted(set.magenta_pixels, "magenta pixel", "magenta pixels") + " of tileset " +
+                               in_quotes(set.ts.name) +
+                               ", which the editor shows transparent though the set does not say so");
+        }
+        if (!n.animated.empty())
+            lost.push_back("the animation of " + counted(static_cast<long long>(n.animated.size()), "tile", "tiles") +
+                           " (its first frame kept)");
+        if (n.objects) lost.push_back(counted(n.objects, "object layer", "object layers"));
+        if (n.images) lost.push_back(counted(n.images, "image layer", "image layers"));
+        if (lost.empty()) continue;
+        std::string text;
+        for (const std::string& item : lost) text += (text.empty() ? "" : "; ") + item;
+        std::cerr << "tarvilo: note: " << n.file << ": not kept: " << text << "\n";
     }
 }
 
@@ -202,53 +652,61 @@ int run_import(const ImportOptions& options) {
     // Each map is checked and its cells put into the grids as it comes, so that
     // only the few maps read ahead hold their gids at a time. Nothing is
     // written before every cell of every map has passed.
-    std::vector<TiledMap> maps;
-    maps.reserve(options.files.size());
     auto set = std::make_unique<MapDocument>();
     for (LayerGrid& grid : set->layers) use_huge_pages(grid);  // filled whole and dropped when the command ends
-    LayerTiles tiles[3];
+    Importer importer(options.force);
     MapReadAhead reading(options.files);
+    MapSize size{};
+    std::string first_file;
     for (std::size_t taken = 0; taken < options.files.size(); ++taken) {
-        maps.push_back(reading.take());
-        TiledMap& map = maps.back();
-        check_map(map);
-        for (const std::string& note : map.skipped)
-            std::cerr << "tarvilo: note: " << map.file << ": " << note
-                      << " skipped: the editor keeps tile layers only\n";
-        const TiledMap& first = maps.front();
-        if (map.width != first.width || map.height != first.height || map.tile_width != first.tile_width ||
-            map.tile_height != first.tile_height)
-            refuse(map.file, "its sizes differ from those of " + first.file + "; every page shares them");
-        if (map.tilesets[0].image != first.tilesets[0].image)
-            refuse(map.file, "its tile-set image differs from that of " + first.file + "; every page shares it");
-        std::vector<const TiledLayer*> chosen = chosen_layers(map, options.layers);
-        const int page = static_cast<int>(maps.size());
-        for (int layer = 0; layer < static_cast<int>(chosen.size()); ++layer)
-            put_layer_cells(map, *chosen[layer], page, set->layers[layer], tiles[layer]);
-        map.layers.clear();  // the gids are in the grids now
-        map.layers.shrink_to_fit();
+        TiledMap map = reading.take();
+        if (taken == 0) {
+            first_file = map.file;
+            size = {map.tile_width, map.tile_height, map.width, map.height, 0};
+        } else if (map.width != size.map_cols || map.height != size.map_rows || map.tile_width != size.tile_width ||
+                   map.tile_height != size.tile_height) {
+            refuse(map.file, "its sizes differ from those of " + first_file + "; every page shares them");
+        }
+        importer.add_map(map, options.layers, static_cast<int>(taken) + 1, *set);
     }
-    set->size = {maps[0].tile_width, maps[0].tile_height, maps[0].width, maps[0].height, static_cast<int>(maps.size())};
-    const MapSize& size = set->size;
+    size.pages = static_cast<int>(options.files.size());
+    set->size = size;
+    set->tileset_name = importer.finish(*set, first_file);
+    if (set->tileset_name == no_tileset_name)
+        std::cerr << "tarvilo: note: no layer holds a tile, and the map names no tile-set of its tile size: the map "
+                     "set names none, so line 1 reads \"???\"\n";
 
     // The map files keep a layer 2 or 3 only when it holds a tile above 0.
-    for (int layer = 1; layer < 3; ++layer)
-        if (tiles[layer].zero && !tiles[layer].above)
+    for (int layer = 1; layer < 3; ++layer) {
+        bool zero = false, above = false;
+        for (int page = 1; page <= size.pages; ++page)
+            for (int row = 0; row < size.map_rows; ++row)
+                for (int col = 0; col < size.map_cols; ++col) {
+                    const std::int32_t v = set->cell(layer + 1, page, row, col);
+                    zero |= v == 0;
+                    above |= v > 0;
+                }
+        if (zero && !above)
             std::cerr << "tarvilo: note: layer " << layer + 1
                       << " holds no tile but tile 0, which the map files keep as an empty layer\n";
+    }
 
-    const std::string& image = maps[0].tilesets[0].image;
-    std::string image_name = fs::path(image).filename().string();
-    if (needs_copy(image)) {
+    const std::string image = importer.copied_image();
+    if (!image.empty() && needs_copy(image)) {
         std::string bytes;
         if (!read_whole_file(image, bytes)) fail("cannot read the tile-set image " + in_quotes(image));
-        write_file_atomically(image_name, bytes);
+        write_file_atomically(set->tileset_name, bytes);
         std::cerr << "tarvilo: copied the tile-set image " << image << " here\n";
     }
-    set->tileset_name = image_name;
+    importer.print_notes();
     if (!save_map_set(*set, true)) fail("the map set could not be saved; the old one is kept");
-    std::cerr << "tarvilo: imported " << maps.size() << (maps.size() == 1 ? " page" : " pages") << " of "
-              << size.map_cols << " x " << size.map_rows << " tiles of " << size.tile_width << " x " << size.tile_height
-              << "\n";
+    std::cerr << "tarvilo: imported " << size.pages << (size.pages == 1 ? " page" : " pages") << " of " << size.map_cols
+              << " x " << size.map_rows << " tiles of " << size.tile_width << " x " << size.tile_height << "\n";
+    // The editor needs its text table and font beside the map set.
+    try {
+        prepare_for_editor(installed_share_dir());
+    } catch (const CommandError& e) {
+        std::cerr << "tarvilo: note: the folder is not ready for the editor: " << e.what() << "\n";
+    }
     return 0;
 }

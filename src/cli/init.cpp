@@ -52,3 +52,10 @@ int run_init(const InitOptions& options) {
     std::cout << "ready: start the editor here with tarvilo\n";
     return 0;
 }
+
+void prepare_for_editor(const std::string& share_dir) {
+    if (file_exists("txt88.txt") && file_exists("arialbd.ttf")) return;
+    InitOptions init;
+    init.share_dir = share_dir;
+    run_init(init);
+}

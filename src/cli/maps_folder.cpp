@@ -91,8 +91,5 @@ void enter_maps_folder(const std::string& folder, const std::string& share_dir) 
     if (error) fail("cannot make the maps folder " + in_quotes(folder) + ": " + error.message());
     if (::chdir(folder.c_str()) != 0)
         fail("cannot enter the maps folder " + in_quotes(folder) + ": " + std::strerror(errno));
-    if (file_exists("txt88.txt") && file_exists("arialbd.ttf")) return;
-    InitOptions init;
-    init.share_dir = share_dir;
-    run_init(init);
+    prepare_for_editor(share_dir);
 }

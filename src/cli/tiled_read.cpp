@@ -133,24 +133,70 @@ pugi::xml_document load_xml(const std::string& path) {
     return doc;
 }
 
+std::string lower_hex(std::string colour) {
+    if (!colour.empty() && colour[0] == '#') colour.erase(0, 1);
+    for (char& c : colour) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return colour;
+}
+
+// A tint that changes nothing: white, with or without an alpha of ff.
+bool plain_tint(const std::string& tint) {
+    std::string t = lower_hex(tint);
+    return t.empty() || t == "ffffff" || t == "ffffffff";
+}
+
+void add_first_frame(TiledTileset& ts, int id, int first) { ts.first_frames.emplace_back(id, first); }
+
 void read_xml_tileset(const std::string& file, pugi::xml_node node, TiledTileset& ts) {
+    ts.file = file;
+    ts.name = node.attribute("name").as_string();
     ts.tile_width = node.attribute("tilewidth").as_int();
     ts.tile_height = node.attribute("tileheight").as_int();
     ts.margin = node.attribute("margin").as_int();
     ts.spacing = node.attribute("spacing").as_int();
     ts.tilecount = node.attribute("tilecount").as_int();
     ts.columns = node.attribute("columns").as_int();
+    if (pugi::xml_node offset = node.child("tileoffset")) {
+        ts.offset_x = offset.attribute("x").as_int();
+        ts.offset_y = offset.attribute("y").as_int();
+    }
+    for (pugi::xml_node tile : node.children("tile")) {
+        const int id = tile.attribute("id").as_int();
+        if (pugi::xml_node frame = tile.child("animation").child("frame"))
+            add_first_frame(ts, id, frame.attribute("tileid").as_int());
+        if (pugi::xml_node image = tile.child("image"))
+            ts.images.push_back({id, beside(file, image.attribute("source").as_string()),
+                                 image.attribute("width").as_int(), image.attribute("height").as_int()});
+    }
     pugi::xml_node image = node.child("image");
-    if (!image || !image.attribute("source"))
-        refuse(file, "tileset " + in_quotes(node.attribute("name").as_string()) +
-                         " is a collection of single images; the editor needs one tile-set image");
-    ts.image = beside(file, image.attribute("source").as_string());
-    ts.image_width = image.attribute("width").as_int();
-    ts.image_height = image.attribute("height").as_int();
-    ts.transparent = image.attribute("trans").as_string();
+    if (image && image.attribute("source")) {
+        ts.image = beside(file, image.attribute("source").as_string());
+        ts.image_width = image.attribute("width").as_int();
+        ts.image_height = image.attribute("height").as_int();
+        ts.transparent = lower_hex(image.attribute("trans").as_string());
+        ts.images.clear();
+    }
 }
 
-void read_xml_layers(TiledMap& map, pugi::xml_node parent) {
+// A layer's or group's own node; its index goes into the chain of every tile layer under it.
+int add_node(TiledMap& map, TiledNode node) {
+    map.nodes.push_back(std::move(node));
+    return static_cast<int>(map.nodes.size()) - 1;
+}
+
+TiledNode xml_node_of(pugi::xml_node node, bool group) {
+    TiledNode n;
+    n.name = node.attribute("name").as_string();
+    n.group = group;
+    n.visible = node.attribute("visible").as_int(1) != 0;
+    n.faded = node.attribute("opacity").as_double(1.0) < 1.0;
+    n.tinted = !plain_tint(node.attribute("tintcolor").as_string());
+    n.shifted = node.attribute("offsetx").as_double() != 0 || node.attribute("offsety").as_double() != 0;
+    n.parallax = node.attribute("parallaxx").as_double(1.0) != 1.0 || node.attribute("parallaxy").as_double(1.0) != 1.0;
+    return n;
+}
+
+void read_xml_layers(TiledMap& map, pugi::xml_node parent, const std::vector<int>& groups) {
     for (pugi::xml_node node : parent.children()) {
         std::string kind = node.name(), name = node.attribute("name").as_string();
         if (kind == "layer") {
@@ -158,7 +204,10 @@ void read_xml_layers(TiledMap& map, pugi::xml_node parent) {
             if (!data) refuse(map.file, "layer " + in_quotes(name) + " has no data");
             if (data.child("chunk"))
                 refuse(map.file, "layer " + in_quotes(name) + " is stored in chunks (an infinite map)");
-            TiledLayer layer{name, {}};
+            TiledLayer layer{name, {}, {}, true};
+            layer.chain.push_back(add_node(map, xml_node_of(node, false)));
+            layer.chain.insert(layer.chain.end(), groups.begin(), groups.end());
+            for (int n : layer.chain) layer.shown = layer.shown && map.nodes[n].visible;
             std::string encoding = data.attribute("encoding").as_string();
             if (encoding.empty()) {
                 for (pugi::xml_node tile : data.children("tile")) layer.gids.push_back(tile.attribute("gid").as_uint());
@@ -172,11 +221,13 @@ void read_xml_layers(TiledMap& map, pugi::xml_node parent) {
             }
             map.layers.push_back(std::move(layer));
         } else if (kind == "group") {
-            read_xml_layers(map, node);
+            std::vector<int> inner{add_node(map, xml_node_of(node, true))};
+            inner.insert(inner.end(), groups.begin(), groups.end());
+            read_xml_layers(map, node, inner);
         } else if (kind == "objectgroup") {
-            map.skipped.push_back("object layer " + in_quotes(name));
+            ++map.object_layers;
         } else if (kind == "imagelayer") {
-            map.skipped.push_back("image layer " + in_quotes(name));
+            ++map.image_layers;
         }
     }
 }
@@ -202,30 +253,75 @@ std::string json_string(const nlohmann::json& j, const char* key) {
     return it != j.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
+double json_number(const nlohmann::json& j, const char* key, double otherwise) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_number() ? it->get<double>() : otherwise;
+}
+
+void read_json_tile(const std::string& file, const nlohmann::json& tile, int id, TiledTileset& ts) {
+    auto animation = tile.find("animation");
+    if (animation != tile.end() && animation->is_array() && !animation->empty())
+        add_first_frame(ts, id, json_int((*animation)[0], "tileid"));
+    if (!json_string(tile, "image").empty())
+        ts.images.push_back({id, beside(file, json_string(tile, "image")), json_int(tile, "imagewidth"),
+                             json_int(tile, "imageheight")});
+}
+
 void read_json_tileset(const std::string& file, const nlohmann::json& j, TiledTileset& ts) {
+    ts.file = file;
+    ts.name = json_string(j, "name");
     ts.tile_width = json_int(j, "tilewidth");
     ts.tile_height = json_int(j, "tileheight");
     ts.margin = json_int(j, "margin");
     ts.spacing = json_int(j, "spacing");
     ts.tilecount = json_int(j, "tilecount");
     ts.columns = json_int(j, "columns");
-    if (json_string(j, "image").empty())
-        refuse(file, "tileset " + in_quotes(json_string(j, "name")) +
-                         " is a collection of single images; the editor needs one tile-set image");
-    ts.image = beside(file, json_string(j, "image"));
-    ts.image_width = json_int(j, "imagewidth");
-    ts.image_height = json_int(j, "imageheight");
-    ts.transparent = json_string(j, "transparentcolor");
-    if (!ts.transparent.empty() && ts.transparent[0] == '#') ts.transparent.erase(0, 1);
+    if (auto offset = j.find("tileoffset"); offset != j.end() && offset->is_object()) {
+        ts.offset_x = json_int(*offset, "x");
+        ts.offset_y = json_int(*offset, "y");
+    }
+    // The tiles' own entries: a list with ids, or in older files an object keyed by id.
+    if (auto tiles = j.find("tiles"); tiles != j.end()) {
+        if (tiles->is_array()) {
+            for (const nlohmann::json& tile : *tiles)
+                if (tile.is_object()) read_json_tile(file, tile, json_int(tile, "id"), ts);
+        } else if (tiles->is_object()) {
+            for (auto it = tiles->begin(); it != tiles->end(); ++it)
+                if (it->is_object()) read_json_tile(file, *it, std::atoi(it.key().c_str()), ts);
+        }
+    }
+    if (!json_string(j, "image").empty()) {
+        ts.image = beside(file, json_string(j, "image"));
+        ts.image_width = json_int(j, "imagewidth");
+        ts.image_height = json_int(j, "imageheight");
+        ts.transparent = lower_hex(json_string(j, "transparentcolor"));
+        ts.images.clear();
+    }
 }
 
-void read_json_layers(TiledMap& map, const nlohmann::json& layers) {
+TiledNode json_node_of(const nlohmann::json& node, bool group) {
+    TiledNode n;
+    n.name = json_string(node, "name");
+    n.group = group;
+    auto visible = node.find("visible");
+    n.visible = visible == node.end() || !visible->is_boolean() || visible->get<bool>();
+    n.faded = json_number(node, "opacity", 1.0) < 1.0;
+    n.tinted = !plain_tint(json_string(node, "tintcolor"));
+    n.shifted = json_number(node, "offsetx", 0) != 0 || json_number(node, "offsety", 0) != 0;
+    n.parallax = json_number(node, "parallaxx", 1) != 1 || json_number(node, "parallaxy", 1) != 1;
+    return n;
+}
+
+void read_json_layers(TiledMap& map, const nlohmann::json& layers, const std::vector<int>& groups) {
     for (const nlohmann::json& node : layers) {
         std::string kind = json_string(node, "type"), name = json_string(node, "name");
         if (kind == "tilelayer") {
             if (node.contains("chunks"))
                 refuse(map.file, "layer " + in_quotes(name) + " is stored in chunks (an infinite map)");
-            TiledLayer layer{name, {}};
+            TiledLayer layer{name, {}, {}, true};
+            layer.chain.push_back(add_node(map, json_node_of(node, false)));
+            layer.chain.insert(layer.chain.end(), groups.begin(), groups.end());
+            for (int n : layer.chain) layer.shown = layer.shown && map.nodes[n].visible;
             auto data = node.find("data");
             if (data == node.end()) refuse(map.file, "layer " + in_quotes(name) + " has no data");
             if (data->is_array()) {
@@ -249,13 +345,33 @@ void read_json_layers(TiledMap& map, const nlohmann::json& layers) {
             }
             map.layers.push_back(std::move(layer));
         } else if (kind == "group") {
-            if (node.contains("layers")) read_json_layers(map, node["layers"]);
+            std::vector<int> inner{add_node(map, json_node_of(node, true))};
+            inner.insert(inner.end(), groups.begin(), groups.end());
+            if (node.contains("layers")) read_json_layers(map, node["layers"], inner);
         } else if (kind == "objectgroup") {
-            map.skipped.push_back("object layer " + in_quotes(name));
+            ++map.object_layers;
         } else if (kind == "imagelayer") {
-            map.skipped.push_back("image layer " + in_quotes(name));
+            ++map.image_layers;
         }
     }
+}
+
+// The orientation check both formats share, with what to do about it.
+void check_orientation(const TiledMap& map) {
+    if (map.orientation == "orthogonal") return;
+    if (map.orientation.empty()) refuse(map.file, "the map names no orientation; only orthogonal maps can be imported");
+    refuse(map.file, "the map is " + map.orientation +
+                         ", which cannot be brought in: the editor draws orthogonal grids only; only orthogonal "
+                         "maps can be imported");
+}
+
+// A tileset file a map names: read, or refused naming the map when it is not there.
+std::string tileset_file(const std::string& map_file, const std::string& source) {
+    std::string external = beside(map_file, source);
+    if (!file_exists(external))
+        refuse(map_file, "the tileset file " + in_quotes(source) + " it names is missing (looked for " +
+                             in_quotes(external) + ")");
+    return external;
 }
 
 TiledMap read_tmx(const std::string& path) {
@@ -270,15 +386,13 @@ TiledMap read_tmx(const std::string& path) {
     map.height = root.attribute("height").as_int();
     map.tile_width = root.attribute("tilewidth").as_int();
     map.tile_height = root.attribute("tileheight").as_int();
-    if (map.orientation != "orthogonal")
-        refuse(path, "the map is " + (map.orientation.empty() ? std::string("of no orientation") : map.orientation) +
-                         "; only orthogonal maps can be imported");
+    check_orientation(map);
     if (map.infinite) refuse(path, "the map is infinite; only finite maps can be imported");
     for (pugi::xml_node node : root.children("tileset")) {
         TiledTileset ts;
         ts.firstgid = node.attribute("firstgid").as_int(1);
         if (pugi::xml_attribute source = node.attribute("source")) {
-            std::string external = beside(path, source.as_string());
+            std::string external = tileset_file(path, source.as_string());
             if (has_extension(external, {".tsj", ".json"})) {
                 read_json_tileset(external, load_json(external), ts);
             } else {
@@ -292,7 +406,7 @@ TiledMap read_tmx(const std::string& path) {
         }
         map.tilesets.push_back(ts);
     }
-    read_xml_layers(map, root);
+    read_xml_layers(map, root, {});
     return map;
 }
 
@@ -300,16 +414,19 @@ TiledMap read_tmj(const std::string& path) {
     nlohmann::json root = load_json(path);
     TiledMap map;
     map.file = path;
-    if (!root.is_object() || json_string(root, "type") != "map") refuse(path, "not a map: its \"type\" is not \"map\"");
+    // Older files have no "type"; they are maps when they hold a map's fields.
+    const bool map_fields = root.is_object() && !root.contains("type") && root.contains("width") &&
+                            root.contains("height") && root.contains("tilewidth") && root.contains("tileheight") &&
+                            root.contains("layers");
+    if (!map_fields && (!root.is_object() || json_string(root, "type") != "map"))
+        refuse(path, "not a map: its \"type\" is not \"map\", nor does it hold a map's sizes and layers");
     map.orientation = json_string(root, "orientation");
     map.infinite = root.value("infinite", false);
     map.width = json_int(root, "width");
     map.height = json_int(root, "height");
     map.tile_width = json_int(root, "tilewidth");
     map.tile_height = json_int(root, "tileheight");
-    if (map.orientation != "orthogonal")
-        refuse(path, "the map is " + (map.orientation.empty() ? std::string("of no orientation") : map.orientation) +
-                         "; only orthogonal maps can be imported");
+    check_orientation(map);
     if (map.infinite) refuse(path, "the map is infinite; only finite maps can be imported");
     if (root.contains("tilesets"))
         for (const nlohmann::json& node : root["tilesets"]) {
@@ -317,7 +434,7 @@ TiledMap read_tmj(const std::string& path) {
             ts.firstgid = json_int(node, "firstgid");
             std::string source = json_string(node, "source");
             if (!source.empty()) {
-                std::string external = beside(path, source);
+                std::string external = tileset_file(path, source);
                 if (has_extension(external, {".tsx", ".xml"})) {
                     pugi::xml_document tsx = load_xml(external);
                     pugi::xml_node inner = tsx.child("tileset");
@@ -331,7 +448,7 @@ TiledMap read_tmj(const std::string& path) {
             }
             map.tilesets.push_back(ts);
         }
-    if (root.contains("layers")) read_json_layers(map, root["layers"]);
+    if (root.contains("layers")) read_json_layers(map, root["layers"], {});
     return map;
 }
 

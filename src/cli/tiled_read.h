@@ -10,19 +10,44 @@
 #include <string_view>
 #include <vector>
 
+// A tile layer or a group, with what the editor cannot keep of it.
+struct TiledNode {
+    std::string name;
+    bool group = false;
+    bool visible = true;
+    bool faded = false;     // opacity below 1
+    bool tinted = false;    // a tint colour other than white
+    bool shifted = false;   // an offset
+    bool parallax = false;  // a parallax factor other than 1
+};
+
 struct TiledLayer {
     std::string name;
     std::vector<std::uint32_t> gids;  // width x height, row by row, flip bits kept
+    std::vector<int> chain;           // this layer's node, then the groups holding it, innermost first
+    bool shown = true;                // the layer and every group holding it are visible
+};
+
+// One image of a collection tile-set.
+struct TiledImage {
+    int id = 0;
+    std::string path;  // absolute path
+    int width = 0, height = 0;
 };
 
 struct TiledTileset {
+    std::string name;
+    std::string file;  // where it is defined: the map, or its .tsx / .tsj
     int firstgid = 1;
     int tile_width = 0, tile_height = 0;
     int margin = 0, spacing = 0;
     int tilecount = 0, columns = 0;
-    std::string image;                      // absolute path
-    int image_width = 0, image_height = 0;  // 0 when the file does not say
-    std::string transparent;                // "ff00ff" style, empty when none
+    std::string image;                              // absolute path; empty for a collection of images
+    int image_width = 0, image_height = 0;          // 0 when the file does not say
+    std::string transparent;                        // "ff00ff" style, lower case, empty when none
+    int offset_x = 0, offset_y = 0;                 // the tile offset it draws its tiles with
+    std::vector<TiledImage> images;                 // a collection's images, by id
+    std::vector<std::pair<int, int>> first_frames;  // animated tile id -> the tile id of its first frame
 };
 
 struct TiledMap {
@@ -31,8 +56,9 @@ struct TiledMap {
     bool infinite = false;
     int width = 0, height = 0, tile_width = 0, tile_height = 0;
     std::vector<TiledTileset> tilesets;
-    std::vector<TiledLayer> layers;    // tile layers in drawing order, groups flattened
-    std::vector<std::string> skipped;  // other layers: "object layer \"x\""
+    std::vector<TiledLayer> layers;  // tile layers in drawing order, groups flattened
+    std::vector<TiledNode> nodes;    // tile layers and groups, as TiledLayer::chain names them
+    int object_layers = 0, image_layers = 0;
 };
 
 // Reads a .tmx or .tmj (.json) map; fails with status 1 on anything it cannot read.

@@ -161,7 +161,7 @@ static void take_tileset(const MapSetReader& reader, ALLEGRO_BITMAP* tileset) {
 // The cells, sizes and tile-set of an opened map set into the editor, or a red
 // box and no change. The red boxes are neither flipped nor waited for: they
 // show with the frame's own flip, and stay while the button is held because loading repeats.
-static bool load_opened_map(MapSetReader& reader) {
+static bool load_opened_map(MapSetReader& reader, bool announce = true) {
     if (reader.name_line_too_long) {
         close_map_set(reader);
         draw_red_box(box_text(text_not_a_map_file, not_a_map_file_fallback));
@@ -184,10 +184,12 @@ static bool load_opened_map(MapSetReader& reader) {
     read_map_set(reader, map_document);
     tileset_cols = al_get_bitmap_width(tileset_bitmap) / tile_width;
     tileset_rows = al_get_bitmap_height(tileset_bitmap) / tile_height;
-    draw_load_confirmation(page_count - 1);
-    forget_shown_frame();
-    show_frame();
-    pause_seconds(0.5);
+    if (announce) {
+        draw_load_confirmation(page_count - 1);
+        forget_shown_frame();
+        show_frame();
+        pause_seconds(0.5);
+    }
     current_page = 1;
     active_layer = 1;
     end_load_step();
@@ -206,6 +208,16 @@ void load_map() {
     note_map_saved();
     read_conflict_cells();
     wait_for_release();
+}
+
+bool load_map_set_at_start() {
+    recover_map_set();
+    MapSetReader reader;
+    if (interrupted_save_pending(".") || !open_map_set(reader, map_document.size)) return false;
+    if (!load_opened_map(reader, false)) return false;
+    note_map_saved();
+    read_conflict_cells();
+    return true;
 }
 
 // Unlike Load, a box of a set that cannot be restored is shown for a while:

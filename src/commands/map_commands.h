@@ -8,6 +8,9 @@
 
 void save_map();
 void load_map();
+// Load at start-up, before any frame: the same checks and reading, without
+// the boxes; false (nothing changed) when Load would refuse the set.
+bool load_map_set_at_start();
 // Loads the map set kept in directory `dir` as Load does (with its tile-set
 // from the working directory), leaving it unsaved. A set that cannot be read
 // shows a red box and changes nothing; the result says whether it was loaded.

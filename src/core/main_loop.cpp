@@ -26,6 +26,7 @@
 #include <allegro5/allegro_font.h>
 
 #include <algorithm>
+#include <cstdio>
 
 int view_right_edge = 800;
 int view_bottom_edge = 600;
@@ -349,7 +350,7 @@ static void run_menu() {
     leave_menu_screen();
 }
 
-int run_program() {
+int run_program(ProgramStart start) {
     // A save cut short by a kill or a crash is finished or cleared first, so
     // the map set on disk is whole before anything reads it.
     recover_map_set();
@@ -361,12 +362,24 @@ int run_program() {
     init_resources();
     clear_all_layers();
     start_recovery();
+    bool menu_first = true;
+    if (start == ProgramStart::map_set && earlier_recovery_sets().empty()) {
+        if (!load_map_set_at_start()) {
+            std::fprintf(stderr, "tarvilo: the map set here cannot be loaded; the editor does not start\n");
+            teardown();
+            return 1;
+        }
+        menu_first = false;
+    }
     for (;;) {
         if (end_requested()) break;
         end_map_step();
-        const MapShape before_menu = current_map_shape();
-        run_menu();
-        if (!(current_map_shape() == before_menu)) note_map_shape_changed();
+        if (menu_first) {
+            const MapShape before_menu = current_map_shape();
+            run_menu();
+            if (!(current_map_shape() == before_menu)) note_map_shape_changed();
+        }
+        menu_first = true;
         enter_editor();
         if (run_editor() == EditorExit::quit) break;
         release_map_view_memory();  // the menu shows no map view

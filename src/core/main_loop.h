@@ -2,7 +2,13 @@
 // the editor's frame.
 #pragma once
 
-int run_program();
+// Where the editor starts: on the menu, or on the map set of the working
+// directory, loaded as Load loads it (the menu then comes only when asked for,
+// or first when unsaved work of an earlier run is kept, which it offers).
+enum class ProgramStart { menu, map_set };
+
+// The program's run; 0, or 1 when it was to start on the map set and could not load it.
+int run_program(ProgramStart start = ProgramStart::menu);
 
 // Variables of the editor's frame loop, reset each time the editor is entered.
 extern int view_right_edge;      // 800 + view_scroll_x
