@@ -115,6 +115,9 @@ private:
     std::map<int, Picture> set_pictures_;  // a set's image, as the file holds it
     std::map<std::string, Picture> collection_pictures_;
     std::string copied_image_;
+    // Per editor layer: the one provisional number its cells hold, -2 while
+    // none, -1 when they hold several.
+    std::int32_t only_use_[3] = {-2, -2, -2};
 };
 
 void Importer::check_map(const TiledMap& map) {
@@ -316,6 +319,7 @@ void Importer::add_map(const TiledMap& map, const std::vector<std::string>& name
     for (int layer = 0; layer < static_cast<int>(chosen.size()); ++layer) {
         LayerGrid& grid = doc.layers[layer];
         const TiledLayer& source = *chosen[static_cast<std::size_t>(layer)];
+        std::int32_t& only = only_use_[layer];
         for (int row = 0; row < map.height; ++row) {
             const std::uint32_t* gids = source.gids.data() + static_cast<std::size_t>(row) * map.width;
             std::uint32_t* cells = grid.stored() + cell_index(page, row, 0);
@@ -327,6 +331,7 @@ void Importer::add_map(const TiledMap& map, const std::vector<std::string>& name
                 }
                 if (gid < plain.size() && plain[gid] >= 0) [[likely]] {
                     cells[col] = stored_cell(plain[gid]);
+                    if (plain[gid] != only) only = only == -2 ? plain[gid] : -1;
                     continue;
                 }
                 std::int32_t number;
@@ -344,6 +349,7 @@ void Importer::add_map(const TiledMap& map, const std::vector<std::string>& name
                     }
                 }
                 cells[col] = stored_cell(number);
+                only = only == -2 || only == number ? number : -1;
             }
             mark_cells_written(grid, cell_index(page, row, 0), map.width);
         }
@@ -446,8 +452,21 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
     const bool any_flipped = std::any_of(uses_.begin(), uses_.end(), [](const TileUse& u) { return u.flags != 0; });
     std::vector<std::int32_t> final_number(uses_.size());
     const SheetSet& only = sets_[static_cast<std::size_t>(used[0])];
+    // A layer 2 or 3 whose one tile would be tile 0 would be lost: the map
+    // files keep such a layer only with a tile above 0. A blank first row in
+    // the sheet then keeps tile 0 unused.
+    bool blank_first_row = false;
+    for (int layer = 1; layer < 3; ++layer) {
+        const std::int32_t p = only_use_[layer];
+        if (p < 0) continue;
+        // Tile 0 is the first tile of the first set used, as it is.
+        const TileUse& use = uses_[static_cast<std::size_t>(p)];
+        const SheetSet& set = sets_[static_cast<std::size_t>(use.set)];
+        const int first_id = set.collection() ? set.ts.images.front().id : 0;
+        blank_first_row |= use.flags == 0 && use.set == used[0] && use.local == first_id;
+    }
     const bool copy_as_is = used.size() == 1 && !only.collection() && only.ts.margin == 0 && only.ts.spacing == 0 &&
-                            !any_flipped && listable_image_name(file_name(only.ts.image));
+                            !any_flipped && listable_image_name(file_name(only.ts.image)) && !blank_first_row;
 
     std::string sheet_name;
     if (copy_as_is) {
@@ -469,7 +488,7 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
             columns = std::max(columns, set.collection() ? std::min(set.count, 16) : set.columns);
         }
         columns = std::min(columns, static_cast<int>(max_image_side / tile_width_));
-        long long rows = 0, tiles = 0;
+        long long rows = blank_first_row ? 1 : 0, tiles = 0;
         for (int i : used) {
             SheetSet& set = sets_[static_cast<std::size_t>(i)];
             set.layout_columns = set.collection() || set.columns > columns ? columns : set.columns;
@@ -675,21 +694,6 @@ int run_import(const ImportOptions& options) {
     if (set->tileset_name == no_tileset_name)
         std::cerr << "tarvilo: note: no layer holds a tile, and the map names no tile-set of its tile size: the map "
                      "set names none, so line 1 reads \"???\"\n";
-
-    // The map files keep a layer 2 or 3 only when it holds a tile above 0.
-    for (int layer = 1; layer < 3; ++layer) {
-        bool zero = false, above = false;
-        for (int page = 1; page <= size.pages; ++page)
-            for (int row = 0; row < size.map_rows; ++row)
-                for (int col = 0; col < size.map_cols; ++col) {
-                    const std::int32_t v = set->cell(layer + 1, page, row, col);
-                    zero |= v == 0;
-                    above |= v > 0;
-                }
-        if (zero && !above)
-            std::cerr << "tarvilo: note: layer " << layer + 1
-                      << " holds no tile but tile 0, which the map files keep as an empty layer\n";
-    }
 
     const std::string image = importer.copied_image();
     if (!image.empty() && needs_copy(image)) {
