@@ -530,8 +530,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"import_isometric", with_map(map_text([](MapText& m) { m.orientation = "isometric"; })), "import in.tmx", 1,
                 "in.tmx: the map is isometric"},
         Refusal{"import_infinite", with_map(map_text([](MapText& m) { m.infinite = 1; })), "import in.tmx", 1, "in.tmx: the map is infinite"},
-        Refusal{"import_flipped", with_map(map_text([](MapText& m) { m.first_gid = 0x80000003u; })), "import in.tmx", 1,
-                "layer \"a\", row 0, column 0: a flipped or rotated tile"},
+        Refusal{"import_hexagonal_flag", with_map(map_text([](MapText& m) { m.first_gid = 0x10000003u; })), "import in.tmx", 1,
+                "layer \"a\", row 0, column 0: a tile turned by the hexagonal rotation flag"},
         Refusal{"import_gid_beyond", with_map(map_text([](MapText& m) { m.first_gid = 40; })), "import in.tmx", 1, "gid 40 lies outside the tileset"},
         Refusal{"import_gid_of_seven_digits", with_map(map_text([](MapText& m) { m.csv = "2,2,2,2,\n2,2,1234567,2,\n2,2,2,2"; })), "import in.tmx", 1,
                 "row 1, column 2: gid 1234567 lies outside the tileset"},
@@ -555,8 +555,35 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"import_unknown_layer", with_map(map_text([](MapText& m) { m.extra_layers = more_layers(3); })), "import in.tmx --layers a,b,c", 1,
                 "no tile layer is named \"b\""},
         Refusal{"import_missing_image", with_map(map_text([](MapText& m) { m.image = "gone.png"; })), "import in.tmx", 1, "is missing"},
-        Refusal{"import_unlisted_image", with_map(map_text([](MapText& m) { m.image = "tiles.gif"; })), "import in.tmx", 1,
-                "not a .png, .jpg, .bmp or .pcx"},
+        Refusal{"import_undecodable_image_of_other_format", [](const fs::path& d) {
+                    with_map(map_text([](MapText& m) { m.image = "tiles.gif"; m.first_gid = 0x80000001u; }))(d);
+                    std::ofstream(d / "tiles.gif") << "GIF89a";
+                }, "import in.tmx", 1, "tiles.gif\" cannot be decoded"},
+        Refusal{"import_missing_tsx_named_with_its_map", [](const fs::path& d) {
+                    std::string text = import_map(MapText{});
+                    std::size_t from = text.find(" <tileset"), to = text.find("</tileset>") + 10;
+                    std::ofstream(d / "in.tmx") << text.replace(from, to - from, " <tileset firstgid=\"1\" source=\"gone.tsx\"/>");
+                }, "import in.tmx", 1, "in.tmx: the tileset file \"gone.tsx\" it names is missing"},
+        Refusal{"import_collection_with_an_odd_image", [](const fs::path& d) {
+                    copy_sample("tiles20.png", d);
+                    copy_sample("tiles32.bmp", d);
+                    std::string text = import_map(MapText{});
+                    std::size_t from = text.find(" <tileset"), to = text.find("</tileset>") + 10;
+                    std::ofstream(d / "in.tmx") << text.replace(from, to - from,
+                        " <tileset firstgid=\"1\" name=\"pics\" tilewidth=\"32\" tileheight=\"32\">"
+                        "<tile id=\"0\"><image source=\"tiles32.bmp\" width=\"32\" height=\"32\"/></tile>"
+                        "<tile id=\"1\"><image source=\"tiles20.png\"/></tile></tileset>");
+                }, "import in.tmx", 1, "its image \"tiles20.png\" is 320 x 160, not the map's 32 x 32"},
+        Refusal{"import_sheet_beyond_the_editors_limit", [](const fs::path& d) {
+                    copy_sample("tiles32.bmp", d);
+                    std::string text = import_map(map_text([](MapText& m) { m.tile = 8; m.first_gid = 0x80000001u; }));
+                    std::size_t at = text.find("width=\"256\" height=\"128\"");
+                    std::ofstream(d / "in.tmx") << text.replace(at, 24, "width=\"16384\" height=\"16384\"");
+                }, "import in.tmx", 1, "the tile-set would hold 4194305 tiles of 8 x 8"},
+        Refusal{"import_sheet_name_taken", [](const fs::path& d) {
+                    with_map(map_text([](MapText& m) { m.first_gid = 0x40000001u; }))(d);
+                    std::ofstream(d / "in-tiles.png") << "mine";
+                }, "import in.tmx", 1, "\"in-tiles.png\" this import writes is here already; add --force to replace it"},
         Refusal{"import_sizes_differ",
                 [](const fs::path& d) {
                     with_map(MapText{})(d);
@@ -591,7 +618,7 @@ TEST(CliImport, LayersPicksThreeByNameAndSkipsObjectLayers) {
     with_map(m)(dir.path());
     Result r = run_tarvilo(dir.path(), "import in.tmx --layers extra1,a,extra0");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("object layer \"things\" skipped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; 1 object layer\n"), std::string::npos) << r.err;
     MapSize size;
     std::string tileset;
     Cells got = read_cells(dir.path(), size, tileset);
@@ -624,6 +651,95 @@ TEST(CliImport, SmallTilesFromEightPixelsUp) {
         const std::string exported = file_text(dir / "out-page-01.tmx");
         EXPECT_NE(exported.find("tilewidth=\"" + std::to_string(tile) + "\""), std::string::npos) << exported;
     }
+}
+
+// Flipped tiles become tiles of their own after all plain ones, numbered in
+// the order first met (page, layer, row, column), drawn as the peer draws the
+// flags; a second tile-set of the grid's size follows the first in the sheet.
+TEST(CliImport, FlippedTilesAndSecondSetComposeOneSheet) {
+    TempDir dir;
+    copy_sample("tiles32.bmp", dir.path());
+    fs::copy_file(dir / "tiles32.bmp", dir / "copy.bmp");
+    const std::string second =
+        " <tileset firstgid=\"33\" name=\"again\" tilewidth=\"32\" tileheight=\"32\">\n"
+        "  <image source=\"copy.bmp\" width=\"256\" height=\"128\"/>\n </tileset>\n";
+    auto map = [&](const std::string& csv, const std::string& extra) {
+        std::string text = import_map(map_text([&](MapText& m) {
+            m.csv = csv;
+            m.extra_layers = extra;
+        }));
+        return text.insert(text.find(" <layer"), second);
+    };
+    const std::uint32_t h = 0x80000000u, v = 0x40000000u, d = 0x20000000u;
+    auto gid = [](std::uint32_t g) { return std::to_string(g); };
+    std::ofstream(dir / "one.tmx") << map(
+        gid(34) + ",2," + gid(h | 2) + ",1,1,1,1,1,1,1,1," + gid(d | h | 3),
+        " <layer id=\"2\" name=\"b\" width=\"4\" height=\"3\"><data encoding=\"csv\">" + gid(v | 1) +
+            ",0,0,0,0,0,0,0,0,0,0," + gid(h | 2) + "</data></layer>\n");
+    std::ofstream(dir / "two.tmx") << map(gid(v | 1) + "," + gid(v | 35) + ",1,1,1,1,1,1,1,1,1,1", "");
+    Result r = run_tarvilo(dir.path(), "import one.tmx two.tmx");
+    ASSERT_EQ(r.status, 0) << r.err;
+    MapSize size;
+    std::string tileset;
+    Cells got = read_cells(dir.path(), size, tileset);
+    EXPECT_EQ(tileset, "one-tiles.png");
+    // Plain tiles: the first set's 32 in rows 0 to 3, the second's 32 in rows 4 to 7.
+    EXPECT_EQ(got[0][0][0][0], 33);  // gid 34: tile 1 of the second set
+    EXPECT_EQ(got[0][0][0][1], 1);
+    // Flipped, first met on page 1: layer 1 (h 2, dh 3), then layer 2 (v 1); page 2: (v 35).
+    EXPECT_EQ(got[0][0][0][2], 64);
+    EXPECT_EQ(got[0][0][2][3], 65);
+    EXPECT_EQ(got[1][0][0][0], 66);
+    EXPECT_EQ(got[1][0][2][3], 64);  // h 2 again: the same tile
+    EXPECT_EQ(got[0][1][0][0], 66);
+    EXPECT_EQ(got[0][1][0][1], 67);
+    const Picture sheet = read_png(dir / "one-tiles.png");
+    Picture source;
+    ASSERT_TRUE(load_picture((dir / "tiles32.bmp").string(), source));
+    ASSERT_EQ(sheet.width, 256);
+    ASSERT_EQ(sheet.height, 9 * 32);
+    auto at = [](const Picture& p, int tile, int x, int y) {
+        return p.pixels[static_cast<std::size_t>((tile / 8) * 32 + y) * p.width + (tile % 8) * 32 + x];
+    };
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            ASSERT_EQ(at(sheet, 64, x, y), at(source, 1, 31 - x, y)) << "h: " << x << ", " << y;
+            ASSERT_EQ(at(sheet, 65, x, y), at(source, 2, y, 31 - x)) << "dh: " << x << ", " << y;
+            ASSERT_EQ(at(sheet, 66, x, y), at(source, 0, x, 31 - y)) << "v: " << x << ", " << y;
+            ASSERT_EQ(at(sheet, 40, x, y), at(source, 8, x, y)) << "second set: " << x << ", " << y;
+        }
+}
+
+// What the examples do not show, each in the map's one note: tint, offsets and
+// parallax, a hidden group, the tile offset, a transparent colour other than
+// magenta, and magenta pixels in a set that does not say they are transparent.
+TEST(CliImport, OneNoteNamesEveryLoss) {
+    TempDir dir;
+    copy_sample("tiles32.bmp", dir.path());  // its magenta pixels are the mask
+    std::string text = import_map(map_text([](MapText& m) {
+        m.extra_layers =
+            " <group name=\"g\" offsetx=\"3\" visible=\"0\"><layer name=\"in\" width=\"4\" height=\"3\">"
+            "<data encoding=\"csv\">1,1,1,1,1,1,1,1,1,1,1,1</data></layer></group>\n"
+            " <layer name=\"t\" width=\"4\" height=\"3\" tintcolor=\"#ff0000\" parallaxx=\"0.5\">"
+            "<data encoding=\"csv\">2,2,2,2,2,2,2,2,2,2,2,2</data></layer>\n"
+            " <imagelayer name=\"sky\"/>\n";
+    }));
+    text.replace(text.find("<image "), 7, "<tileoffset x=\"2\" y=\"-4\"/><image trans=\"00ff00\" ");
+    std::ofstream(dir / "in.tmx") << text;
+    Result r = run_tarvilo(dir.path(), "import in.tmx");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("in.tmx: not kept: the tint of 1 layer or group; 1 hidden layer or group (left out"),
+              std::string::npos)
+        << r.err;
+    for (const char* part :
+         {"the offset or parallax of 1 layer or group", "the tile offset (2, -4) of tileset \"t\"",
+          "the transparent colour #00ff00 of tileset \"t\"", " magenta pixels of tileset \"t\"", "1 image layer"})
+        EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << "one note, then the summary:\n" << r.err;
+    MapSize size;
+    std::string tileset;
+    read_cells(dir.path(), size, tileset);
+    EXPECT_EQ(tileset, "tiles32.bmp");
 }
 
 TEST(CliImport, ForceReplacesAnExistingMapSet) {
