@@ -432,6 +432,12 @@ void small_set(const fs::path& d) {
     write_map_set(d, "tiles20.png", MapSize{20, 20, 5, 4, 2}, mixed_cells(20, 1));
 }
 
+// What the editor needs in its folder, so that edit has nothing to prepare.
+void editor_files(const fs::path& d) {
+    copy_sample("txt88.txt", d);
+    copy_sample("arialbd.ttf", d);
+}
+
 // The journal of a save cut short while renaming: each entry replaces ('R') a
 // file of the set by its temporary or deletes ('D') it.
 void write_journal(const fs::path& d, const std::vector<std::pair<char, std::string>>& entries) {
@@ -523,6 +529,22 @@ INSTANTIATE_TEST_SUITE_P(
                     write_journal(d, {{'D', "notes.txt"}});
                 },
                 "import in.tmx --force", 1, "which cannot be completed; nothing was imported"},
+        Refusal{"edit_no_map_set", editor_files, "edit", 1, "no map set here: map1.txt is missing"},
+        Refusal{"edit_image_missing", [](const fs::path& d) {
+                    small_set(d);
+                    editor_files(d);
+                    fs::remove(d / "tiles20.png");
+                }, "edit", 1, "the tile-set image \"tiles20.png\" that map1.txt names is missing"},
+        Refusal{"edit_journal_not_finished", [](const fs::path& d) {
+                    small_set(d);
+                    editor_files(d);
+                    std::ofstream(d / "notes.txt") << "keep me";
+                    write_journal(d, {{'D', "notes.txt"}});
+                }, "edit", 1, "which cannot be finished"},
+        Refusal{"edit_no_display", [](const fs::path& d) {
+                    small_set(d);
+                    editor_files(d);
+                }, "edit", 1, "is the X display reachable?"},
         Refusal{"import_over_a_map_set", [](const fs::path& d) {
                     small_set(d);
                     with_map(MapText{})(d);
@@ -683,6 +705,8 @@ TEST(CliImport, FlippedTilesAndSecondSetComposeOneSheet) {
     std::string tileset;
     Cells got = read_cells(dir.path(), size, tileset);
     EXPECT_EQ(tileset, "one-tiles.png");
+    for (const char* name : {"txt88.txt", "arialbd.ttf"})
+        EXPECT_TRUE(fs::exists(dir / name)) << name << ": the folder is prepared for the editor";
     // Plain tiles: the first set's 32 in rows 0 to 3, the second's 32 in rows 4 to 7.
     EXPECT_EQ(got[0][0][0][0], 33);  // gid 34: tile 1 of the second set
     EXPECT_EQ(got[0][0][0][1], 1);
