@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package from build/ (the tree the tests ran on; built here
-# when it is not) with CPack, and checks it without installing it: its file
+# Builds the program for /usr in build/ (the tree scripts/run-editor.sh builds
+# too), makes the Debian package from it with CPack, and checks it without installing it: its file
 # list and dependencies, lintian, desktop-file-validate and appstreamcli on
 # what it holds; then, unpacked into a scratch root, tarvilo --version, init,
 # the maps folder, the man page and the completion. Leaves the package in
@@ -13,7 +13,7 @@ install_packages "${package_check_packages[@]}"
 
 build=$repo_root/build
 cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVILO_WERROR=ON \
-    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+    -DCMAKE_INSTALL_PREFIX=/usr -DTARVILO_TESTS=OFF -DTARVILO_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 version=$("$build/tarvilo" --version | awk '{print $2}')
 rm -rf "$build/package"

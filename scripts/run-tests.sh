@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format, then builds and runs every test
-# twice: a plain build and an AddressSanitizer + UndefinedBehaviorSanitizer
-# build, warnings as errors. The model library is also built and tested alone,
-# with no Allegro to be found. The plain build is made for /usr, as the Debian
-# package that scripts/check-package.sh makes from it. Starts a virtual X
-# display when none is set, and stops it afterwards.
+# in an AddressSanitizer + UndefinedBehaviorSanitizer build, warnings as
+# errors. The model library is also built and tested alone, with no Allegro to
+# be found. (The plain build, made for /usr, is built and checked with the
+# Debian package by scripts/check-package.sh.) Starts a virtual X display when
+# none is set, and stops it afterwards.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -26,9 +26,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 check_format || status=1
 build_model_alone "$repo_root/build-model" && (cd "$repo_root/build-model" && ctest --output-on-failure) || status=1
-# The plain build leaves out the model's own tests (the model-alone and the
-# sanitizer builds run them) and the benchmarks (built when asked for, see the README).
-build_tree "$repo_root/build" -DCMAKE_INSTALL_PREFIX=/usr -DTARVILO_MODEL_TESTS=OFF -DTARVILO_BENCH=OFF && (cd "$repo_root/build" && ctest -j "$(nproc)" --output-on-failure) || status=1
 build_tree "$repo_root/build-sanitize" -DTARVILO_SANITIZE=ON -DTARVILO_BENCH=OFF &&
     (cd "$repo_root/build-sanitize" && ctest -j "$(nproc)" --output-on-failure) || status=1
 exit $status

@@ -2,13 +2,18 @@
 // by poll, pauses are recorded without sleeping (they advance the door's clock),
 // and every frame shown is read back from the display before the flip so that
 // tests can look at it; a frame left undrawn because it is still counts as the
-// picture on screen shown again.
+// picture on screen shown again. A test shows hundreds of frames, so the read
+// back goes straight into buffers that are reused from frame to frame: a fresh
+// 800 x 600 picture per frame, allocated, filled and copied, cost more than
+// everything else the frame does.
 #include "harness.h"
 #include "platform/directory.h"
 #include "platform/platform.h"
 
 #include <allegro5/allegro.h>
+#include <allegro5/allegro_opengl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -26,7 +31,8 @@ struct State {
     std::string title;
     int title_changes = 0;
     std::vector<Frame> frames;
-    Frame on_screen;  // the picture last flipped
+    Frame on_screen;                      // the picture last flipped
+    std::vector<std::uint8_t> read_rows;  // the back buffer as read, bottom row first
     std::size_t keep = 64;
     bool capture = true;
     std::size_t shown = 0;
@@ -132,15 +138,47 @@ void show_window_title(const char* title) {
 
 namespace harness {
 
-static void record_frame(Frame frame) {
+// Keeps the picture on screen as the frame shown after the current poll; the
+// oldest kept frame's buffer is reused for it once `keep` frames are kept.
+static void record_frame() {
     State& s = state();
-    frame.poll = s.polls;
     ++s.shown;
-    if (s.frame_hook) s.frame_hook(frame);
-    if (s.keep > 0) {
-        if (s.frames.size() >= s.keep) s.frames.erase(s.frames.begin());
-        s.frames.push_back(std::move(frame));
+    if (s.keep == 0) {
+        s.on_screen.poll = s.polls;
+        if (s.frame_hook) s.frame_hook(s.on_screen);
+        return;
     }
+    while (s.frames.size() > s.keep) s.frames.erase(s.frames.begin());
+    if (s.frames.size() == s.keep) {
+        std::rotate(s.frames.begin(), s.frames.begin() + 1, s.frames.end());
+    } else {
+        s.frames.emplace_back();
+    }
+    Frame& frame = s.frames.back();
+    frame.width = s.on_screen.width;
+    frame.height = s.on_screen.height;
+    frame.rgba.assign(s.on_screen.rgba.begin(), s.on_screen.rgba.end());
+    frame.poll = s.polls;
+    if (s.frame_hook) s.frame_hook(frame);
+}
+
+// The display's back buffer into on_screen, top row first, in the byte order
+// of Frame (red, green, blue, alpha).
+static void read_back_buffer(ALLEGRO_DISPLAY* display) {
+    State& s = state();
+    ALLEGRO_BITMAP* target = al_get_target_bitmap();
+    al_set_target_backbuffer(display);
+    const int w = al_get_display_width(display);
+    const int h = al_get_display_height(display);
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    s.read_rows.resize(row * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, s.read_rows.data());
+    s.on_screen.width = w;
+    s.on_screen.height = h;
+    s.on_screen.rgba.resize(row * h);
+    for (int y = 0; y < h; ++y) std::memcpy(&s.on_screen.rgba[row * y], &s.read_rows[row * (h - 1 - y)], row);
+    if (target) al_set_target_bitmap(target);
 }
 
 }  // namespace harness
@@ -148,13 +186,17 @@ static void record_frame(Frame frame) {
 void show_frame() {
     harness::State& s = harness::state();
     ALLEGRO_DISPLAY* current = al_get_current_display();
-    if (s.capture) s.on_screen = harness::capture_bitmap(al_get_backbuffer(current));
-    harness::record_frame(s.on_screen);
+    if (s.capture) {
+        harness::read_back_buffer(current);
+    } else {
+        s.on_screen.rgba.clear();
+    }
+    harness::record_frame();
     al_flip_display();
 }
 
 // The screen keeps its picture: recorded as that picture shown once more.
-void show_same_frame() { harness::record_frame(harness::state().on_screen); }
+void show_same_frame() { harness::record_frame(); }
 
 std::vector<std::string> list_working_directory() {
     if (harness::state().listing) return *harness::state().listing;
