@@ -26,6 +26,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 check_format || status=1
 build_model_alone "$repo_root/build-model" && (cd "$repo_root/build-model" && ctest --output-on-failure) || status=1
+# One test more than there are processors: the end-to-end tests spend most of
+# their time waiting on the editor.
 build_tree "$repo_root/build-sanitize" -DTARVILO_SANITIZE=ON -DTARVILO_BENCH=OFF &&
-    (cd "$repo_root/build-sanitize" && ctest -j "$(nproc)" --output-on-failure) || status=1
+    (cd "$repo_root/build-sanitize" && ctest -j "$(( $(nproc) + 1 ))" --output-on-failure) || status=1
 exit $status

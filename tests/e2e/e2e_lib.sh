@@ -35,16 +35,15 @@ start_editor() {
 }
 
 # Prints the id of the editor's window once it is mapped, and gives it the
-# keyboard focus (a bare X server has no window manager to do that).
+# keyboard focus (a bare X server has no window manager to do that). The
+# editor may still be starting up then: what comes next waits for a pixel
+# (wait_for_menu, wait_for_pixel) or repeats its gesture until it shows.
 wait_for_window() {
     local id
     for _ in $(seq 300); do
-        id=$(xdotool search --name "Tarvilo" 2>/dev/null | head -n1 || true)
+        id=$(xdotool search --onlyvisible --name "Tarvilo" 2>/dev/null | head -n1 || true)
         if [ -n "$id" ]; then
-            sleep 0.3
             xdotool windowfocus --sync "$id" >/dev/null 2>&1 || xdotool windowfocus "$id"
-            # the editor is still starting up when its window appears
-            sleep 1.5
             echo "$id"
             return 0
         fi
@@ -124,4 +123,37 @@ click_until_pixel() {
         [ "$(pixel_at "$5" "$6")" = "$7" ] && return 0
     done
     return 1
+}
+
+# open_editor_from_menu: clicks the menu's exit button until the editor's panel shows.
+open_editor_from_menu() {
+    click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" ||
+        fail "the editor's panel is not showing: $(pixel_at 5 595)"
+}
+
+# wait_for_pixel X Y RGB SECONDS: until the screen pixel (X, Y) reads RGB.
+wait_for_pixel() {
+    for _ in $(seq $(( $4 * 10 ))); do
+        [ "$(pixel_at "$1" "$2")" = "$3" ] && return 0
+        sleep 0.1
+    done
+    fail "pixel ($1, $2) is $(pixel_at "$1" "$2"), expected $3"
+}
+
+# wait_for_other_pixel X Y RGB SECONDS: until the pixel no longer reads RGB.
+wait_for_other_pixel() {
+    for _ in $(seq $(( $4 * 10 ))); do
+        [ "$(pixel_at "$1" "$2")" != "$3" ] && return 0
+        sleep 0.1
+    done
+    fail "pixel ($1, $2) still reads $3"
+}
+
+# click X Y: the left button held over (X, Y) of the window long enough for the polls to see it.
+click() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.1
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
 }

@@ -15,24 +15,6 @@ info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 
 open(sys.argv[1], "wb").write(header + info + pixels)
 PY
 
-# wait_for_pixel X Y RGB SECONDS
-wait_for_pixel() {
-    for _ in $(seq $(( $4 * 10 ))); do
-        [ "$(pixel_at "$1" "$2")" = "$3" ] && return 0
-        sleep 0.1
-    done
-    fail "pixel ($1, $2) is $(pixel_at "$1" "$2"), expected $3"
-}
-
-# click X Y: the left button held long enough for the polls to see it
-click() {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.1
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
-}
-
 prepare_workdir
 start_editor
 window=$(wait_for_window)

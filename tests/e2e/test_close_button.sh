@@ -26,7 +26,7 @@ close_until_exit 20
 start_editor
 window=$(wait_for_window)
 wait_for_menu
-click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
+open_editor_from_menu
 click_until_pixel 10 "$window" 90 90 70 70 "58,88,88" || fail "painting shows no tile: $(pixel_at 70 70)"
 close_until_exit 20
 [ "$exit_status" = 0 ] || fail "exit status $exit_status in the editor, expected 0"

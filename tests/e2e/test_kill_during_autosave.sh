@@ -50,7 +50,7 @@ run_to_first_autosave() {
     start_editor
     window=$(wait_for_window)
     wait_for_menu
-    click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
+    open_editor_from_menu
     xdotool mousemove --window "$window" 636 558 mousedown 1
     sleep 0.15
     xdotool mouseup 1

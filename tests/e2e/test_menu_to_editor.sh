@@ -8,8 +8,7 @@ start_editor
 window=$(wait_for_window)
 wait_for_menu
 [ "$(pixel_at 5 595)" = "0,0,0" ] || fail "the menu is not showing: $(pixel_at 5 595)"
-click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" ||
-    fail "the editor's panel is not showing: $(pixel_at 5 595)"
+open_editor_from_menu
 repeat_key_until_exit 30 Escape
 [ "$exit_status" = 0 ] || fail "exit status $exit_status, expected 0"
 echo "ok"

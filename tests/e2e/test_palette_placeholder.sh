@@ -7,8 +7,7 @@ prepare_workdir
 start_editor
 window=$(wait_for_window)
 wait_for_menu
-click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" ||
-    fail "the editor's panel is not showing: $(pixel_at 5 595)"
+open_editor_from_menu
 [ "$(pixel_at 43 493)" = "58,88,88" ] || fail "no placeholder tile in the palette: $(pixel_at 43 493)"
 [ "$(pixel_at 200 493)" = "44,66,66" ] || fail "no palette background beside the tile: $(pixel_at 200 493)"
 [ "$(pixel_at 9 525)" = "44,66,66" ] || fail "no well around the palette: $(pixel_at 9 525)"

@@ -17,8 +17,7 @@ prepare_workdir
 start_editor
 window=$(wait_for_window)
 wait_for_menu
-click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" ||
-    fail "the editor's panel is not showing: $(pixel_at 5 595)"
+open_editor_from_menu
 [ "$(pixel_at "$(cell_x 2)" "$(cell_y 2)")" = "$empty_colour" ] ||
     fail "cell (2, 2) is not empty at the start: $(pixel_at "$(cell_x 2)" "$(cell_y 2)")"
 

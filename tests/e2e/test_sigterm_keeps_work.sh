@@ -8,7 +8,7 @@ prepare_workdir
 start_editor
 window=$(wait_for_window)
 wait_for_menu
-click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
+open_editor_from_menu
 click_until_pixel 10 "$window" 90 90 70 70 "58,88,88" || fail "painting shows no tile: $(pixel_at 70 70)"
 click_until_pixel 10 "$window" 170 130 150 140 "58,88,88" || fail "painting shows no tile: $(pixel_at 150 140)"
 kill -TERM "$pid"
@@ -33,7 +33,7 @@ done
 [ -n "$offered" ] || fail "the menu does not offer the kept work"
 hold_key r
 # The restored map: the painted cells, in the editor.
-click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
+open_editor_from_menu
 [ "$(pixel_at 70 70)" = "58,88,88" ] || fail "the restored map lacks the first painted cell: $(pixel_at 70 70)"
 [ "$(pixel_at 150 140)" = "58,88,88" ] || fail "the restored map lacks the second painted cell"
 for _ in $(seq 50); do

@@ -5,24 +5,6 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 placeholder="58,88,88"   # the one-tile tile-set while no image is chosen
 
-# wait_for_pixel X Y RGB SECONDS
-wait_for_pixel() {
-    for _ in $(seq $(( $4 * 10 ))); do
-        [ "$(pixel_at "$1" "$2")" = "$3" ] && return 0
-        sleep 0.1
-    done
-    fail "pixel ($1, $2) is $(pixel_at "$1" "$2"), expected $3"
-}
-
-# wait_for_other_pixel X Y RGB SECONDS: until the pixel no longer reads RGB
-wait_for_other_pixel() {
-    for _ in $(seq $(( $4 * 10 ))); do
-        [ "$(pixel_at "$1" "$2")" != "$3" ] && return 0
-        sleep 0.1
-    done
-    fail "pixel ($1, $2) still reads $3"
-}
-
 # press_ctrl KEY: Ctrl and KEY down together for less than the repeat delay
 press_ctrl() {
     xdotool keydown ctrl keydown "$1"
@@ -42,7 +24,7 @@ prepare_workdir
 start_editor
 window=$(wait_for_window)
 wait_for_menu
-click_until_pixel 30 "$window" 400 470 5 595 "80,120,120" || fail "the editor did not open"
+open_editor_from_menu
 
 empty=$(pixel_at 70 70)                          # cell (1, 1) of the map, empty
 [ "$empty" != "$placeholder" ] || fail "the cell shows a tile before painting"

@@ -80,21 +80,6 @@ TEST_F(EditorFrame, ReadoutsAtTheStartOfA15By10Map) {
     EXPECT_FALSE(harness::text_shown(frame, 16, 792, 240, ALLEGRO_ALIGN_RIGHT, "0", readout_yellow));
 }
 
-TEST_F(EditorFrame, RightArrowScrollsFivePixelsAFrameUpToItsLimit) {
-    std::vector<int> edges;
-    harness::on_frame([&](const harness::Frame& frame) {
-        if (frame.poll > 3) edges.push_back(view_right_edge);  // editor frames only
-    });
-    start({hold(300, 300, 0, 60, {ALLEGRO_KEY_RIGHT})});
-    ASSERT_EQ(run_program(), 0);
-    ASSERT_GE(edges.size(), 25u);
-    EXPECT_EQ(edges.front(), 805);
-    EXPECT_EQ(edges[1], 810);
-    EXPECT_EQ(edges.back(), 905);
-    EXPECT_EQ(view_scroll_x, 105);
-    EXPECT_TRUE(harness::text_shown(harness::frames().back(), 16, 792, 240, ALLEGRO_ALIGN_RIGHT, "0", readout_yellow));
-}
-
 TEST_F(EditorFrame, AButtonSeenAtOnePollPaintsAtTheNextFramesPoll) {
     std::int32_t before_poll8 = 0, before_poll9 = 0;
     harness::at_poll(8, [&] { before_poll8 = cell(0, 0); });
@@ -185,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Zones, EdgeScrolling, testing::ValuesIn(edge_cases),
                          [](const testing::TestParamInfo<EdgeCase>& run) { return std::string(run.param.name); });
 
 // The arrow keys step 5 pixels a frame up to the same limits: on the 900 x 600
-// map LEFT stops at 795 and UP at 595, one step past the map's edge, and DOWN
-// at 755. A key held after the opposite one comes back the whole way. The
+// map RIGHT stops at 905, LEFT at 795 and UP at 595, one step past the map's
+// edge, and DOWN at 755. A key held after the opposite one comes back the whole way. The
 // readout on that side then shows 0, not -1: the division truncates toward zero.
 struct KeyCase {
     const char* name;
@@ -194,7 +179,8 @@ struct KeyCase {
     int key, frames;
     bool horizontal;
     int first, step, last;     // the moving edge from the first frame of `key`
-    int readout_x, readout_y;  // the readout on the side the view moved to (left-aligned)
+    int readout_x, readout_y;  // the readout on the side the view moved to
+    int readout_align = ALLEGRO_ALIGN_LEFT;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
@@ -214,11 +200,12 @@ TEST_P(ArrowKeys, StepFivePixelsAFrameToTheLimit) {
     expect_steps(still, c.horizontal ? 600 : 800, 0, c.horizontal ? 600 : 800, "the other edge");
     EXPECT_EQ(c.horizontal ? view_scroll_x : view_scroll_y, c.last - (c.horizontal ? 800 : 600));
     const harness::Frame& last = harness::frames().back();
-    EXPECT_TRUE(harness::text_shown(last, 16, c.readout_x, c.readout_y, ALLEGRO_ALIGN_LEFT, "0", readout_yellow));
-    EXPECT_FALSE(harness::text_shown(last, 16, c.readout_x, c.readout_y, ALLEGRO_ALIGN_LEFT, "-1", readout_yellow));
+    EXPECT_TRUE(harness::text_shown(last, 16, c.readout_x, c.readout_y, c.readout_align, "0", readout_yellow));
+    EXPECT_FALSE(harness::text_shown(last, 16, c.readout_x, c.readout_y, c.readout_align, "-1", readout_yellow));
 }
 
 const KeyCase key_cases[] = {
+    {"Right", 0, 0, ALLEGRO_KEY_RIGHT, 30, true, 805, 5, 905, 792, 240, ALLEGRO_ALIGN_RIGHT},
     {"Left", 0, 0, ALLEGRO_KEY_LEFT, 10, true, 795, -5, 795, 8, 240},
     {"LeftBackFromTheRight", ALLEGRO_KEY_RIGHT, 10, ALLEGRO_KEY_LEFT, 30, true, 845, -5, 795, 8, 240},
     {"Down", 0, 0, ALLEGRO_KEY_DOWN, 40, false, 605, 5, 755, 400, 428},

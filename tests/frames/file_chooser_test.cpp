@@ -232,22 +232,6 @@ TEST_F(FileChooser, MagentaPixelsOfTheChosenImageAreTransparent) {
     EXPECT_EQ(pixels.at(30, 30), harness::tile_colour(3));
 }
 
-TEST_F(FileChooser, AFileThatIsNoImageLeavesTheTileSetAsItWas) {
-    write_file("bad.png", "this is text, not a picture");
-    harness::write_tileset("good.png", 60, 60, 2, 1);
-    std::vector<Input> script = open_chooser();
-    append(script, click_at(400, row_y(2, 2)));  // good.png
-    script.push_back(hold(300, 300, 0, 2));
-    append(script, open_chooser());
-    append(script, click_at(400, row_y(1, 2)));  // bad.png
-    leave_for_editor(script);
-    harness::set_script(script);
-    ASSERT_EQ(run_program(), 0);
-    EXPECT_EQ(map_document.tileset_name, "good.png");
-    EXPECT_EQ(tileset_cols, 2);
-    EXPECT_EQ(tileset_rows, 1);
-}
-
 TEST_F(FileChooser, EscapeOverARowChoosesItAndEndsTheProgram) {
     harness::write_tileset("a.png", 20, 20, 2, 1);
     harness::write_tileset("b.png", 20, 20, 1, 1);
@@ -383,8 +367,8 @@ TEST_F(FileChooser, EscapeBeforeTheFirstListShowsNoList) {
         for (int x = 0; x < 800; x += 3) ASSERT_EQ(last[1]->at(x, y), last[0]->at(x, y)) << x << ", " << y;
 }
 
-// A file under an image name that is no regular file, or an image that cannot
-// be decoded safely, is offered but changes nothing when chosen; nothing waits
+// A file under an image name that is no regular file, text, or an image that
+// cannot be decoded safely, is offered but changes nothing when chosen; nothing waits
 // on it, and the program still ends (its teardown once spun for ever after a
 // PNG that libpng gave up on half way).
 class ChooserUnusual : public FileChooser, public testing::WithParamInterface<std::string> {
@@ -411,6 +395,7 @@ TEST_P(ChooserUnusual, ChoosingItLeavesTheTileSetAsItWas) {
 
 std::vector<std::string> unusual_kinds() {
     std::vector<std::string> kinds = harness::non_regular_kinds();
+    kinds.push_back("text, not a picture");
     for (const std::string& kind : harness::undecodable_image_kinds()) kinds.push_back(kind);
     return kinds;
 }

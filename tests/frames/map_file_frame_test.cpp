@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -541,7 +542,7 @@ TEST_F(MapFileFrame, ASaveAfterALoadRefusedForItsImageNamesTheImageInUse) {
 namespace {
 
 // A hang (waiting on a FIFO, a teardown that never ends) fails the test instead of stalling the suite.
-class LoadUnusual : public MapFileFrame, public testing::WithParamInterface<std::string> {
+class LoadUnusual : public MapFileFrame {
 protected:
     void SetUp() override { ::alarm(120); }
     void TearDown() override { ::alarm(0); }
@@ -563,21 +564,56 @@ protected:
 
 }  // namespace
 
-// map1.txt that is no regular file: the map-missing box, and nothing changes,
-// the tile-set name included.
-class LoadMap1NotRegular : public LoadUnusual {};
-TEST_P(LoadMap1NotRegular, ShowsTheMapMissingBoxAndChangesNothing) {
-    harness::make_unusual_file(GetParam(), "map1.txt");
+// An unusual file where Load looks: map1.txt that is no regular file (the
+// map-missing box); the image named on line 1 that is no regular file (the
+// image-missing box with its name) or is cut short, damaged inside or claims
+// too large a size (refused as undecodable; the program's teardown once spun
+// for ever after a PNG that libpng gave up on half way). Nothing changes, the
+// tile-set name included, and the program still ends.
+struct UnusualLoad {
+    std::string kind;  // one of harness::make_unusual_file's kinds
+    std::string file;  // map1.txt, or odd.png named by map1.txt
+    int box_bottom;
+    int text;  // the box's text entry
+    bool names_image;
+};
+
+void PrintTo(const UnusualLoad& c, std::ostream* out) { *out << c.file << " as " << c.kind; }
+
+std::vector<UnusualLoad> unusual_loads() {
+    std::vector<UnusualLoad> loads;
+    for (const std::string& kind : harness::non_regular_kinds()) {
+        loads.push_back({kind, "map1.txt", 270, text_map1_missing, false});
+        loads.push_back({kind, "odd.png", 290, text_image_missing, true});
+    }
+    for (const std::string& kind : harness::undecodable_image_kinds())
+        loads.push_back({kind, "odd.png", 290, text_image_unreadable, false});
+    return loads;
+}
+
+class LoadUnusualFile : public LoadUnusual, public testing::WithParamInterface<UnusualLoad> {};
+TEST_P(LoadUnusualFile, ShowsItsBoxAndChangesNothing) {
+    const UnusualLoad& c = GetParam();
+    harness::make_unusual_file(c.kind, c.file);
+    if (c.file != "map1.txt") dir.write("map1.txt", c.file + "\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
     press_load_over_known_state();
     ASSERT_EQ(run_program(), 0);
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[text_map1_missing]);
+    expect_red_box(*box, c.box_bottom, ui_text[c.text]);
+    if (c.names_image) {
+        EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, c.file, Rgb{220, 220, 20}));
+    }
     EXPECT_EQ(map_document.tileset_name, "kept.png");
     expect_nothing_changed();
 }
-INSTANTIATE_TEST_SUITE_P(Kinds, LoadMap1NotRegular, testing::ValuesIn(harness::non_regular_kinds()),
-                         harness::kind_param_name);
+INSTANTIATE_TEST_SUITE_P(Kinds, LoadUnusualFile, testing::ValuesIn(unusual_loads()),
+                         [](const testing::TestParamInfo<UnusualLoad>& run) {
+                             std::string name = run.param.file == "map1.txt" ? "map1_" : "image_";
+                             for (char ch : run.param.kind)
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 // Line 1 over 4 KB (also a 2 GB file of zero bytes without any line end): not a map file.
 class LoadLongFirstLine : public LoadUnusual {
@@ -604,38 +640,3 @@ TEST_F(LoadLongFirstLine, A2GBFileOfZeroBytesIsNotReadWhole) {
     ASSERT_EQ(::truncate("map1.txt", 2'000'000'000), 0);
     expect_no_map_file_box();
 }
-
-// The image named on line 1 is no regular file: the image-missing box with its name.
-class LoadImageNotRegular : public LoadUnusual {};
-TEST_P(LoadImageNotRegular, ShowsTheImageMissingBox) {
-    harness::make_unusual_file(GetParam(), "odd.png");
-    dir.write("map1.txt", "odd.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
-    press_load_over_known_state();
-    ASSERT_EQ(run_program(), 0);
-    const harness::Frame* box = harness::frame_after_poll(command_poll);
-    ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 290, ui_text[text_image_missing]);
-    EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, "odd.png", Rgb{220, 220, 20}));
-    EXPECT_EQ(map_document.tileset_name, "kept.png");
-    expect_nothing_changed();
-}
-INSTANTIATE_TEST_SUITE_P(Kinds, LoadImageNotRegular, testing::ValuesIn(harness::non_regular_kinds()),
-                         harness::kind_param_name);
-
-// An image cut short, damaged inside or claiming too large a size is refused as
-// undecodable, and the program still ends (its teardown once spun for ever
-// after a PNG that libpng gave up on half way).
-class LoadImageUndecodable : public LoadUnusual {};
-TEST_P(LoadImageUndecodable, IsRefusedAndTheProgramStillEnds) {
-    harness::make_unusual_file(GetParam(), "odd.png");
-    dir.write("map1.txt", "odd.png\r\n32 32 2 2 1\r\n1\r\n 1 2 3 4\r\n");
-    press_load_over_known_state();
-    ASSERT_EQ(run_program(), 0);
-    const harness::Frame* box = harness::frame_after_poll(command_poll);
-    ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 290, ui_text[text_image_unreadable]);
-    EXPECT_EQ(map_document.tileset_name, "kept.png");
-    expect_nothing_changed();
-}
-INSTANTIATE_TEST_SUITE_P(Kinds, LoadImageUndecodable, testing::ValuesIn(harness::undecodable_image_kinds()),
-                         harness::kind_param_name);

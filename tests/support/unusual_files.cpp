@@ -56,6 +56,8 @@ void make_unusual_file(const std::string& kind, const std::string& name) {
         fs::create_symlink("nowhere-" + name, name);
     } else if (kind == "link to /dev/zero") {
         fs::create_symlink("/dev/zero", name);
+    } else if (kind == "text, not a picture") {
+        write_bytes(name, "this is text, not a picture");
     } else if (kind == "png cut in half") {
         std::string png = real_png();
         write_bytes(name, png.substr(0, png.size() / 2));

@@ -10,7 +10,8 @@
 
 namespace harness {
 
-// Makes `name` in the current directory as `kind`, one of unusual_file_kinds().
+// Makes `name` in the current directory as `kind`: one of the kinds below, or
+// "text, not a picture".
 void make_unusual_file(const std::string& kind, const std::string& name);
 
 // "fifo", "directory", "dangling link", "link to /dev/zero".

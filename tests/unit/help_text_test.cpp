@@ -1,4 +1,4 @@
-// The text table shipped with the program: its shape, the help page's lines
+// The help pages of the text table shipped with the program: their lines
 // fitting the info page, and the help covering every key and control.
 #include "screens/info_rules.h"
 
@@ -44,14 +44,6 @@ protected:
 ALLEGRO_FONT* HelpFont::font = nullptr;
 
 }  // namespace
-
-TEST(TextTable, SixtyLinesWithNoTileSetNamedOnLine30) {
-    std::vector<std::string> lines = shipped_lines();
-    ASSERT_EQ(lines.size(), 60u);
-    EXPECT_EQ(lines[29], "???");
-    EXPECT_FALSE(lines[info_close_label_entry].empty());
-    for (const std::string& line : lines) EXPECT_EQ(line.find('\r'), std::string::npos);
-}
 
 // The page's inner frame runs from x = 25 to 775; text starts at x = 40.
 TEST_F(HelpFont, EveryHelpLineFitsThePage) {

@@ -35,15 +35,18 @@ MapSize replay(const std::filesystem::path& path, long& written_outside) {
     const MapSize size = reader.size;
     const bool holdable = map_size_holdable(size);
     read_map_set_cells(reader, grids);
-    std::vector<bool> in_region(grid_cells, false);
-    if (holdable)
-        for (int p = 1; p <= size.pages; ++p)
-            for (int r = 0; r < size.map_rows; ++r)
-                for (int c = 0; c < size.map_cols; ++c) in_region[cell_index(p, r, c)] = true;
+    // The cells that are no longer `untouched`, less those of the loaded region.
     written_outside = 0;
-    for (const LayerGrid* grid : grids)
-        for (int i = 0; i < grid_cells; ++i)
-            if (!in_region[i] && (*grid)[i] != untouched) ++written_outside;
+    for (const LayerGrid* grid : grids) {
+        const std::uint32_t* stored = grid->stored();
+        written_outside +=
+            std::count_if(stored, stored + grid_cells, [](std::uint32_t v) { return v != stored_cell(untouched); });
+        if (holdable)
+            for (int p = 1; p <= size.pages; ++p)
+                for (int r = 0; r < size.map_rows; ++r)
+                    for (int c = 0; c < size.map_cols; ++c)
+                        written_outside -= get_cell(*grid, cell_index(p, r, c)) != untouched;
+    }
     return size;
 }
 

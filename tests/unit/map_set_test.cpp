@@ -161,9 +161,15 @@ TEST_F(MapSet, RoundTripsRestoreSizesAndEverySavedCell) {
                     for (int c = 0; c < shape.map_cols; ++c) cell(layer, p, r, c) = value(random);
         cell(1, 1, 0, 0) = -7654321;
         cell(2, shape.pages, shape.map_rows - 1, shape.map_cols - 1) = 2147483647;
+        // The cells of the map's region, page by page, row by row.
+        auto for_each_region_cell = [&shape](auto&& visit) {
+            for (int p = 1; p <= shape.pages; ++p)
+                for (int r = 0; r < shape.map_rows; ++r)
+                    for (int c = 0; c < shape.map_cols; ++c) visit(cell_index(p, r, c));
+        };
         std::vector<std::int32_t> saved[3];
         for (int layer = 0; layer < 3; ++layer)
-            for (int i = 0; i < grid_cells; ++i) saved[layer].push_back(get_cell(*grids[layer], i));
+            for_each_region_cell([&](int i) { saved[layer].push_back(get_cell(*grids[layer], i)); });
         ASSERT_TRUE(save_map_set("tiles.png", shape, saved_grids, false));
 
         fill_grids(4444);
@@ -173,16 +179,23 @@ TEST_F(MapSet, RoundTripsRestoreSizesAndEverySavedCell) {
         EXPECT_EQ(loaded.map_cols, shape.map_cols);
         EXPECT_EQ(loaded.map_rows, shape.map_rows);
         EXPECT_EQ(loaded.pages, shape.pages);
-        std::vector<bool> in_region(grid_cells, false);
-        for (int p = 1; p <= shape.pages; ++p)
-            for (int r = 0; r < shape.map_rows; ++r)
-                for (int c = 0; c < shape.map_cols; ++c) in_region[cell_index(p, r, c)] = true;
-        int wrong = 0, outside_touched = 0;
-        for (int layer = 0; layer < 3; ++layer)
-            for (int i = 0; i < grid_cells; ++i) {
-                if (in_region[i] && (*grids[layer])[i] != saved[layer][i]) ++wrong;
-                if (!in_region[i] && (*grids[layer])[i] != 4444) ++outside_touched;
-            }
+        // Every region cell as saved; outside the region every cell still 4444, which no
+        // saved cell holds: the cells that are not 4444 are the region's that are not.
+        long wrong = 0, outside_touched = 0;
+        const std::uint32_t untouched = stored_cell(4444);
+        for (int layer = 0; layer < 3; ++layer) {
+            std::size_t k = 0;
+            long region_changed = 0;
+            for_each_region_cell([&](int i) {
+                std::int32_t now = get_cell(*grids[layer], i);
+                wrong += now != saved[layer][k++];
+                region_changed += now != 4444;
+            });
+            const std::uint32_t* stored = grids[layer]->stored();
+            outside_touched +=
+                std::count_if(stored, stored + grid_cells, [untouched](std::uint32_t v) { return v != untouched; }) -
+                region_changed;
+        }
         EXPECT_EQ(wrong, 0) << shape.map_cols << " x " << shape.map_rows << " x " << shape.pages;
         EXPECT_EQ(outside_touched, 0) << shape.map_cols << " x " << shape.map_rows << " x " << shape.pages;
     }

@@ -77,13 +77,6 @@ TEST_F(UiText, MissingFileChangesNothing) {
     EXPECT_EQ(ui_text[text_image_missing], "before");
 }
 
-TEST(UiTextAsset, ShipsSixtyLinesWithNoTilesetOnLine30) {
-    harness::WorkDir dir;
-    load_ui_text();
-    EXPECT_EQ(ui_text[text_tileset_name], "???");
-    for (int i : {1, 25, 42, 47, 56, 57, 58, 59}) EXPECT_FALSE(ui_text[i].empty()) << "entry " << i;
-}
-
 // ---- files that are missing, short, not regular, too large, or with too long a line ----
 
 namespace {
@@ -106,6 +99,21 @@ std::string load_from_empty() {
 int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 }  // namespace
+
+// The shipped table: exactly sixty lines of LF, "???" on line 30 where no
+// tile-set is named, and the entries the screens show filled in, as read.
+TEST(UiTextAsset, ShipsSixtyLinesWithNoTilesetOnLine30) {
+    std::ifstream file(std::string(TARVILO_ASSETS_DIR) + "/txt88.txt");
+    int count = 0;
+    for (std::string line; std::getline(file, line); ++count)
+        EXPECT_EQ(line.find('\r'), std::string::npos) << "line " << count + 1;
+    EXPECT_EQ(count, 60);
+    harness::WorkDir dir;
+    load_ui_text();
+    EXPECT_EQ(ui_text[text_tileset_name], "???");
+    for (int i : std::initializer_list<int>{1, 25, 42, 47, 56, 57, 58, 59, text_close})
+        EXPECT_FALSE(ui_text[i].empty()) << "entry " << i;
+}
 
 TEST(UiTextBuiltIn, TheBuiltInTextsAreTheLinesOfTheAsset) {
     std::vector<std::string> lines = asset_lines();
