@@ -80,7 +80,8 @@ class ExportConformance : public testing::TestWithParam<ConformanceCase> {};
 
 // Each page of our export rendered by tmxrasterizer gives the pixels of `tarvilo render`.
 TEST_P(ExportConformance, PeerRendersOurExportAsWeDo) {
-    if (!have_program("tmxrasterizer")) GTEST_SKIP() << "tmxrasterizer (Debian package tiled) is not installed";
+    ASSERT_TRUE(have_program("tmxrasterizer"))
+        << "tmxrasterizer (Debian package tiled) is not installed (scripts/common.sh installs it)";
     const ConformanceCase& c = GetParam();
     TempDir dir;
     if (c.tileset == "alpha.png")
@@ -205,7 +206,7 @@ void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.encoding << " via
 class ImportFromPeer : public testing::TestWithParam<ImportCase> {};
 
 TEST_P(ImportFromPeer, PeerWrittenMapsImportToTheirCells) {
-    if (!have_program("tiled")) GTEST_SKIP() << "tiled is not installed";
+    ASSERT_TRUE(have_program("tiled")) << "tiled is not installed (scripts/common.sh installs it)";
     const ImportCase& c = GetParam();
     TempDir dir;
     fs::create_directories(dir / "art");

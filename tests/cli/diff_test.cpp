@@ -208,7 +208,7 @@ struct GitRepo {
 };
 
 TEST(CliDiffGit, PaintedCellsShowAsRectanglesInDiffShowAndLog) {
-    if (!have_program("git")) GTEST_SKIP() << "git is not installed";
+    ASSERT_TRUE(have_program("git")) << "git is not installed (scripts/common.sh installs it)";
     GitRepo repo;
     write_map_set(repo.dir.path(), "???", small, base_cell);
     repo.commit("first");
@@ -239,7 +239,7 @@ TEST(CliDiffGit, PaintedCellsShowAsRectanglesInDiffShowAndLog) {
 
 // Layer files come and go with the layers that hold tiles; git hands /dev/null for the missing side.
 TEST(CliDiffGit, AddedAndDeletedLayerFilesPrintWithoutError) {
-    if (!have_program("git")) GTEST_SKIP() << "git is not installed";
+    ASSERT_TRUE(have_program("git")) << "git is not installed (scripts/common.sh installs it)";
     GitRepo repo;
     write_map_set(repo.dir.path(), "???", small, base_cell);  // map1.txt and map2.txt
     repo.commit("first");

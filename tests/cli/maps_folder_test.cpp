@@ -61,7 +61,8 @@ TEST(MapsFolder, ChoosesDocumentsThenDataHome) {
 
 // The program's reading of user-dirs.dirs against the desktop's own tool, on one file of many forms.
 TEST(MapsFolder, ReadsUserDirsAsXdgUserDirDoes) {
-    if (!have_program("xdg-user-dir")) GTEST_SKIP() << "xdg-user-dir (xdg-user-dirs) is not installed";
+    ASSERT_TRUE(have_program("xdg-user-dir"))
+        << "xdg-user-dir (xdg-user-dirs) is not installed (scripts/common.sh installs it)";
     TempDir dir;
     const std::string home = (dir / "home").string();
     for (const char* text :

@@ -71,7 +71,7 @@ struct MergeRepo {
 };
 
 TEST(CliMergeGit, CellsOfOneRowPaintedOnTwoBranchesMergeWithTheDriverOnly) {
-    if (!have_program("git")) GTEST_SKIP() << "git is not installed";
+    ASSERT_TRUE(have_program("git")) << "git is not installed (scripts/common.sh installs it)";
     {
         MergeRepo repo(false);
         Result r = repo.merge_ours_theirs(painted({{1, 1, 2, 1, 7}}), painted({{1, 1, 2, 9, 8}}));
@@ -89,7 +89,7 @@ TEST(CliMergeGit, CellsOfOneRowPaintedOnTwoBranchesMergeWithTheDriverOnly) {
 }
 
 TEST(CliMergeGit, ACellPaintedDifferentlyStopsTheMergeWithItListedAndOursKept) {
-    if (!have_program("git")) GTEST_SKIP() << "git is not installed";
+    ASSERT_TRUE(have_program("git")) << "git is not installed (scripts/common.sh installs it)";
     MergeRepo repo;
     Result r = repo.merge_ours_theirs(painted({{1, 2, 4, 3, 5}, {1, 1, 0, 11, 6}}), painted({{1, 2, 4, 3, 9}}));
     EXPECT_NE(r.status, 0);
@@ -103,7 +103,7 @@ TEST(CliMergeGit, ACellPaintedDifferentlyStopsTheMergeWithItListedAndOursKept) {
 }
 
 TEST(CliMergeGit, PagesAndLayerFilesAddedOnBothSides) {
-    if (!have_program("git")) GTEST_SKIP() << "git is not installed";
+    ASSERT_TRUE(have_program("git")) << "git is not installed (scripts/common.sh installs it)";
     MapSize three = small;
     three.pages = 3;
     MergeRepo repo;
