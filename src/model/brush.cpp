@@ -47,25 +47,68 @@ void row_and_column(const PageArea& area, int index, int& row, int& column) {
 
 std::int64_t paint_pattern(LayerGrid& grid, const PageArea& area, const std::vector<CellRun>& runs, const Brush& brush,
                            int row0, int column0, const std::function<void(const CellRun&)>& before_write) {
-    if (brush.width <= 0 || brush.height <= 0 ||
-        brush.cells.size() != static_cast<std::size_t>(brush.width) * brush.height)
+    const int width = brush.width;
+    if (width <= 0 || brush.height <= 0 || brush.cells.size() != static_cast<std::size_t>(width) * brush.height)
         return 0;
+    // The brush as stored cells; a hole is stored 0, which no tile is.
+    thread_local std::vector<std::uint32_t> stored, line;
+    stored.resize(brush.cells.size());
+    bool holes = false;
+    for (std::size_t i = 0; i < brush.cells.size(); ++i) {
+        holes |= brush.cells[i] < 0;
+        stored[i] = brush.cells[i] < 0 ? 0u : stored_cell(brush.cells[i]);
+    }
     std::uint32_t* cells = grid.stored();
     std::int64_t changed = 0;
+    int last_row = 0, last_column = 0, brush_line = 0, start = 0;
+    bool first_run = true;
     for (const CellRun& run : runs) {
         int row, column;
         row_and_column(area, run.first, row, column);
-        // The brush row over this map row, and the brush column of the run's first cell.
-        const std::int32_t* line =
-            brush.cells.data() + static_cast<std::size_t>(floor_mod(row - row0, brush.height)) * brush.width;
-        const int start = floor_mod(column - column0, brush.width);
+        // The brush row over this map row and the brush column of the run's
+        // first cell; runs of a rectangle follow each other row by row, which
+        // needs no division.
+        if (!first_run && row == last_row + 1) {
+            brush_line = brush_line + 1 == brush.height ? 0 : brush_line + 1;
+        } else if (first_run || row != last_row) {
+            brush_line = floor_mod(row - row0, brush.height);
+        }
+        if (first_run || column != last_column) start = floor_mod(column - column0, width);
+        first_run = false;
+        last_row = row;
+        last_column = column;
+        const std::uint32_t* brush_row = stored.data() + static_cast<std::size_t>(brush_line) * width;
+        // The run's values: within one period of the brush row they are that
+        // row itself; otherwise one period is copied and then doubled.
+        const std::uint32_t* values = brush_row + start;
+        if (run.count > width - start) {
+            line.resize(static_cast<std::size_t>(run.count));
+            const int first_period = std::min(width, run.count);
+            const int head = width - start;
+            std::copy_n(brush_row + start, head, line.data());
+            std::copy_n(brush_row, first_period - head, line.data() + head);
+            for (int done = first_period; done < run.count;) {
+                const int copy = std::min(done, run.count - done);
+                std::copy_n(line.data(), copy, line.data() + done);
+                done += copy;
+            }
+            values = line.data();
+        }
+        std::uint32_t* target = cells + run.first;
         std::int64_t run_changes = 0;
-        for (int i = 0, b = start; i < run.count; ++i, b = b + 1 == brush.width ? 0 : b + 1)
-            run_changes += line[b] >= 0 && cells[run.first + i] != stored_cell(line[b]);
+        if (holes) {
+            for (int i = 0; i < run.count; ++i) run_changes += values[i] != 0 && target[i] != values[i];
+        } else {
+            for (int i = 0; i < run.count; ++i) run_changes += target[i] != values[i];
+        }
         if (run_changes == 0) continue;
         if (before_write) before_write(run);
-        for (int i = 0, b = start; i < run.count; ++i, b = b + 1 == brush.width ? 0 : b + 1)
-            if (line[b] >= 0) cells[run.first + i] = stored_cell(line[b]);
+        if (holes) {
+            for (int i = 0; i < run.count; ++i)
+                if (values[i] != 0) target[i] = values[i];
+        } else {
+            std::copy_n(values, run.count, target);
+        }
         mark_cells_written(grid, run.first, run.count);
         changed += run_changes;
     }
