@@ -99,10 +99,11 @@ void BM_Rectangle16(benchmark::State& state) {
 void BM_Stamp16(benchmark::State& state) {
     LayerGrid& grid = bench_grid();
     const PageArea area{8, 200, 1000};
-    const Brush blocks[2] = {numbered_block(16, 16, 0), numbered_block(16, 16, 1000)};
+    // Stored once, as the editor does when the brush changes.
+    const StoredBrush blocks[2] = {stored_brush(numbered_block(16, 16, 0)), stored_brush(numbered_block(16, 16, 1000))};
     int turn = 0;
     for (auto _ : state) {
-        const Brush& block = blocks[turn ^= 1];
+        const StoredBrush& block = blocks[turn ^= 1];
         benchmark::DoNotOptimize(
             paint_pattern(grid, area, rectangle_runs(area, 50, 50, 65, 65), block, 50, 50, [](const CellRun&) {}));
     }
@@ -115,7 +116,7 @@ void BM_Stamp16(benchmark::State& state) {
 void BM_PatternFillWholePage3x3(benchmark::State& state) {
     static LayerGrid target;
     const PageArea area{9, 200, 1000};
-    const Brush blocks[2] = {numbered_block(3, 3, 0), numbered_block(3, 3, 100)};
+    const StoredBrush blocks[2] = {stored_brush(numbered_block(3, 3, 0)), stored_brush(numbered_block(3, 3, 100))};
     std::vector<CellRun> runs;
     int turn = 0;
     std::int64_t cells = 0;

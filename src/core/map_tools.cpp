@@ -166,8 +166,15 @@ void start_tool() {
 bool paint_block(StepKind kind, const std::vector<CellRun>& runs, int row0, int column0) {
     LayerGrid* grid = layer_cells(active_layer);
     if (!grid) return false;
+    // The brush as stored cells, made again only when the brush has changed.
+    static StoredBrush stored;
+    static int stored_version = -1;
+    if (stored_version != brush_version) {
+        stored = stored_brush(brush);
+        stored_version = brush_version;
+    }
     const std::int64_t changed =
-        paint_pattern(*grid, current_area(), runs, brush, row0, column0, [kind](const CellRun& run) {
+        paint_pattern(*grid, current_area(), runs, stored, row0, column0, [kind](const CellRun& run) {
             begin_map_step(kind);
             keep_map_cells(active_layer, run.first, run.count);
         });

@@ -45,19 +45,34 @@ void row_and_column(const PageArea& area, int index, int& row, int& column) {
 
 }  // namespace
 
+StoredBrush stored_brush(const Brush& brush) {
+    StoredBrush stored{brush.width, brush.height, {}, false};
+    if (brush.width <= 0 || brush.height <= 0 ||
+        brush.cells.size() != static_cast<std::size_t>(brush.width) * brush.height)
+        return {};
+    stored.cells.reserve(brush.cells.size());
+    for (std::int32_t cell : brush.cells) {
+        stored.holes |= cell < 0;
+        stored.cells.push_back(cell < 0 ? 0u : stored_cell(cell));
+    }
+    return stored;
+}
+
 std::int64_t paint_pattern(LayerGrid& grid, const PageArea& area, const std::vector<CellRun>& runs, const Brush& brush,
                            int row0, int column0, const std::function<void(const CellRun&)>& before_write) {
+    return paint_pattern(grid, area, runs, stored_brush(brush), row0, column0, before_write);
+}
+
+std::int64_t paint_pattern(LayerGrid& grid, const PageArea& area, const std::vector<CellRun>& runs,
+                           const StoredBrush& brush, int row0, int column0,
+                           const std::function<void(const CellRun&)>& before_write) {
     const int width = brush.width;
-    if (width <= 0 || brush.height <= 0 || brush.cells.size() != static_cast<std::size_t>(width) * brush.height)
-        return 0;
-    // The brush as stored cells; a hole is stored 0, which no tile is.
-    thread_local std::vector<std::uint32_t> stored, line;
-    stored.resize(brush.cells.size());
-    bool holes = false;
-    for (std::size_t i = 0; i < brush.cells.size(); ++i) {
-        holes |= brush.cells[i] < 0;
-        stored[i] = brush.cells[i] < 0 ? 0u : stored_cell(brush.cells[i]);
-    }
+    if (width <= 0 || brush.height <= 0) return 0;
+    // For runs longer than what is left of a brush row after their first
+    // column: each brush row repeated to the longest run plus one period, made
+    // once for all runs, so a run's values start `start` cells into its line.
+    thread_local std::vector<std::uint32_t> lines;
+    std::size_t line_length = 0;
     std::uint32_t* cells = grid.stored();
     std::int64_t changed = 0;
     int last_row = 0, last_column = 0, brush_line = 0, start = 0;
@@ -77,37 +92,45 @@ std::int64_t paint_pattern(LayerGrid& grid, const PageArea& area, const std::vec
         first_run = false;
         last_row = row;
         last_column = column;
-        const std::uint32_t* brush_row = stored.data() + static_cast<std::size_t>(brush_line) * width;
-        // The run's values: within one period of the brush row they are that
-        // row itself; otherwise one period is copied and then doubled.
-        const std::uint32_t* values = brush_row + start;
+        const std::uint32_t* values = brush.cells.data() + static_cast<std::size_t>(brush_line) * width + start;
         if (run.count > width - start) {
-            line.resize(static_cast<std::size_t>(run.count));
-            const int first_period = std::min(width, run.count);
-            const int head = width - start;
-            std::copy_n(brush_row + start, head, line.data());
-            std::copy_n(brush_row, first_period - head, line.data() + head);
-            for (int done = first_period; done < run.count;) {
-                const int copy = std::min(done, run.count - done);
-                std::copy_n(line.data(), copy, line.data() + done);
-                done += copy;
+            if (line_length == 0) {
+                int longest = 0;
+                for (const CellRun& r : runs) longest = std::max(longest, r.count);
+                line_length = static_cast<std::size_t>(longest) + width;
+                lines.resize(line_length * brush.height);
+                for (int h = 0; h < brush.height; ++h)
+                    for (std::size_t i = 0; i < line_length; ++i)
+                        lines[h * line_length + i] = brush.cells[static_cast<std::size_t>(h) * width + i % width];
             }
-            values = line.data();
+            values = lines.data() + brush_line * line_length + start;
         }
-        std::uint32_t* target = cells + run.first;
-        std::int64_t run_changes = 0;
-        if (holes) {
-            for (int i = 0; i < run.count; ++i) run_changes += values[i] != 0 && target[i] != values[i];
+        // Up to the first cell that changes nothing is written; from there on
+        // the cells are written and counted in one pass. The count is held
+        // apart from the run, which the compiler cannot tell from the cells.
+        std::uint32_t* const target = cells + run.first;
+        const int count = run.count;
+        int first_change = 0;
+        if (brush.holes) {
+            while (first_change < count && (values[first_change] == 0 || target[first_change] == values[first_change]))
+                ++first_change;
         } else {
-            for (int i = 0; i < run.count; ++i) run_changes += target[i] != values[i];
+            while (first_change < count && target[first_change] == values[first_change]) ++first_change;
         }
-        if (run_changes == 0) continue;
+        if (first_change == count) continue;
         if (before_write) before_write(run);
-        if (holes) {
-            for (int i = 0; i < run.count; ++i)
-                if (values[i] != 0) target[i] = values[i];
+        std::int64_t run_changes = 0;
+        if (brush.holes) {
+            for (int i = first_change; i < count; ++i) {
+                const std::uint32_t value = values[i] != 0 ? values[i] : target[i];
+                run_changes += target[i] != value;
+                target[i] = value;
+            }
         } else {
-            std::copy_n(values, run.count, target);
+            for (int i = first_change; i < count; ++i) {
+                run_changes += target[i] != values[i];
+                target[i] = values[i];
+            }
         }
         mark_cells_written(grid, run.first, run.count);
         changed += run_changes;

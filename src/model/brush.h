@@ -70,9 +70,23 @@ Brush brush_of_cells(const LayerGrid& grid, const PageArea& area, int row0, int 
 // The brush's first tile in reading order, or -1 when it is all holes.
 std::int32_t first_tile(const Brush& brush);
 
+// A brush's cells as the grid stores them, made once each time the brush
+// changes rather than at every stamp: a hole is stored 0, which no tile is.
+struct StoredBrush {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> cells;
+    bool holes = false;
+};
+StoredBrush stored_brush(const Brush& brush);
+
 // Paints the brush as a pattern from (row0, column0) into the cells of the
 // runs (all on the area's page), holes leaving cells as they are. Before a
 // run is written, `before_write` is called with it, once per run that changes,
 // so the caller can keep what it held. Returns the number of cells changed.
+std::int64_t paint_pattern(LayerGrid& grid, const PageArea& area, const std::vector<CellRun>& runs,
+                           const StoredBrush& brush, int row0, int column0,
+                           const std::function<void(const CellRun&)>& before_write = {});
+// The same with a brush not yet stored.
 std::int64_t paint_pattern(LayerGrid& grid, const PageArea& area, const std::vector<CellRun>& runs, const Brush& brush,
                            int row0, int column0, const std::function<void(const CellRun&)>& before_write = {});
