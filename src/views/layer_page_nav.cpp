@@ -47,9 +47,6 @@ static void draw_active_layer_marker() {
     al_draw_textf(font_20, number, left + 7, 492, ALLEGRO_ALIGN_LEFT, "%d", active_layer);
 }
 
-// The command check and the marker run after every button, so once a button has
-// set the command they repeat for the buttons after it: a held click sets the
-// layer and renders once per remaining button. Kept as it is; it is harmless.
 // A right click on a layer button, once per press, hides its layer from the
 // map view or shows it again.
 static void toggle_hidden_layer() {
@@ -61,6 +58,9 @@ static void toggle_hidden_layer() {
         }
 }
 
+// The command check and the marker run after every button, so once a button has
+// set the command they repeat for the buttons after it: a held click sets the
+// layer and renders once per remaining button. Kept as it is; it is harmless.
 void update_layer_selector() {
     toggle_hidden_layer();
     for (int k = 1; k <= layer_buttons_shown(tileset_chosen()); ++k) {
