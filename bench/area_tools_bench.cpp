@@ -5,6 +5,7 @@
 // as the editor writes them, as one step of the undo history. Each iteration
 // writes a value other than the one there, so every use has all its work to do.
 #include "model/area_tools.h"
+#include "model/brush.h"
 #include "model/history.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +77,56 @@ void BM_RectangleWholePage(benchmark::State& state) {
     for (auto _ : state) fill_runs(grid, rectangle_runs(area, 0, 0, 199, 999), other_value(grid, cell_index(6, 0, 0)));
 }
 
+// A block of width x height tiles numbered from `first`.
+Brush numbered_block(int width, int height, std::int32_t first) {
+    Brush block{width, height, {}};
+    for (int i = 0; i < width * height; ++i) block.cells.push_back(first + i);
+    return block;
+}
+
+// A 16 x 16 Shift rectangle as the editor makes one (the cells it would change
+// counted, then written), against a stamp of a 16 x 16 block on the same cells.
+void BM_Rectangle16(benchmark::State& state) {
+    LayerGrid& grid = bench_grid();
+    const PageArea area{7, 200, 1000};
+    for (auto _ : state) {
+        const std::int32_t value = other_value(grid, cell_index(7, 50, 50));
+        const std::vector<CellRun> runs = rectangle_runs(area, 50, 50, 65, 65);
+        if (cells_differing(grid, runs, value) > 0) fill_runs(grid, runs, value);
+    }
+}
+
+void BM_Stamp16(benchmark::State& state) {
+    LayerGrid& grid = bench_grid();
+    const PageArea area{8, 200, 1000};
+    // Stored once, as the editor does when the brush changes.
+    const StoredBrush blocks[2] = {stored_brush(numbered_block(16, 16, 0)), stored_brush(numbered_block(16, 16, 1000))};
+    int turn = 0;
+    for (auto _ : state) {
+        const StoredBrush& block = blocks[turn ^= 1];
+        benchmark::DoNotOptimize(
+            paint_pattern(grid, area, rectangle_runs(area, 50, 50, 65, 65), block, 50, 50, [](const CellRun&) {}));
+    }
+}
+
+// A Ctrl-click fill of a whole page (200,000 cells) with a 3 x 3 block, to set
+// beside BM_FloodFillWholePage. A pattern leaves the page no longer one region,
+// so the region is found on a page that stays empty and the pattern, two
+// blocks in turn, written into the same page of a second grid.
+void BM_PatternFillWholePage3x3(benchmark::State& state) {
+    static LayerGrid target;
+    const PageArea area{9, 200, 1000};
+    const StoredBrush blocks[2] = {stored_brush(numbered_block(3, 3, 0)), stored_brush(numbered_block(3, 3, 100))};
+    std::vector<CellRun> runs;
+    int turn = 0;
+    std::int64_t cells = 0;
+    for (auto _ : state) {
+        flood_fill_runs(bench_grid(), area, 100, 500, 0, runs);
+        cells += paint_pattern(target, area, runs, blocks[turn ^= 1], 100, 500, [](const CellRun&) {});
+    }
+    state.counters["cells"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
+}
+
 // The editor's grids for the recorded uses, with its history over them: layer 1
 // is written, layers 2 and 3 stay empty. As in the editor, the history works on
 // the cells as stored and fills ranges through the grid.
@@ -126,6 +177,9 @@ BENCHMARK(BM_FloodRegionWholePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloodFillSerpentine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloodFillComb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RectangleWholePage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rectangle16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stamp16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatternFillWholePage3x3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloodFillWholePageRecorded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RectangleWholePageRecorded)->Unit(benchmark::kMicrosecond);
 

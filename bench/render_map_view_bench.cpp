@@ -68,6 +68,28 @@ void time_renders(benchmark::State& state, bool in_memory) {
 
 void BM_render_map_view(benchmark::State& state) { time_renders(state, true); }
 
+// The map view as a frame shows it (rendered, then put on the back buffer),
+// without and with the preview of a 4 x 4 block under the pointer.
+void time_shown_view(benchmark::State& state, bool preview) {
+    set_up(static_cast<int>(state.range(0)), false);
+    Brush block{4, 4, {}};
+    for (int i = 0; i < 16; ++i) block.cells.push_back(i);
+    set_brush(block);
+    mouse_x = 200;
+    mouse_y = 200;
+    mouse_buttons = 0;
+    for (auto _ : state) {
+        render_map_view();
+        al_draw_bitmap(view_bitmap, 0, 0, 0);
+        if (preview) draw_brush_preview();
+        glFinish();
+    }
+    reset_brush();
+}
+
+void BM_view_shown(benchmark::State& state) { time_shown_view(state, false); }
+void BM_view_shown_with_preview(benchmark::State& state) { time_shown_view(state, true); }
+
 void BM_drawn_passes(benchmark::State& state) { time_renders(state, false); }
 
 // The first render after the editor let the view rest: the memory it keeps
@@ -94,6 +116,8 @@ void BM_plain_cell_by_cell(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_render_map_view)->ArgsProduct({{8, 20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_view_shown)->Arg(8)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_view_shown_with_preview)->Arg(8)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_render_after_rest)->Args({60, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_drawn_passes)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_cell_by_cell)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 // again at start-up.
 #include "core/editor_state.h"
 
+#include <utility>
+
 MapDocument map_document{no_tileset_name, MapSize{60, 60, 15, 10, 0}, {}};
 
 int current_page = 1;
@@ -13,6 +15,9 @@ ALLEGRO_BITMAP* tileset_bitmap = nullptr;
 int tileset_cols = 0;
 int tileset_rows = 0;
 int selected_tile = 0;
+Brush brush;
+int brush_version = 0;
+bool layer_hidden[4] = {};
 std::vector<std::vector<int>> palette_index;
 float palette_scale = 1.0f;
 
@@ -47,3 +52,11 @@ LayerGrid* layer_cells(int layer) {
         default: return nullptr;
     }
 }
+
+void set_brush(Brush block) {
+    if (block == brush) return;
+    brush = std::move(block);
+    ++brush_version;
+}
+
+void reset_brush() { set_brush({}); }

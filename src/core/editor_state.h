@@ -7,6 +7,7 @@
 #include <allegro5/allegro_font.h>
 
 #include "core/ui_text.h"
+#include "model/brush.h"
 #include "model/grid.h"
 #include "model/map_document.h"
 
@@ -45,12 +46,21 @@ inline bool tileset_chosen() { return map_document.names_tileset(); }
 extern int current_page;
 extern int active_layer;
 extern int tile_count;
+// Layers hidden from the map view (index 1 to 3); painting still acts on them.
+extern bool layer_hidden[4];
 
 // Tile-set
 extern ALLEGRO_BITMAP* tileset_bitmap;
 extern int tileset_cols;
 extern int tileset_rows;
 extern int selected_tile;
+// What painting lays down: one cell (selected_tile) or a block of tiles.
+// brush_version counts its changes, for what is drawn from it.
+extern Brush brush;
+extern int brush_version;
+void set_brush(Brush block);
+// Back to the brush of one cell, selected_tile.
+void reset_brush();
 extern std::vector<std::vector<int>> palette_index;  // [row][column], sized to the tile-set
 extern float palette_scale;
 

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 int view_right_edge = 800;
 int view_bottom_edge = 600;
@@ -112,9 +113,37 @@ static void scroll_view_by_keys() {
     }
 }
 
-// Left button alone paints the selected tile, right button alone erases;
-// the view is rendered again only when the cell changes. A stroke is one step
-// of the history from the press to the release, wherever the pointer goes.
+// A stroke of a block brush: the cell of its first stamp, which anchors the
+// lattice of stamps, and the stamp position the pointer was last in.
+struct StampStroke {
+    bool on = false;
+    int anchor_row = 0, anchor_column = 0;
+    int row = 0, column = 0;
+};
+static StampStroke stamp_stroke;
+
+// The block with its top-left at the pointer's cell on the press; while the
+// button is held, once each time the pointer enters another position of the
+// lattice that the first stamp starts (the block's width and height apart).
+// Positions a fast pointer skips get nothing; cells beyond the map are cut off.
+static void stamp_under_pointer(int row, int column) {
+    if (!stamp_stroke.on) {
+        stamp_stroke = {true, row, column, row - brush.height, column};
+    }
+    const int top = lattice_origin(stamp_stroke.anchor_row, brush.height, row);
+    const int left = lattice_origin(stamp_stroke.anchor_column, brush.width, column);
+    if (top == stamp_stroke.row && left == stamp_stroke.column) return;
+    stamp_stroke.row = top;
+    stamp_stroke.column = left;
+    const PageArea area{current_page, map_rows, map_cols};
+    paint_block(StepKind::paint, rectangle_runs(area, top, left, top + brush.height - 1, left + brush.width - 1), top,
+                left);
+}
+
+// Left button alone paints the selected tile (or stamps the brush block),
+// right button alone erases; the view is rendered again only when a cell
+// changes. A stroke is one step of the history from the press to the release,
+// wherever the pointer goes.
 static void paint_under_pointer() {
     int column = (view_scroll_x + mouse_x) / tile_width;
     int row = (view_scroll_y + mouse_y) / tile_height;
@@ -123,7 +152,9 @@ static void paint_under_pointer() {
     if (!grid) return;
     const int index = cell_index(current_page, row, column);
     const std::int32_t cell = get_cell(*grid, index);
-    if (mouse_buttons == 1 && cell != selected_tile) {
+    if (mouse_buttons == 1 && brush.block()) {
+        stamp_under_pointer(row, column);
+    } else if (mouse_buttons == 1 && cell != selected_tile) {
         begin_map_step(StepKind::paint);
         write_map_cell(active_layer, index, selected_tile);
         render_map_view();
@@ -136,7 +167,10 @@ static void paint_under_pointer() {
 
 // Strokes end when their button is let go, an F12 step when the key is.
 static void end_finished_steps() {
-    if (mouse_buttons != 1) end_map_step_of(StepKind::paint);
+    if (mouse_buttons != 1) {
+        end_map_step_of(StepKind::paint);
+        stamp_stroke.on = false;
+    }
     if (mouse_buttons != 2) end_map_step_of(StepKind::erase);
     if (!al_key_down(&keyboard_state, ALLEGRO_KEY_F12)) end_map_step_of(StepKind::background);
 }
@@ -184,6 +218,7 @@ static void dispatch_command() {
     if (command == 2) save_map();
     if (command == 3) {
         load_map();
+        reset_brush();
         render_map_view();
     }
     if (command == 4) {
@@ -279,19 +314,26 @@ static void run_editor_frame() {
     const bool tool_holds_pointer = use_map_tools();
     palette_right_edge += palette_scroll_x - picked_from_x;
     palette_bottom_edge += palette_scroll_y - picked_from_y;
-    if (!tool_holds_pointer) paint_under_pointer();
+    // A left drag that starts on the palette picks tiles there and never
+    // paints, wherever it goes.
+    static bool left_press_on_palette = false;
+    if (mouse_buttons != 1) left_press_on_palette = false;
+    if (buttons_pressed(1)) left_press_on_palette = in_palette_pick_area(mouse_x, mouse_y);
+    if (!tool_holds_pointer && !left_press_on_palette) paint_under_pointer();
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) || (mouse_buttons == 2 && !tool_holds_pointer))
         scroll_palette();
 
     // The control panel hit-tests the pointer that this frame's poll read, once
     // its own poll has passed it on; with a button down something may act.
     FrameKey panel = control_panel_key(mouse_state.x, mouse_state.y, mouse_state.buttons);
-    FrameKey key = {editor_frame,    mouse_x,          mouse_y,    mouse_buttons, view_scroll_x,  view_scroll_y,
-                    view_right_edge, view_bottom_edge, tile_width, tile_height,   palette_version};
+    FrameKey key = {editor_frame,    mouse_x,         mouse_y,          mouse_buttons, view_scroll_x,
+                    view_scroll_y,   view_right_edge, view_bottom_edge, tile_width,    tile_height,
+                    palette_version, brush_version,   selected_tile};
     key.insert(key.end(), panel.begin(), panel.end());
     FrameStart frame = begin_frame(std::move(key), mouse_buttons == 0 && mouse_state.buttons == 0, std::move(panel));
     if (frame_drawn()) {
         draw_editor_bitmaps();
+        draw_brush_preview();
         draw_map_tool_overlay();
     }
     update_tile_palette(&blink_counter, &blink_phase);
@@ -334,6 +376,7 @@ static void act_on_menu_request(const MenuRequest& request) {
     if (request.kind == MenuRequest::restore_kept_work) {
         if (!restore_map_set(recovery_set_dir(request.set))) return;
         adopt_recovery_set(request.set);
+        reset_brush();
     } else {
         remove_recovery_set(request.set);
     }
@@ -376,8 +419,14 @@ int run_program(ProgramStart start) {
         end_map_step();
         if (menu_first) {
             const MapShape before_menu = current_map_shape();
+            std::fill(std::begin(layer_hidden), std::end(layer_hidden), false);  // shown again on the menu
             run_menu();
-            if (!(current_map_shape() == before_menu)) note_map_shape_changed();
+            const MapShape after_menu = current_map_shape();
+            if (!(after_menu == before_menu)) note_map_shape_changed();
+            // A block of the old tile-set or tile size means nothing on the new one.
+            if (after_menu.tileset_name != before_menu.tileset_name ||
+                after_menu.tile_width != before_menu.tile_width || after_menu.tile_height != before_menu.tile_height)
+                reset_brush();
         }
         menu_first = true;
         enter_editor();

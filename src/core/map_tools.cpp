@@ -13,6 +13,7 @@
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +33,16 @@ struct RectangleDrag {
 
 bool dragging = false;
 RectangleDrag drag;
+
+// A middle-button drag on the map: the cell pressed, and the brush and
+// selected tile from before the press, which an all-holes capture gives back.
+struct CaptureDrag {
+    bool on = false;
+    int row = 0, column = 0;
+    Brush brush_before;
+    int tile_before = 0;
+};
+CaptureDrag capture;
 // A Ctrl click fills once at its press and then holds the pointer until the release.
 int held_click_button = 0;
 
@@ -62,15 +73,18 @@ void finish_use(StepKind kind, const std::vector<CellRun>& runs, std::int32_t va
 std::int32_t value_of_button(int button) { return button == left_button ? selected_tile : -1; }
 
 // The middle button alone on a map cell that holds a tile of the tile-set makes
-// it the selected tile, and scrolls the palette to show it with its frame.
+// it the selected tile and the brush one cell, and scrolls the palette to show
+// it with its frame; not once a middle drag has left the cell it was pressed on.
 void pick_tile() {
     int row, column;
     if (mouse_buttons != middle_button || !pointer_on_map(row, column)) return;
+    if (capture.on && (row != capture.row || column != capture.column)) return;
     LayerGrid* grid = layer_cells(active_layer);
     if (!grid || tileset_cols <= 0 || tileset_rows <= 0) return;
     const std::int32_t tile = get_cell(*grid, cell_index(current_page, row, column));
     if (tile < 0 || tile >= static_cast<long long>(tileset_cols) * tileset_rows) return;
     selected_tile = tile;
+    reset_brush();
     const PaletteCell cell = palette_cell_size(tile_width, tile_height, palette_scale);
     palette_scroll_x =
         palette_scroll_to_show(palette_scroll_x, tile % tileset_cols, cell.width, tileset_cols, palette_width);
@@ -82,14 +96,45 @@ void end_rectangle() {
     int row, column;
     pointer_cell(row, column);
     clamp_to_area(current_area(), row, column);
-    finish_use(StepKind::rectangle, rectangle_runs(current_area(), drag.row, drag.column, row, column),
-               value_of_button(drag.button));
+    const std::vector<CellRun> runs = rectangle_runs(current_area(), drag.row, drag.column, row, column);
+    if (drag.button == left_button && brush.block()) {
+        if (paint_block(StepKind::rectangle, runs, drag.row, drag.column)) end_map_step();
+    } else {
+        finish_use(StepKind::rectangle, runs, value_of_button(drag.button));
+    }
     dragging = false;
+}
+
+// Released on another cell than the one pressed: the active layer's cells of
+// the rectangle become the brush, empty ones as holes, and its first tile the
+// selected one. All holes: the brush and tile from before the press stay.
+void end_capture() {
+    capture.on = false;
+    int row, column;
+    pointer_cell(row, column);
+    clamp_to_area(current_area(), row, column);
+    if (row == capture.row && column == capture.column) return;  // a click: the picker's
+    LayerGrid* grid = layer_cells(active_layer);
+    if (!grid) return;
+    Brush block = brush_of_cells(*grid, current_area(), capture.row, capture.column, row, column);
+    const std::int32_t first = first_tile(block);
+    if (first < 0) {
+        set_brush(capture.brush_before);
+        selected_tile = capture.tile_before;
+        return;
+    }
+    set_brush(std::move(block));
+    selected_tile = first;
 }
 
 // A press of the left or right button alone on a map cell, with Shift held:
 // a rectangle; with Ctrl held: a flood fill.
 void start_tool() {
+    int press_row, press_column;
+    if (buttons_pressed(middle_button) && pointer_on_map(press_row, press_column)) {
+        capture = {true, press_row, press_column, brush, selected_tile};
+        return;
+    }
     for (int button : {left_button, right_button}) {
         int row, column;
         if (!buttons_pressed(button) || !pointer_on_map(row, column)) continue;
@@ -101,8 +146,15 @@ void start_tool() {
             static std::vector<CellRun> runs;
             const std::int32_t value = value_of_button(button);
             if (LayerGrid* grid = layer_cells(active_layer)) {
-                flood_fill_runs(*grid, current_area(), row, column, value, runs);
-                finish_use(StepKind::flood_fill, runs, value);
+                if (button == left_button && brush.block()) {
+                    // the region of the clicked cell's kind, whatever the block holds
+                    const bool empty = get_cell(*grid, cell_index(current_page, row, column)) < 0;
+                    flood_fill_runs(*grid, current_area(), row, column, empty ? 0 : -1, runs);
+                    if (paint_block(StepKind::flood_fill, runs, row, column)) end_map_step();
+                } else {
+                    flood_fill_runs(*grid, current_area(), row, column, value, runs);
+                    finish_use(StepKind::flood_fill, runs, value);
+                }
             }
             held_click_button = button;
         }
@@ -111,26 +163,47 @@ void start_tool() {
 
 }  // namespace
 
+bool paint_block(StepKind kind, const std::vector<CellRun>& runs, int row0, int column0) {
+    LayerGrid* grid = layer_cells(active_layer);
+    if (!grid) return false;
+    // The brush as stored cells, made again only when the brush has changed.
+    static StoredBrush stored;
+    static int stored_version = -1;
+    if (stored_version != brush_version) {
+        stored = stored_brush(brush);
+        stored_version = brush_version;
+    }
+    const std::int64_t changed =
+        paint_pattern(*grid, current_area(), runs, stored, row0, column0, [kind](const CellRun& run) {
+            begin_map_step(kind);
+            keep_map_cells(active_layer, run.first, run.count);
+        });
+    if (changed > 0) render_map_view();
+    return changed > 0;
+}
+
 bool use_map_tools() {
     if (dragging && (mouse_buttons & drag.button) == 0) end_rectangle();
+    if (capture.on && (mouse_buttons & middle_button) == 0) end_capture();
     if (held_click_button && (mouse_buttons & held_click_button) == 0) held_click_button = 0;
-    if (!dragging && !held_click_button) start_tool();
+    if (!dragging && !held_click_button && !capture.on) start_tool();
     pick_tile();
-    const bool holding = dragging || held_click_button;
+    const bool holding = dragging || held_click_button || capture.on;
     capture_pointer(holding);
     return holding;
 }
 
 void draw_map_tool_overlay() {
-    if (!dragging) return;
+    if (!dragging && !capture.on) return;
+    const int from_row = dragging ? drag.row : capture.row, from_column = dragging ? drag.column : capture.column;
     int row, column;
     pointer_cell(row, column);
     clamp_to_area(current_area(), row, column);
     // On the lines between the cells around the rectangle, one pixel wide.
-    const float left = std::min(drag.column, column) * tile_width - view_scroll_x + 0.5f;
-    const float right = (std::max(drag.column, column) + 1) * tile_width - view_scroll_x + 0.5f;
-    const float top = std::min(drag.row, row) * tile_height - view_scroll_y + 0.5f;
-    const float bottom = (std::max(drag.row, row) + 1) * tile_height - view_scroll_y + 0.5f;
+    const float left = std::min(from_column, column) * tile_width - view_scroll_x + 0.5f;
+    const float right = (std::max(from_column, column) + 1) * tile_width - view_scroll_x + 0.5f;
+    const float top = std::min(from_row, row) * tile_height - view_scroll_y + 0.5f;
+    const float bottom = (std::max(from_row, row) + 1) * tile_height - view_scroll_y + 0.5f;
     // Drawn after the lower panel, so kept to the map view.
     int clip_x, clip_y, clip_w, clip_h;
     al_get_clipping_rectangle(&clip_x, &clip_y, &clip_w, &clip_h);
@@ -141,6 +214,7 @@ void draw_map_tool_overlay() {
 
 void reset_map_tools() {
     dragging = false;
+    capture.on = false;
     held_click_button = 0;
     capture_pointer(false);
 }

@@ -1,7 +1,12 @@
 // The tools of the map view beyond painting one cell: the middle button picks
-// the tile under the pointer, Shift with a press drags a rectangle, Ctrl with a
-// click flood-fills. Each use that changes cells is one step of the map's history.
+// the tile under the pointer (or, dragged, a block of the map as the brush), Shift with a press drags a rectangle, Ctrl
+// with a click flood-fills. Each use that changes cells is one step of the map's history.
 #pragma once
+
+#include "model/area_tools.h"
+#include "model/history.h"
+
+#include <vector>
 
 // Runs the tools for one editor frame, right after its first poll and
 // note_frame_keys. True while a tool holds the pointer (from the press that
@@ -11,5 +16,10 @@ bool use_map_tools();
 // buffer (after the frame's bitmaps, kept to the view); nothing when no
 // rectangle is being dragged.
 void draw_map_tool_overlay();
+// Paints the brush block as a pattern from (row0, column0) into the runs of the
+// active layer on the current page, inside a step of `kind` (opened when a
+// cell changes; left open for the caller to end), and renders once. True when
+// a cell changed.
+bool paint_block(StepKind kind, const std::vector<CellRun>& runs, int row0, int column0);
 // Drops a drag that is under way without writing anything (entering the editor).
 void reset_map_tools();

@@ -55,8 +55,9 @@ inline constexpr const char* info_keys_lines[] = {
 constexpr int info_keys_line_count = static_cast<int>(sizeof info_keys_lines / sizeof info_keys_lines[0]);
 static_assert(info_keys_line_count <= info_help_lines, "the second page holds as many lines as the first");
 
-// The third page: the tile sizes the editor holds and how the menu reaches them.
-inline constexpr const char* info_tiles_heading = "TARVILO  -  TILE SIZES";
+// The third page: the tile sizes the editor holds and how the menu reaches them,
+// then the block brushes and hidden layers.
+inline constexpr const char* info_tiles_heading = "TARVILO  -  TILE SIZES, BLOCKS, HIDDEN LAYERS";
 inline constexpr const char* info_tiles_lines[] = {
     "The editor holds tiles of 8 pixels and more on a side, such as the 8 and 16 pixel tiles",
     "most tile art is drawn at. The menu's arrows step the tile width and height from 20 up;",
@@ -65,13 +66,26 @@ inline constexpr const char* info_tiles_lines[] = {
     "A step below the smallest size wraps to the image's size; a step past the image's size",
     "wraps to 20, or to 8 with Shift or from below 20.",
     "tarvilo import takes maps of such tiles and refuses tiles under 8 pixels.",
+    "",
+    "BLOCKS. Drag over tiles of the palette with the left button to select a block of them;",
+    "drag over the map with the middle button to take a block of the active layer's cells,",
+    "its empty cells as holes, which leave the cells under them as they are.",
+    "With a block, the left button stamps it with its top-left corner at the pointer; a drag",
+    "lays it edge to edge from the first stamp. The right button still erases one cell.",
+    "A Shift rectangle or a Ctrl+click fill repeats the block as a pattern from the first cell",
+    "of the drag or the cell clicked. The tile or block shows under the pointer before it lands.",
+    "A click on a palette tile, or with the middle button on the map, goes back to one tile;",
+    "so do a new tile-set or tile size, a Load and a restore.",
+    "HIDDEN LAYERS. A right click on a layer button hides that layer from the map or shows",
+    "it again; its number turns grey. A hidden layer is still painted, counted and saved.",
+    "Going to the menu shows every layer again.",
 };
 constexpr int info_tiles_line_count = static_cast<int>(sizeof info_tiles_lines / sizeof info_tiles_lines[0]);
 static_assert(info_tiles_line_count <= info_help_lines, "the third page holds as many lines as the first");
 
 constexpr int info_page_count = 3;
 // The middle page's hint to the third, right-aligned in its heading row (font_14).
-inline constexpr const char* info_more_hint = "Tile sizes: Right arrow or Page Down  >";
+inline constexpr const char* info_more_hint = "Tile sizes, blocks: Right arrow or Page Down  >";
 constexpr int info_more_hint_right = 760;
 constexpr int info_more_hint_y = 92;
 

@@ -1,7 +1,7 @@
 // The info screen: a page of help text from the text table over the editor,
 // a second page of the program's own text on the keys and a third on the
-// tile sizes, with a close
-// button, until the user closes it or presses ESC.
+// tile sizes, block brushes and hidden layers, with a close button, until the
+// user closes it or presses ESC.
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/still_frames.h"

@@ -17,10 +17,14 @@ static void rerender_map_view() {
     al_set_target_backbuffer(display);
 }
 
+// A hidden layer's number is drawn in the grey of what cannot be used now.
+static ALLEGRO_COLOR hidden_layer_grey() { return al_map_rgb(133, 144, 144); }
+
 static void draw_layer_button(int k) {
     int left = layer_button_left(k);
     al_draw_filled_rectangle(left, 493, left + 25, 512, al_map_rgb(0, 20, 20));
-    al_draw_textf(font_18, al_map_rgb(70, 100, 100), left + 7, 493, ALLEGRO_ALIGN_LEFT, "%d", k);
+    ALLEGRO_COLOR number = layer_hidden[k] ? hidden_layer_grey() : al_map_rgb(70, 100, 100);
+    al_draw_textf(font_18, number, left + 7, 493, ALLEGRO_ALIGN_LEFT, "%d", k);
 }
 
 // An outline marks the hovered button unless it is already the active one; a
@@ -39,13 +43,26 @@ static void act_on_layer_command() {
 static void draw_active_layer_marker() {
     int left = layer_button_left(active_layer);
     al_draw_filled_rectangle(left, 493, left + 26, 513, al_map_rgb(44, 66, 66));
-    al_draw_textf(font_20, al_map_rgb(200, 200, 120), left + 7, 492, ALLEGRO_ALIGN_LEFT, "%d", active_layer);
+    ALLEGRO_COLOR number = layer_hidden[active_layer] ? hidden_layer_grey() : al_map_rgb(200, 200, 120);
+    al_draw_textf(font_20, number, left + 7, 492, ALLEGRO_ALIGN_LEFT, "%d", active_layer);
+}
+
+// A right click on a layer button, once per press, hides its layer from the
+// map view or shows it again.
+static void toggle_hidden_layer() {
+    if (!buttons_pressed(2) || pointer_captured()) return;
+    for (int k = 1; k <= layer_buttons_shown(tileset_chosen()); ++k)
+        if (in_layer_button(k, mouse_x, mouse_y)) {
+            layer_hidden[k] = !layer_hidden[k];
+            rerender_map_view();
+        }
 }
 
 // The command check and the marker run after every button, so once a button has
 // set the command they repeat for the buttons after it: a held click sets the
 // layer and renders once per remaining button. Kept as it is; it is harmless.
 void update_layer_selector() {
+    toggle_hidden_layer();
     for (int k = 1; k <= layer_buttons_shown(tileset_chosen()); ++k) {
         if (frame_drawn()) draw_layer_button(k);
         if (!pointer_captured() && in_layer_button(k, mouse_x, mouse_y)) command = layer_command(k);

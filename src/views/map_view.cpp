@@ -150,6 +150,10 @@ void add_quad(std::vector<ALLEGRO_VERTEX>& out, float x1, float y1, float x2, fl
 
 int layers_drawn() { return active_layer == 1 ? 1 : active_layer == 2 ? 2 : 3; }
 
+// A hidden layer keeps its place in the order, and the dims over it, but none
+// of its own pixels: tiles, and for layer 1 the markers and outlines.
+bool layer_shown(int layer) { return layer < 1 || layer > 3 || !layer_hidden[layer]; }
+
 int cell_value(int layer, int row, int col) {
     return get_cell(*layer_cells(layer), cell_index(current_page, row, col));
 }
@@ -160,7 +164,8 @@ int window_cell_value(int layer, int row, int col) {
 }
 
 bool has_marker(int row, int col) {
-    return cell_addressable(row, col) && row < map_rows && col < map_cols && cell_value(1, row, col) < 0;
+    return layer_shown(1) && cell_addressable(row, col) && row < map_rows && col < map_cols &&
+           cell_value(1, row, col) < 0;
 }
 
 TileSource source_of(int n) {
@@ -183,15 +188,17 @@ void dim_plain(int x0, int y0) { fill_rect(x0 + 1, y0 + 1, x0 + tile_width, y0 +
 
 void draw_cell_plain(int row, int col) {
     int tw = tile_width, th = tile_height, x0 = cell_x(col), y0 = cell_y(row);
-    draw_tile_plain(window_cell_value(1, row, col), x0, y0);
-    if (has_marker(row, col)) {
-        fill_rect(x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1, box_colour());
-        draw_question_mark(x0, y0);
+    if (layer_shown(1)) {
+        draw_tile_plain(window_cell_value(1, row, col), x0, y0);
+        if (has_marker(row, col)) {
+            fill_rect(x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1, box_colour());
+            draw_question_mark(x0, y0);
+        }
+        outline_rect(x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1);
     }
-    outline_rect(x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1);
     for (int layer = 2; layer <= layers_drawn(); ++layer) {
         dim_plain(x0, y0);
-        draw_tile_plain(window_cell_value(layer, row, col), x0, y0);
+        if (layer_shown(layer)) draw_tile_plain(window_cell_value(layer, row, col), x0, y0);
     }
 }
 
@@ -355,7 +362,7 @@ void draw_markers(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 }
 
 void draw_layer_tiles(const ViewWindow& w, int layer) {
-    if (!tileset_bitmap || tileset_cols <= 0) return;
+    if (!tileset_bitmap || tileset_cols <= 0 || !layer_shown(layer)) return;
     batch.clear();
     for (int row = w.first_row; row <= w.last_row; ++row)
         for (int col = w.first_col; col <= w.last_col; ++col) {
@@ -369,6 +376,7 @@ void draw_layer_tiles(const ViewWindow& w, int layer) {
 
 // The outlines' top rows: the first row of every tile area turns black.
 void draw_outline_rows(const ViewWindow& w) {
+    if (!layer_shown(1)) return;
     batch.clear();
     for (int row = w.first_row; row <= w.last_row; ++row) {
         float y = cell_y(row) + 1;
@@ -465,13 +473,14 @@ bool dim_measured() {
 PixelRect used_tile_area(const ViewWindow& w) {
     PixelRect area{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
     for (int layer = 1; layer <= layers_drawn(); ++layer)
-        for (int row = w.first_row; row <= w.last_row; ++row)
-            for (int col = w.first_col; col <= w.last_col; ++col) {
-                TileSource s = source_of(window_cell_value(layer, row, col));
-                if (s.empty()) continue;
-                area = {std::min(area.x1, s.x), std::min(area.y1, s.y), std::max(area.x2, s.x + s.w),
-                        std::max(area.y2, s.y + s.h)};
-            }
+        if (layer_shown(layer))
+            for (int row = w.first_row; row <= w.last_row; ++row)
+                for (int col = w.first_col; col <= w.last_col; ++col) {
+                    TileSource s = source_of(window_cell_value(layer, row, col));
+                    if (s.empty()) continue;
+                    area = {std::min(area.x1, s.x), std::min(area.y1, s.y), std::max(area.x2, s.x + s.w),
+                            std::max(area.y2, s.y + s.h)};
+                }
     return area;
 }
 
@@ -532,7 +541,7 @@ bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 void outline_conflicts() {
     const ALLEGRO_COLOR red = al_map_rgb(255, 60, 60);
     for (const ConflictCell& cell : conflict_cells) {
-        if (cell.page != current_page || !conflict_in_map(cell)) continue;
+        if (cell.page != current_page || !conflict_in_map(cell) || !layer_shown(cell.layer)) continue;
         const int x0 = cell_x(cell.column), y0 = cell_y(cell.row);
         if (x0 + tile_width < 0 || x0 > 800 || y0 + tile_height < 0 || y0 > 450) continue;
         al_draw_rectangle(x0 + 2, y0 + 2, x0 + tile_width, y0 + tile_height, red, 2);

@@ -69,6 +69,13 @@ inline int palette_hit_axis(int pointer, int origin, int scroll, float size, int
     return -1;
 }
 
+// The cell along one axis under a pointer anywhere (floor, no strict bounds),
+// unclamped: what a drag from a palette tile reaches.
+inline int palette_cell_under(int pointer, int origin, int scroll, float size) {
+    if (!(size > 0)) return 0;
+    return static_cast<int>(std::floor(static_cast<float>(pointer - origin + scroll) / size));
+}
+
 // The tile number a click picks, or -1 for none: the left button alone, inside
 // the pick area, on a cell of a tile-set that has at least one whole tile.
 inline int palette_pick(int x, int y, int buttons, int cols, int rows, PaletteCell cell, int scroll_x, int scroll_y) {

@@ -25,6 +25,7 @@ struct PaletteLook {
     float scale = 0;
     int scroll_x = 0, scroll_y = 0;
     int selected = 0;
+    int block_cols = 1, block_rows = 1;  // the palette block the frame spans
     int grey = 0;
     bool has_tiles = false;
     std::uint64_t picture_generation = 0;  // a changed tile-set image comes with a new generation
@@ -67,9 +68,13 @@ static void draw_palette_tiles(const PaletteLook& look, PaletteCell cell) {
         }
 }
 
+// Around the selected tile, or around the whole block picked from the palette:
+// from the top-left tile's frame corner to the bottom-right tile's.
 static void draw_selection_frame(const PaletteLook& look, PaletteCell cell) {
     SelectionFrame frame = selection_frame(look.selected, look.cols, cell, look.scroll_x, look.scroll_y);
-    al_draw_rectangle(frame.x1, frame.y1, frame.x2, frame.y2, al_map_rgb(look.grey, look.grey, look.grey), 1);
+    const int last = look.selected + (look.block_rows - 1) * look.cols + look.block_cols - 1;
+    SelectionFrame far = selection_frame(last, look.cols, cell, look.scroll_x, look.scroll_y);
+    al_draw_rectangle(frame.x1, frame.y1, far.x2, far.y2, al_map_rgb(look.grey, look.grey, look.grey), 1);
 }
 
 static void draw_palette(const PaletteLook& look) {
@@ -83,25 +88,81 @@ static void draw_palette(const PaletteLook& look) {
     al_set_target_backbuffer(display);
 }
 
+namespace {
+
+// A left-button drag that started on a palette tile: the tile pressed.
+struct PaletteDrag {
+    bool on = false;
+    int row = 0, column = 0;
+};
+PaletteDrag palette_drag;
+
+// The tiles between the pressed one and the pointer along one axis, cut to the
+// tile-set and to the cells the pick area shows (x 11 to 409, y 461 to 589).
+IndexSpan drag_span(int pressed, int pointer, int low_point, int high_point, int origin, int scroll, float size,
+                    int count) {
+    IndexSpan visible{palette_cell_under(low_point, origin, scroll, size),
+                      palette_cell_under(high_point, origin, scroll, size)};
+    return block_span(pressed, palette_cell_under(pointer, origin, scroll, size), count, visible);
+}
+
+// The block the drag spans now becomes the brush, its top-left tile the selected tile.
+void select_dragged_block(PaletteCell cell) {
+    IndexSpan columns =
+        drag_span(palette_drag.column, mouse_x, 11, 409, palette_screen_x, palette_scroll_x, cell.width, tileset_cols);
+    IndexSpan rows =
+        drag_span(palette_drag.row, mouse_y, 461, 589, palette_screen_y, palette_scroll_y, cell.height, tileset_rows);
+    selected_tile = rows.first * tileset_cols + columns.first;
+    set_brush(brush_of_tiles(rows, columns, tileset_cols));
+}
+
+// The palette block the brush is, when it is one: its width and height from
+// the selected tile; 1 x 1 otherwise.
+void palette_block_size(int& cols, int& rows) {
+    cols = rows = 1;
+    if (!brush.block() || tileset_cols <= 0 || selected_tile < 0) return;
+    const int row = selected_tile / tileset_cols, column = selected_tile % tileset_cols;
+    if (column + brush.width > tileset_cols || row + brush.height > tileset_rows) return;
+    if (brush_of_tiles({row, row + brush.height - 1}, {column, column + brush.width - 1}, tileset_cols) == brush) {
+        cols = brush.width;
+        rows = brush.height;
+    }
+}
+
+}  // namespace
+
 // The pick reads the pointer before the selection frame is placed, so the
-// frame shows the tile picked in this very frame.
+// frame shows the tile picked in this very frame. A press on a tile starts a
+// drag that selects the block of tiles up to the pointer until the release; a
+// click is a drag of one tile.
 void update_tile_palette(int* blink_counter, int* blink_phase) {
     bool has_tiles = tileset_cols > 0 && tileset_rows > 0 && tileset_bitmap;
     fill_palette_index();
     PaletteCell cell = palette_cell_size(tile_width, tile_height, palette_scale);
     int picked = palette_pick(mouse_x, mouse_y, mouse_buttons, tileset_cols, tileset_rows, cell, palette_scroll_x,
                               palette_scroll_y);
+    if (mouse_buttons != 1) palette_drag.on = false;
     // A tool dragging on the map keeps the pointer, also over the palette.
-    if (picked >= 0 && !pointer_captured()) selected_tile = picked;
+    if (picked >= 0 && !pointer_captured() && buttons_pressed(1))
+        palette_drag = {true, picked / tileset_cols, picked % tileset_cols};
+    if (palette_drag.on && has_tiles) {
+        select_dragged_block(cell);
+    } else if (picked >= 0 && !pointer_captured()) {
+        selected_tile = picked;
+        reset_brush();
+    }
     selected_tile = selection_in_range(selected_tile, tileset_cols, tileset_rows);
+    int block_cols = 1, block_rows = 1;
+    palette_block_size(block_cols, block_rows);
 
     Blink blink = next_blink({*blink_counter, *blink_phase});
     blink = settle_blink(blink, tileset_chosen());
     *blink_counter = blink.counter;
     *blink_phase = blink.phase;
 
-    PaletteLook look{tileset_bitmap, tile_width,          tile_height,      tileset_cols,  tileset_rows,
-                     palette_scale,  palette_scroll_x,    palette_scroll_y, selected_tile, selection_grey(blink),
+    PaletteLook look{tileset_bitmap, tile_width,          tile_height,      tileset_cols,
+                     tileset_rows,   palette_scale,       palette_scroll_x, palette_scroll_y,
+                     selected_tile,  block_cols,          block_rows,       selection_grey(blink),
                      has_tiles,      picture_generation()};
     look_before_update = drawn_look;
     if (!(look == drawn_look)) {
@@ -123,5 +184,6 @@ void draw_skipped_editor_bitmaps() {
     bool redrawn = !(look_before_update == drawn_look) && look_before_update.picture_generation != 0;
     if (redrawn) draw_palette(look_before_update);
     draw_editor_bitmaps();
+    draw_brush_preview();
     if (redrawn) draw_palette(drawn_look);
 }

@@ -13,6 +13,9 @@ void update_tile_palette(int* blink_counter, int* blink_phase);
 void draw_editor_bitmaps();
 // The same, later in a frame that was skipped until then: with the palette as it was then.
 void draw_skipped_editor_bitmaps();
+// The brush under the pointer at half alpha over the map view's cells, on the
+// back buffer, while the pointer is over the map and no button is down.
+void draw_brush_preview();
 extern int palette_version;  // counts the palette's redraws
 void update_control_panel();
 // What the control panel draws from, hit-testing the pointer at (x, y).
