@@ -8,6 +8,7 @@
 #include "core/map_history.h"
 #include "editor_script.h"
 #include "harness.h"
+#include "panel_buttons.h"
 #include "screens/info_rules.h"
 #include "text_probe.h"
 #include "unusual_files.h"
@@ -32,9 +33,7 @@ using harness::Rgb;
 
 namespace {
 
-constexpr int clear_x = 636, clear_y = 582;  // command button 5
-constexpr int load_x = 636, load_y = 558;    // command button 3
-constexpr int info_x = 738, info_y = 558;    // command button 4
+using namespace harness::buttons;
 const std::vector<int> ctrl_z = {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_Z};
 const std::vector<int> ctrl_y = {ALLEGRO_KEY_RCTRL, ALLEGRO_KEY_Y};
 const std::vector<int> ctrl_shift_z = {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_RSHIFT, ALLEGRO_KEY_Z};

@@ -4,6 +4,7 @@
 #include "core/main_loop.h"
 #include "editor_script.h"
 #include "harness.h"
+#include "panel_buttons.h"
 #include "screens/info_rules.h"
 #include "text_probe.h"
 #include "views/control_rules.h"
@@ -25,9 +26,8 @@ namespace {
 const Rgb page_grey{200, 200, 200};
 const Rgb close_fill{220, 220, 220};
 const Rgb close_lit{230, 240, 240};
-constexpr int info_x = 738, info_y = 558;
+using namespace harness::buttons;
 constexpr int close_x = 701, close_y = 540;
-constexpr int save_x = 738, save_y = 534;  // command button 2
 
 class InfoScreen : public testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "harness.h"
 #include "model/file_calls.h"
 #include "model/map_set.h"
+#include "panel_buttons.h"
 #include "text_probe.h"
 #include "unusual_files.h"
 #include "views/views.h"
@@ -32,8 +33,7 @@ using harness::Rgb;
 
 namespace {
 
-constexpr int save_x = 738, save_y = 534;  // command button 2
-constexpr int load_x = 630, load_y = 558;  // command button 3
+using namespace harness::buttons;
 // Frames poll twice: polls 4 and 5 make the first editor frame, 6 and 7 the
 // second. Pressing from poll 6 on, the control-panel poll 7 is the first
 // that sees the left button down (one poll late), so the command runs there.

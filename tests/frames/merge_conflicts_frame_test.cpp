@@ -6,6 +6,7 @@
 #include "editor_script.h"
 #include "harness.h"
 #include "model/map_set.h"
+#include "panel_buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ using harness::Rgb;
 
 namespace {
 
-constexpr int save_x = 738, save_y = 534;
-constexpr int load_x = 630, load_y = 558;
+using namespace harness::buttons;
 const Rgb conflict_red{255, 60, 60};
 
 struct Seen {

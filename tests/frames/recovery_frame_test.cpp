@@ -10,6 +10,7 @@
 #include "editor_script.h"
 #include "harness.h"
 #include "model/recovery_set.h"
+#include "panel_buttons.h"
 #include "text_probe.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,8 @@ using harness::hold;
 
 namespace {
 
-constexpr int save_x = 738, save_y = 534;  // command button 2
-constexpr int info_x = 738, info_y = 558;  // command button 4
-constexpr int quit_x = 738, quit_y = 582;  // command button 6
-constexpr int idle_polls = 200;            // what the script would go on with if the program did not end
+using namespace harness::buttons;
+constexpr int idle_polls = 200;  // what the script would go on with if the program did not end
 
 // The map set the editor holds now, as a save would write it.
 MapSetBytes editor_map_bytes() {
