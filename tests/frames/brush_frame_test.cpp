@@ -95,16 +95,25 @@ void stamp(Cells& cells, int row, int column) {
             if (row + i < 20 && column + j < 30) cells[{row + i, column + j}] = 1 + i * 8 + j;
 }
 
+// Every test: a tile-set of 8 x 4 tiles of 20 pixels chosen on the menu, and
+// a map of 30 x 20 cells.
+class BrushFrame : public testing::Test {
+protected:
+    BrushFrame() {
+        harness::keep_frames(200);
+        harness::use_tileset("tiles.png", tile, tile, 8, 4);
+        harness::at_poll(1, [] {
+            tile_width = tile_height = tile;
+            map_cols = 30;
+            map_rows = 20;
+        });
+    }
+    harness::WorkDir dir;
+};
+
 }  // namespace
 
-TEST(Brush, PaletteBlockStampsOnTheLatticeAndEachStrokeUndoesInOneStep) {
-    harness::WorkDir dir;
-    harness::use_tileset("tiles.png", tile, tile, 8, 4);
-    harness::at_poll(1, [] {
-        tile_width = tile_height = tile;
-        map_cols = 30;
-        map_rows = 20;
-    });
+TEST_F(BrushFrame, PaletteBlockStampsOnTheLatticeAndEachStrokeUndoesInOneStep) {
     EditorScript s;
     // A drag from palette tile (0, 0) onto the map paints nothing there.
     s.idle(palette_x(0), palette_y(0), 1);
@@ -185,15 +194,7 @@ TEST(Brush, PaletteBlockStampsOnTheLatticeAndEachStrokeUndoesInOneStep) {
 // A middle drag captures the active layer's cells as a block, empty ones as
 // holes; stamping it leaves the cells under its holes as they were. A capture
 // of empty cells only keeps the brush, and the stamp undoes in one step.
-TEST(Brush, BlockFromTheMapKeepsTheCellsUnderItsHoles) {
-    harness::WorkDir dir;
-    harness::keep_frames(200);
-    harness::use_tileset("tiles.png", tile, tile, 8, 4);
-    harness::at_poll(1, [] {
-        tile_width = tile_height = tile;
-        map_cols = 30;
-        map_rows = 20;
-    });
+TEST_F(BrushFrame, BlockFromTheMapKeepsTheCellsUnderItsHoles) {
     EditorScript s;
     s.idle(700, 420, 1);
     // The block's cells: (1, 2) = 5, (1, 3) = 6, (2, 1) = 7; the rest of rows 1..2, columns 1..3 empty.
@@ -255,15 +256,7 @@ TEST(Brush, BlockFromTheMapKeepsTheCellsUnderItsHoles) {
 
 // A Shift rectangle and a Ctrl click fill with a block paint it as a pattern
 // anchored at the drag's first cell and at the clicked cell; each undoes in one step.
-TEST(Brush, RectangleAndFillPaintTheBlockAsAPattern) {
-    harness::WorkDir dir;
-    harness::keep_frames(200);
-    harness::use_tileset("tiles.png", tile, tile, 8, 4);
-    harness::at_poll(1, [] {
-        tile_width = tile_height = tile;
-        map_cols = 30;
-        map_rows = 20;
-    });
+TEST_F(BrushFrame, RectangleAndFillPaintTheBlockAsAPattern) {
     EditorScript s;
     s.idle(700, 420, 1);
     pick_palette_block(s);
@@ -304,15 +297,7 @@ TEST(Brush, RectangleAndFillPaintTheBlockAsAPattern) {
 // A right click on a layer button hides its layer from the view and a second
 // one shows it; hidden, it is still painted, its button is grey, and the saved
 // files are the same as when it is shown.
-TEST(Brush, AHiddenLayerIsNotDrawnButStillPaintedAndNotSaved) {
-    harness::WorkDir dir;
-    harness::keep_frames(200);
-    harness::use_tileset("tiles.png", tile, tile, 8, 4);
-    harness::at_poll(1, [] {
-        tile_width = tile_height = tile;
-        map_cols = 30;
-        map_rows = 20;
-    });
+TEST_F(BrushFrame, AHiddenLayerIsNotDrawnButStillPaintedAndNotSaved) {
     const int button_x = 665 + 30 + 12, button_y = 502;  // layer button 1
     EditorScript s;
     s.idle(700, 420, 1);
