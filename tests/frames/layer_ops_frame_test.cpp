@@ -99,10 +99,11 @@ TEST_P(FillFromTheKeyboard, SpaceAndF12FillTheMapAreaOfLayer1) {
         layer1_cells[cell_index(1, 10, 0)] = 0;  // below the map
         layer1_cells[cell_index(2, 0, 0)] = 0;   // another page
     });
+    // The pointer rests on the lower panel, off the map, where no brush is previewed.
     std::vector<harness::Input> script = harness::leave_menu();
-    script.push_back(harness::hold(300, 300, 0, 1));
-    script.push_back(harness::hold(300, 300, 0, 1, c.keys));  // poll 5
-    script.push_back(harness::hold(300, 300, 0, 2));
+    script.push_back(harness::hold(500, 520, 0, 1));
+    script.push_back(harness::hold(500, 520, 0, 1, c.keys));  // poll 5
+    script.push_back(harness::hold(500, 520, 0, 2));
     harness::set_script(script);
     ASSERT_EQ(run_program(), 0);
     EXPECT_EQ(layer1_cells[cell_index(1, 0, 1)], c.held_tile_after);
