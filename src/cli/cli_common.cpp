@@ -3,9 +3,11 @@
 
 #include "model/grid.h"
 #include "model/map_set.h"
+#include "model/set_replace.h"
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include <sys/stat.h>
@@ -87,4 +89,17 @@ std::unique_ptr<MapDocument> read_map_set_here() {
     for (LayerGrid& grid : map->layers) use_huge_pages(grid);  // read whole and dropped when the command ends
     read_map_set(reader, *map);
     return map;
+}
+
+void complete_interrupted_save(const std::string& refusal) {
+    switch (recover_interrupted_save(".")) {
+        case SaveRecovery::nothing: break;
+        case SaveRecovery::finished:
+            std::cerr << "tarvilo: completed an interrupted save of the map set here (its journal " << save_journal_name
+                      << ")\n";
+            break;
+        case SaveRecovery::cleaned: std::cerr << "tarvilo: removed what an interrupted save left here\n"; break;
+        case SaveRecovery::failed:
+            fail(std::string("an interrupted save left its journal ") + save_journal_name + ", which " + refusal);
+    }
 }

@@ -22,6 +22,12 @@ struct CommandError : std::runtime_error {
 };
 [[noreturn]] void fail(const std::string& message, int status = 1);
 
+// A save of the working directory's map set cut short while renaming is
+// completed (or what it left removed) and said on stderr; one whose journal
+// cannot be completed ends the command with "an interrupted save left its
+// journal ..., which " + `refusal`.
+void complete_interrupted_save(const std::string& refusal);
+
 // A file written through a temporary in the same directory and renamed over
 // `path` by commit(); dropped without commit, the temporary is removed, so no
 // half-written file is ever left under the final name.

@@ -20,18 +20,9 @@ int run_edit() {
                      "which offers it (R restores it, D discards it)\n";
         return start_editor_on_menu;
     }
-    switch (recover_interrupted_save(".")) {
-        case SaveRecovery::nothing: break;
-        case SaveRecovery::finished:
-            std::cerr << "tarvilo: finished an interrupted save of the map set here (its journal " << save_journal_name
-                      << ")\n";
-            break;
-        case SaveRecovery::cleaned: std::cerr << "tarvilo: removed what an interrupted save left here\n"; break;
-        case SaveRecovery::failed:
-            fail(std::string("an interrupted save left its journal ") + save_journal_name +
-                 ", which cannot be finished: it names files that do not fit map1.txt to map3.txt or that cannot be "
-                 "renamed; move it away to keep the map set as it is");
-    }
+    complete_interrupted_save(
+        "cannot be finished: it names files that do not fit map1.txt to map3.txt or that cannot be renamed; move it "
+        "away to keep the map set as it is");
     MapSetReader reader;
     if (!open_map_set(reader, MapSize{}))
         fail(

@@ -651,17 +651,7 @@ private:
 int run_import(const ImportOptions& options) {
     // A save cut short while renaming is completed first, so that the set the
     // import may replace is the one the editor would load.
-    switch (recover_interrupted_save(".")) {
-        case SaveRecovery::nothing: break;
-        case SaveRecovery::finished:
-            std::cerr << "tarvilo: completed an interrupted save of the map set here (its journal " << save_journal_name
-                      << ")\n";
-            break;
-        case SaveRecovery::cleaned: std::cerr << "tarvilo: removed what an interrupted save left here\n"; break;
-        case SaveRecovery::failed:
-            fail(std::string("an interrupted save left its journal ") + save_journal_name +
-                 ", which cannot be completed; nothing was imported");
-    }
+    complete_interrupted_save("cannot be completed; nothing was imported");
     if (options.files.size() > static_cast<std::size_t>(max_page))
         fail(std::to_string(options.files.size()) + " maps given; the editor holds at most " +
              std::to_string(max_page) + " pages");
