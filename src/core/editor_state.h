@@ -62,6 +62,9 @@ void set_brush(Brush block);
 // Back to the brush of one cell, selected_tile.
 void reset_brush();
 extern std::vector<std::vector<int>> palette_index;  // [row][column], sized to the tile-set
+// palette_index[r][c] = r x tileset_cols + c, sized to the tile-set (each
+// editor frame), so any number of rows and columns of tiles is offered.
+void fill_palette_index();
 extern float palette_scale;
 
 // View and palette scrolling

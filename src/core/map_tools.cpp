@@ -6,9 +6,10 @@
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/map_history.h"
+#include "core/map_render.h"
+#include "core/palette_rules.h"
+#include "core/view_geometry.h"
 #include "model/area_tools.h"
-#include "views/palette_rules.h"
-#include "views/views.h"
 
 #include <allegro5/allegro_primitives.h>
 
@@ -21,7 +22,6 @@ namespace {
 constexpr int left_button = 1;
 constexpr int right_button = 2;
 constexpr int middle_button = 4;
-constexpr int map_view_last_y = 449;  // the lower panel starts at 450
 
 // A rectangle from its press to its release: the button (left fills with the
 // selected tile, right erases) and the cell pressed.
@@ -49,14 +49,15 @@ int held_click_button = 0;
 PageArea current_area() { return {current_page, map_rows, map_cols}; }
 
 // The map cell under the pointer, as painting finds it (inside the map or not).
-void pointer_cell(int& row, int& column) {
-    column = (view_scroll_x + mouse_x) / tile_width;
-    row = (view_scroll_y + mouse_y) / tile_height;
+void read_pointer_cell(int& row, int& column) {
+    const MapCell cell = pointer_cell();
+    row = cell.row;
+    column = cell.column;
 }
 
 bool pointer_on_map(int& row, int& column) {
-    pointer_cell(row, column);
-    return mouse_y <= map_view_last_y && area_has_cell(current_area(), row, column);
+    read_pointer_cell(row, column);
+    return over_map_view(mouse_y) && area_has_cell(current_area(), row, column);
 }
 
 // Writes a use into the active layer as one step of the map's history, and
@@ -67,7 +68,7 @@ void finish_use(StepKind kind, const std::vector<CellRun>& runs, std::int32_t va
     begin_map_step(kind);
     for (const CellRun& run : runs) fill_map_cells(active_layer, run.first, run.count, value);
     end_map_step();
-    render_map_view();
+    note_map_view_stale();
 }
 
 std::int32_t value_of_button(int button) { return button == left_button ? selected_tile : -1; }
@@ -94,7 +95,7 @@ void pick_tile() {
 
 void end_rectangle() {
     int row, column;
-    pointer_cell(row, column);
+    read_pointer_cell(row, column);
     clamp_to_area(current_area(), row, column);
     const std::vector<CellRun> runs = rectangle_runs(current_area(), drag.row, drag.column, row, column);
     if (drag.button == left_button && brush.block()) {
@@ -111,7 +112,7 @@ void end_rectangle() {
 void end_capture() {
     capture.on = false;
     int row, column;
-    pointer_cell(row, column);
+    read_pointer_cell(row, column);
     clamp_to_area(current_area(), row, column);
     if (row == capture.row && column == capture.column) return;  // a click: the picker's
     LayerGrid* grid = layer_cells(active_layer);
@@ -178,7 +179,7 @@ bool paint_block(StepKind kind, const std::vector<CellRun>& runs, int row0, int 
             begin_map_step(kind);
             keep_map_cells(active_layer, run.first, run.count);
         });
-    if (changed > 0) render_map_view();
+    if (changed > 0) note_map_view_stale();
     return changed > 0;
 }
 
@@ -197,17 +198,18 @@ void draw_map_tool_overlay() {
     if (!dragging && !capture.on) return;
     const int from_row = dragging ? drag.row : capture.row, from_column = dragging ? drag.column : capture.column;
     int row, column;
-    pointer_cell(row, column);
+    read_pointer_cell(row, column);
     clamp_to_area(current_area(), row, column);
     // On the lines between the cells around the rectangle, one pixel wide.
-    const float left = std::min(from_column, column) * tile_width - view_scroll_x + 0.5f;
-    const float right = (std::max(from_column, column) + 1) * tile_width - view_scroll_x + 0.5f;
-    const float top = std::min(from_row, row) * tile_height - view_scroll_y + 0.5f;
-    const float bottom = (std::max(from_row, row) + 1) * tile_height - view_scroll_y + 0.5f;
+    const ScreenGeometry view = map_view_geometry();
+    const ScreenRect first = cell_rect(view, {std::min(from_row, row), std::min(from_column, column)});
+    const ScreenRect last = cell_rect(view, {std::max(from_row, row), std::max(from_column, column)});
+    const float left = first.x + 0.5f, top = first.y + 0.5f;
+    const float right = last.x + last.width + 0.5f, bottom = last.y + last.height + 0.5f;
     // Drawn after the lower panel, so kept to the map view.
     int clip_x, clip_y, clip_w, clip_h;
     al_get_clipping_rectangle(&clip_x, &clip_y, &clip_w, &clip_h);
-    al_set_clipping_rectangle(0, 0, 800, map_view_last_y + 1);
+    al_set_clipping_rectangle(0, 0, view_screen_width, view_screen_height);
     al_draw_rectangle(left, top, right, bottom, al_map_rgb(255, 220, 0), 1);
     al_set_clipping_rectangle(clip_x, clip_y, clip_w, clip_h);
 }

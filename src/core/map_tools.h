@@ -18,7 +18,7 @@ bool use_map_tools();
 void draw_map_tool_overlay();
 // Paints the brush block as a pattern from (row0, column0) into the runs of the
 // active layer on the current page, inside a step of `kind` (opened when a
-// cell changes; left open for the caller to end), and renders once. True when
+// cell changes; left open for the caller to end), and marks the view stale once. True when
 // a cell changed.
 bool paint_block(StepKind kind, const std::vector<CellRun>& runs, int row0, int column0);
 // Drops a drag that is under way without writing anything (entering the editor).

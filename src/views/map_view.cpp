@@ -6,7 +6,9 @@
 
 #include "core/conflicts.h"
 #include "core/editor_state.h"
+#include "core/map_render.h"
 #include "core/still_frames.h"
+#include "core/view_geometry.h"
 #include "picture/map_picture.h"
 #include "picture/map_view_geometry.h"
 #include "picture/map_view_pixels.h"
@@ -174,8 +176,8 @@ TileSource source_of(int n) {
                        al_get_bitmap_height(tileset_bitmap));
 }
 
-int cell_x(int col) { return col * tile_width - view_scroll_x; }
-int cell_y(int row) { return row * tile_height - view_scroll_y; }
+int cell_x(int col) { return cell_screen_x(map_view_geometry(), col); }
+int cell_y(int row) { return cell_screen_y(map_view_geometry(), row); }
 
 // ---- The plain order, cell by cell ----------------------------------------
 
@@ -542,9 +544,9 @@ void outline_conflicts() {
     const ALLEGRO_COLOR red = al_map_rgb(255, 60, 60);
     for (const ConflictCell& cell : conflict_cells) {
         if (cell.page != current_page || !conflict_in_map(cell) || !layer_shown(cell.layer)) continue;
-        const int x0 = cell_x(cell.column), y0 = cell_y(cell.row);
-        if (x0 + tile_width < 0 || x0 > 800 || y0 + tile_height < 0 || y0 > 450) continue;
-        al_draw_rectangle(x0 + 2, y0 + 2, x0 + tile_width, y0 + tile_height, red, 2);
+        const ScreenRect r = cell_rect(map_view_geometry(), {cell.row, cell.column});
+        if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
+        al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, red, 2);
         count_call();
     }
 }
@@ -553,7 +555,7 @@ void draw_view() {
     al_set_target_bitmap(view_bitmap);
     ViewWindow w{};
     bool cells = tile_width > 0 && tile_height > 0;
-    if (cells) w = map_view_window(view_scroll_x, view_scroll_y, tile_width, tile_height);
+    if (cells) w = visible_cells(map_view_geometry());
     ALLEGRO_BITMAP* picture = cells ? marker_bitmap() : nullptr;
     if (!picture || !compose_in_memory(w, picture)) {
         clear_view();
@@ -587,4 +589,9 @@ void draw_map_view() {
     map_view_draw_calls = 0;
     map_view_read_backs = 0;
     if (view_bitmap && display) draw_view();
+}
+
+void render_map_view() {
+    draw_map_view();
+    count_tiles();
 }

@@ -1,11 +1,11 @@
 // The tile palette: the whole tile-set cut into tiles and drawn scaled into
-// palette_bitmap every frame, picking with the left button, and the blinking
-// frame around the selected tile. The bitmap is drawn again only when what it
-// shows changes.
+// palette_bitmap every frame, picking with the left button (the pick is
+// returned for the loop to make), and the blinking frame around the selected
+// tile. The bitmap is drawn again only when what it shows changes.
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/still_frames.h"
-#include "views/palette_rules.h"
+#include "core/palette_rules.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_primitives.h>
@@ -36,18 +36,6 @@ PaletteLook drawn_look;          // what palette_bitmap holds; generation 0 = no
 PaletteLook look_before_update;  // what it held when the editor's frame began
 
 }  // namespace
-
-// palette_index[r][c] = r x tileset_cols + c, sized to the tile-set every call,
-// so any number of rows and columns of tiles is offered.
-static void fill_palette_index() {
-    int rows = std::max(tileset_rows, 0);
-    int cols = std::max(tileset_cols, 0);
-    palette_index.resize(rows);
-    for (int r = 0; r < rows; ++r) {
-        palette_index[r].resize(cols);
-        for (int c = 0; c < cols; ++c) palette_index[r][c] = r * cols + c;
-    }
-}
 
 // Each tile is drawn from the upper-left (tile_width - 1) x (tile_height - 1) of it, so the
 // last pixel column and row of every tile never show. Only the cells that can
@@ -106,14 +94,13 @@ IndexSpan drag_span(int pressed, int pointer, int low_point, int high_point, int
     return block_span(pressed, palette_cell_under(pointer, origin, scroll, size), count, visible);
 }
 
-// The block the drag spans now becomes the brush, its top-left tile the selected tile.
-void select_dragged_block(PaletteCell cell) {
+// The block the drag spans now, to become the brush, its top-left tile the selected tile.
+PalettePick dragged_block(PaletteCell cell) {
     IndexSpan columns =
         drag_span(palette_drag.column, mouse_x, 11, 409, palette_screen_x, palette_scroll_x, cell.width, tileset_cols);
     IndexSpan rows =
         drag_span(palette_drag.row, mouse_y, 461, 589, palette_screen_y, palette_scroll_y, cell.height, tileset_rows);
-    selected_tile = rows.first * tileset_cols + columns.first;
-    set_brush(brush_of_tiles(rows, columns, tileset_cols));
+    return {PalettePick::block, rows.first * tileset_cols + columns.first, brush_of_tiles(rows, columns, tileset_cols)};
 }
 
 // The palette block the brush is, when it is one: its width and height from
@@ -131,13 +118,10 @@ void palette_block_size(int& cols, int& rows) {
 
 }  // namespace
 
-// The pick reads the pointer before the selection frame is placed, so the
-// frame shows the tile picked in this very frame. A press on a tile starts a
-// drag that selects the block of tiles up to the pointer until the release; a
-// click is a drag of one tile.
-void update_tile_palette(int* blink_counter, int* blink_phase) {
+// A press on a tile starts a drag that selects the block of tiles up to the
+// pointer until the release; a click is a drag of one tile.
+PalettePick read_tile_palette() {
     bool has_tiles = tileset_cols > 0 && tileset_rows > 0 && tileset_bitmap;
-    fill_palette_index();
     PaletteCell cell = palette_cell_size(tile_width, tile_height, palette_scale);
     int picked = palette_pick(mouse_x, mouse_y, mouse_buttons, tileset_cols, tileset_rows, cell, palette_scroll_x,
                               palette_scroll_y);
@@ -145,20 +129,15 @@ void update_tile_palette(int* blink_counter, int* blink_phase) {
     // A tool dragging on the map keeps the pointer, also over the palette.
     if (picked >= 0 && !pointer_captured() && buttons_pressed(1))
         palette_drag = {true, picked / tileset_cols, picked % tileset_cols};
-    if (palette_drag.on && has_tiles) {
-        select_dragged_block(cell);
-    } else if (picked >= 0 && !pointer_captured()) {
-        selected_tile = picked;
-        reset_brush();
-    }
-    selected_tile = selection_in_range(selected_tile, tileset_cols, tileset_rows);
+    if (palette_drag.on && has_tiles) return dragged_block(cell);
+    if (picked >= 0 && !pointer_captured()) return {PalettePick::one_tile, picked, {}};
+    return {};
+}
+
+void draw_tile_palette(Blink blink) {
+    bool has_tiles = tileset_cols > 0 && tileset_rows > 0 && tileset_bitmap;
     int block_cols = 1, block_rows = 1;
     palette_block_size(block_cols, block_rows);
-
-    Blink blink = next_blink({*blink_counter, *blink_phase});
-    blink = settle_blink(blink, tileset_chosen());
-    *blink_counter = blink.counter;
-    *blink_phase = blink.phase;
 
     PaletteLook look{tileset_bitmap, tile_width,          tile_height,      tileset_cols,
                      tileset_rows,   palette_scale,       palette_scroll_x, palette_scroll_y,

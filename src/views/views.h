@@ -2,13 +2,29 @@
 // panel, the tile palette and the control panel with layer and page navigation.
 #pragma once
 
-#include "core/map_render.h"
+#include "core/palette_rules.h"
 #include "core/still_frames.h"
+#include "model/brush.h"
+#include "views/layer_page_nav.h"
 
-// The map view drawn again into view_bitmap; render_map_view (core) also counts the tiles.
+// The map view drawn again into view_bitmap.
 void draw_map_view();
+// The map view drawn again and tile_count counted again: what the loop and
+// the commands call whenever what the view shows has changed. No view calls it.
+void render_map_view();
 void draw_lower_panel();
-void update_tile_palette(int* blink_counter, int* blink_phase);
+// What a click or a drag on the palette picks: one tile (the brush becomes
+// that one cell) or a block of tiles as the brush, `tile` its top-left.
+struct PalettePick {
+    enum Kind { none, one_tile, block } kind = none;
+    int tile = 0;
+    Brush brush;
+};
+// The palette in two stages, so that the selection frame shows the tile picked
+// in this very frame: the pick read from the pointer, then, once the loop has
+// made it, the palette drawn with the selection frame in the blink's grey.
+PalettePick read_tile_palette();
+void draw_tile_palette(Blink blink);
 // view_bitmap, panel_bitmap and palette_bitmap on the screen, as each editor frame begins.
 void draw_editor_bitmaps();
 // The same, later in a frame that was skipped until then: with the palette as it was then.
@@ -17,6 +33,17 @@ void draw_skipped_editor_bitmaps();
 // back buffer, while the pointer is over the map and no button is down.
 void draw_brush_preview();
 extern int palette_version;  // counts the palette's redraws
-void update_control_panel();
+// The control panel, after the frame's second poll, in two stages: first the
+// command buttons and the layer selector, then the readouts and the page
+// navigator. Each sets `hovered` to the control under the pointer (see
+// control_rules.h); the loop acts on the layer request before the second stage
+// (whose readouts show its outcome) and on the page step after it.
+struct PanelButtons {
+    int hovered = 0;
+    LayerRequest layers;
+};
+PanelButtons update_panel_buttons();
+// -1 or 1: a click on a page arrow asks for the previous or the next page.
+int update_panel_pages(int& hovered);
 // What the control panel draws from, hit-testing the pointer at (x, y).
 FrameKey control_panel_key(int x, int y, int buttons);

@@ -5,7 +5,7 @@
 // editor dims and draws the "?" through the display, the command line on the CPU).
 #include "core/editor_state.h"
 #include "core/layer_ops.h"
-#include "core/startup.h"
+#include "editor/startup.h"
 #include "harness.h"
 #include "map_view_fixture.h"
 #include "model/map_set.h"

@@ -4,7 +4,7 @@
 // Ctrl+Z's repeats on the door's clock; Ctrl+S; the unsaved mark in the title;
 // the info screen's second page.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "core/map_history.h"
 #include "editor_script.h"
 #include "harness.h"

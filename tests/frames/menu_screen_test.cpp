@@ -2,7 +2,7 @@
 // button and the recorded pauses, the limits, leaving with and without an
 // image, and ESC.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "reference_map_view.h"

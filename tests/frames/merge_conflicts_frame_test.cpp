@@ -2,7 +2,7 @@
 // the map view once the set is loaded, visited with N (page, layer and scroll
 // follow, entries outside the map passed over), and gone after a Save.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "model/map_set.h"
