@@ -7,6 +7,8 @@
 // cost at most its memory, never the teardown.
 #include "core/tileset_image.h"
 
+#include "core/editor_state.h"
+
 #include "model/image_probe.h"
 #include "model/regular_file.h"
 
@@ -77,4 +79,9 @@ ALLEGRO_BITMAP* load_tileset_image(const std::string& name, ImageLoad* outcome) 
     al_convert_bitmap(image);
     result = ImageLoad::loaded;
     return image;
+}
+
+void replace_tileset_bitmap(int width, int height) {
+    if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
+    tileset_bitmap = al_create_bitmap(width, height);
 }

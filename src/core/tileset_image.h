@@ -14,3 +14,7 @@ enum class ImageLoad { loaded, missing, undecodable };
 // directory, a dangling link) or undecodable (unknown format, a header that
 // claims too large an image, a file shorter than its header says, a failed decode).
 ALLEGRO_BITMAP* load_tileset_image(const std::string& name, ImageLoad* outcome = nullptr);
+
+// Replaces the tile-set bitmap by a new one of the given size; the old one has
+// no other user, so it goes.
+void replace_tileset_bitmap(int width, int height);

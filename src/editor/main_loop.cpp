@@ -13,16 +13,19 @@
 #include "core/map_history.h"
 #include "core/map_render.h"
 #include "core/map_tools.h"
+#include "core/palette_rules.h"
 #include "core/recovery.h"
-#include "editor/startup.h"
 #include "core/still_frames.h"
+#include "core/tileset_image.h"
 #include "core/view_geometry.h"
+#include "editor/startup.h"
 #include "model/recovery_set.h"
 #include "platform/platform.h"
+#include "screens/info_rules.h"
+#include "screens/menu_rules.h"
 #include "screens/screens.h"
 #include "views/control_rules.h"
 #include "views/map_view.h"
-#include "core/palette_rules.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_font.h>
@@ -175,10 +178,14 @@ static void end_finished_steps() {
 static void scroll_palette() {
     double width = tileset_cols * tile_width / static_cast<double>(palette_scale);
     double height = tileset_rows * tile_height / static_cast<double>(palette_scale);
-    if (in_palette_right_zone(mouse_x, mouse_y) && may_scroll_palette_right(palette_right_edge(), width)) palette_scroll_x += 2;
-    if (in_palette_left_zone(mouse_x, mouse_y) && may_scroll_palette_left(palette_right_edge(), width)) palette_scroll_x -= 2;
-    if (in_palette_down_zone(mouse_x, mouse_y) && may_scroll_palette_down(palette_bottom_edge(), height)) palette_scroll_y += 2;
-    if (in_palette_up_zone(mouse_x, mouse_y) && may_scroll_palette_up(palette_bottom_edge(), height)) palette_scroll_y -= 2;
+    if (in_palette_right_zone(mouse_x, mouse_y) && may_scroll_palette_right(palette_right_edge(), width))
+        palette_scroll_x += 2;
+    if (in_palette_left_zone(mouse_x, mouse_y) && may_scroll_palette_left(palette_right_edge(), width))
+        palette_scroll_x -= 2;
+    if (in_palette_down_zone(mouse_x, mouse_y) && may_scroll_palette_down(palette_bottom_edge(), height))
+        palette_scroll_y += 2;
+    if (in_palette_up_zone(mouse_x, mouse_y) && may_scroll_palette_up(palette_bottom_edge(), height))
+        palette_scroll_y -= 2;
     pause_seconds(palette_scale / 250.0);
 }
 
@@ -195,6 +202,24 @@ static void draw_readouts() {
                   rows_hidden_below(bottom, map_height(), tile_height));
 }
 
+// Reading the text table again puts back every entry, the tile-set name (entry
+// 29) included: it reads "???" again while the chosen image stays in use. ESC
+// returns without a poll of its own, so the main loop sees the same key and quits.
+static void run_info_screen() {
+    load_ui_text();
+    open_info_screen();
+    for (;;) {
+        if (end_requested()) {
+            wait_for_release();
+            return;
+        }
+        const InfoInput input = read_info_input();
+        if (input.pointed) command = info_close_command;
+        if (input.turns_page && input.page == 0) load_ui_text();
+        if (!run_info_frame(input)) return;
+    }
+}
+
 // Each test reads command as the handler before it left it: a handler that
 // waits for the button's release polls, and polling resets command to 0.
 static void dispatch_command() {
@@ -209,7 +234,7 @@ static void dispatch_command() {
         render_map_view();
     }
     if (command == info_command) {
-        show_info_screen();
+        run_info_screen();
         render_map_view();
     }
     if (command == clear_command) {
@@ -242,8 +267,7 @@ static void toggle_background_fill() {
         pause_seconds(0.1);
         render_map_view();
     }
-    if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) && al_key_down(&keyboard_state, ALLEGRO_KEY_F12))
-    {
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) && al_key_down(&keyboard_state, ALLEGRO_KEY_F12)) {
         fill_layer1_page();
         render_if_stale();
     }
@@ -380,9 +404,9 @@ static void run_editor_frame() {
     // The control panel hit-tests the pointer that this frame's poll read, once
     // its own poll has passed it on; with a button down something may act.
     FrameKey panel = control_panel_key(mouse_state.x, mouse_state.y, mouse_state.buttons);
-    FrameKey key = {editor_frame,    mouse_x,           mouse_y,            mouse_buttons, view_scroll_x,
-                    view_scroll_y,   view_right_edge(), view_bottom_edge(), tile_width,    tile_height,
-                    palette_version, brush_version,     selected_tile};
+    FrameKey key = {
+        editor_frame,       mouse_x,    mouse_y,     mouse_buttons,   view_scroll_x, view_scroll_y, view_right_edge(),
+        view_bottom_edge(), tile_width, tile_height, palette_version, brush_version, selected_tile};
     key.insert(key.end(), panel.begin(), panel.end());
     FrameStart frame = begin_frame(std::move(key), mouse_buttons == 0 && mouse_state.buttons == 0, std::move(panel));
     if (frame_drawn()) {
@@ -435,14 +459,62 @@ static void act_on_menu_request(const MenuRequest& request) {
     kept_work_changed();
 }
 
+static void store_menu_sizes(const MenuSizes& sizes) {
+    tile_width = sizes.tile_width;
+    tile_height = sizes.tile_height;
+    map_cols = sizes.map_cols;
+    map_rows = sizes.map_rows;
+}
+
+// The image the chooser loaded becomes the tile-set. Every return makes the
+// tile-set's magenta pixels transparent, chosen or not.
+static void take_tileset_choice(const TilesetChoice& choice) {
+    if (choice.image) {
+        if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
+        tileset_bitmap = choice.image;
+        map_document.tileset_name = choice.name;
+    }
+    if (tileset_bitmap) {
+        al_convert_mask_to_alpha(tileset_bitmap, al_map_rgb(255, 0, 255));
+        al_set_target_backbuffer(display);
+    }
+}
+
+// Scroll offsets back to 0; the tile-size limits once more (a tile size below
+// 20 keeps its floor of 8), for an image chosen in the very frame that left the menu; and, while no image is chosen, a
+// one-tile tile-set of the tile size in (58, 88, 88).
+static void leave_menu() {
+    palette_scroll_x = palette_scroll_y = view_scroll_x = view_scroll_y = 0;
+    const MenuSizes sizes = current_menu_sizes();
+    store_menu_sizes(limit_tile_sizes(sizes, sizes, menu_shift_down(), al_get_bitmap_width(tileset_bitmap),
+                                      al_get_bitmap_height(tileset_bitmap)));
+    if (!tileset_chosen()) {
+        replace_tileset_bitmap(tile_width, tile_height);
+        al_set_target_bitmap(tileset_bitmap);
+        al_clear_to_color(al_map_rgb(58, 88, 88));
+    }
+    al_set_target_backbuffer(display);
+}
+
+// Each menu frame: its input and what it asks (kept work restored or
+// discarded, the sizes stepped), the frame up to the chooser button, the
+// chooser when that is clicked (its click still counts for the rest of the
+// frame), then the rest.
 static void run_menu() {
+    // While no image is chosen, only the placeholder's size is used: the tile
+    // size steps within 20..100 (8..100 with Shift).
+    if (!tileset_chosen() || !tileset_bitmap) replace_tileset_bitmap(100, 100);
     enter_menu_screen();
     for (;;) {
         if (end_requested()) break;
-        act_on_menu_request(read_menu_input());
-        if (!run_menu_frame()) break;
+        const MenuRequest request = read_menu_input();
+        command = request.hovered;
+        act_on_menu_request(request);
+        store_menu_sizes(read_menu_sizes(command));
+        if (start_menu_frame(command)) take_tileset_choice(choose_tileset_file());
+        if (!finish_menu_frame()) break;
     }
-    leave_menu_screen();
+    leave_menu();
 }
 
 int run_program(ProgramStart start) {

@@ -4,9 +4,9 @@
 #include "editor/startup.h"
 #include "core/editor_state.h"
 #include "core/map_history.h"
+#include "core/palette_rules.h"
 #include "model/regular_file.h"
 #include "platform/platform.h"
-#include "core/palette_rules.h"
 
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_primitives.h>

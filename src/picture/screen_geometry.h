@@ -29,9 +29,15 @@ struct MapCell {
     constexpr bool operator==(const MapCell&) const = default;
 };
 
+// Screen pixels to map pixels: rounded down, so that the screen pixels left of
+// the view's corner (at a scale above 1) belong to the map pixel they show.
+constexpr int screen_to_map(int pixels, int scale) {
+    return pixels >= 0 ? pixels / scale : -((-pixels + scale - 1) / scale);
+}
+
 // The map pixel under screen point (x, y).
-constexpr int map_x_at(const ScreenGeometry& g, int x) { return g.scroll_x + x / g.scale; }
-constexpr int map_y_at(const ScreenGeometry& g, int y) { return g.scroll_y + y / g.scale; }
+constexpr int map_x_at(const ScreenGeometry& g, int x) { return g.scroll_x + screen_to_map(x, g.scale); }
+constexpr int map_y_at(const ScreenGeometry& g, int y) { return g.scroll_y + screen_to_map(y, g.scale); }
 
 // The cell under screen point (x, y), inside the map or not. Integer division
 // truncates toward zero, so a point up to a cell left of or above the map's
@@ -55,8 +61,7 @@ constexpr int cell_screen_x(const ScreenGeometry& g, int column) {
 }
 constexpr int cell_screen_y(const ScreenGeometry& g, int row) { return (row * g.tile_height - g.scroll_y) * g.scale; }
 constexpr ScreenRect cell_rect(const ScreenGeometry& g, MapCell cell) {
-    return {cell_screen_x(g, cell.column), cell_screen_y(g, cell.row), g.tile_width * g.scale,
-            g.tile_height * g.scale};
+    return {cell_screen_x(g, cell.column), cell_screen_y(g, cell.row), g.tile_width * g.scale, g.tile_height * g.scale};
 }
 
 // The cells the view draws (one row and one column more than fit).

@@ -4,8 +4,8 @@
 // tile. The bitmap is drawn again only when what it shows changes.
 #include "core/editor_state.h"
 #include "core/input.h"
-#include "core/still_frames.h"
 #include "core/palette_rules.h"
+#include "core/still_frames.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_primitives.h>

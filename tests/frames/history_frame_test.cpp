@@ -4,8 +4,8 @@
 // Ctrl+Z's repeats on the door's clock; Ctrl+S; the unsaved mark in the title;
 // the info screen's second page.
 #include "core/editor_state.h"
-#include "editor_loop.h"
 #include "core/map_history.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "panel_buttons.h"

@@ -2,13 +2,13 @@
 // rectangles with their outline, Ctrl-click flood fills on wide and tall maps,
 // one render per use, and Shift or Ctrl held alone changing nothing.
 #include "core/editor_state.h"
+#include "core/map_history.h"
+#include "core/palette_rules.h"
 #include "core/view_geometry.h"
 #include "editor_loop.h"
-#include "core/map_history.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "views/map_view.h"
-#include "core/palette_rules.h"
 
 #include <gtest/gtest.h>
 
