@@ -1,6 +1,7 @@
-// The picker, rectangle and flood-fill tools in the editor's frame: which press
-// starts which tool, the drag of a rectangle and its outline, and the one write
-// and one render at the end of each use.
+// The tools in the editor's frame: painting and stamping under the pointer,
+// the picker, rectangle and flood-fill tools (which press starts which tool,
+// the drag of a rectangle and its outline), and the one write at the end of
+// each use, after which the loop renders the view once.
 #include "core/map_tools.h"
 
 #include "core/editor_state.h"
@@ -162,6 +163,33 @@ void start_tool() {
     }
 }
 
+// A stroke of a block brush: the cell of its first stamp, which anchors the
+// lattice of stamps, and the stamp position the pointer was last in.
+struct StampStroke {
+    bool on = false;
+    int anchor_row = 0, anchor_column = 0;
+    int row = 0, column = 0;
+};
+StampStroke stamp_stroke;
+
+// The block with its top-left at the pointer's cell on the press; while the
+// button is held, once each time the pointer enters another position of the
+// lattice that the first stamp starts (the block's width and height apart).
+// Positions a fast pointer skips get nothing; cells beyond the map are cut off.
+void stamp_under_pointer(int row, int column) {
+    if (!stamp_stroke.on) {
+        stamp_stroke = {true, row, column, row - brush.height, column};
+    }
+    const int top = lattice_origin(stamp_stroke.anchor_row, brush.height, row);
+    const int left = lattice_origin(stamp_stroke.anchor_column, brush.width, column);
+    if (top == stamp_stroke.row && left == stamp_stroke.column) return;
+    stamp_stroke.row = top;
+    stamp_stroke.column = left;
+    const PageArea area{current_page, map_rows, map_cols};
+    paint_block(StepKind::paint, rectangle_runs(area, top, left, top + brush.height - 1, left + brush.width - 1), top,
+                left);
+}
+
 }  // namespace
 
 bool paint_block(StepKind kind, const std::vector<CellRun>& runs, int row0, int column0) {
@@ -220,3 +248,29 @@ void reset_map_tools() {
     held_click_button = 0;
     capture_pointer(false);
 }
+
+// Left button alone paints the selected tile (or stamps the brush block),
+// right button alone erases; the view is marked stale only when a cell
+// changes. A stroke is one step of the history from the press to the release,
+// wherever the pointer goes.
+void paint_under_pointer() {
+    const auto [row, column] = pointer_cell();
+    if (column < 0 || column >= map_cols || row < 0 || row >= map_rows || !over_map_view(mouse_y)) return;
+    LayerGrid* grid = layer_cells(active_layer);
+    if (!grid) return;
+    const int index = cell_index(current_page, row, column);
+    const std::int32_t cell = get_cell(*grid, index);
+    if (mouse_buttons == 1 && brush.block()) {
+        stamp_under_pointer(row, column);
+    } else if (mouse_buttons == 1 && cell != selected_tile) {
+        begin_map_step(StepKind::paint);
+        write_map_cell(active_layer, index, selected_tile);
+        note_map_view_stale();
+    } else if (mouse_buttons == 2 && cell >= 0) {
+        begin_map_step(StepKind::erase);
+        write_map_cell(active_layer, index, -1);
+        note_map_view_stale();
+    }
+}
+
+void end_stamp_stroke() { stamp_stroke.on = false; }

@@ -113,63 +113,11 @@ static void scroll_view_by_keys() {
     }
 }
 
-// A stroke of a block brush: the cell of its first stamp, which anchors the
-// lattice of stamps, and the stamp position the pointer was last in.
-struct StampStroke {
-    bool on = false;
-    int anchor_row = 0, anchor_column = 0;
-    int row = 0, column = 0;
-};
-static StampStroke stamp_stroke;
-
-// The block with its top-left at the pointer's cell on the press; while the
-// button is held, once each time the pointer enters another position of the
-// lattice that the first stamp starts (the block's width and height apart).
-// Positions a fast pointer skips get nothing; cells beyond the map are cut off.
-static void stamp_under_pointer(int row, int column) {
-    if (!stamp_stroke.on) {
-        stamp_stroke = {true, row, column, row - brush.height, column};
-    }
-    const int top = lattice_origin(stamp_stroke.anchor_row, brush.height, row);
-    const int left = lattice_origin(stamp_stroke.anchor_column, brush.width, column);
-    if (top == stamp_stroke.row && left == stamp_stroke.column) return;
-    stamp_stroke.row = top;
-    stamp_stroke.column = left;
-    const PageArea area{current_page, map_rows, map_cols};
-    paint_block(StepKind::paint, rectangle_runs(area, top, left, top + brush.height - 1, left + brush.width - 1), top,
-                left);
-    render_if_stale();
-}
-
-// Left button alone paints the selected tile (or stamps the brush block),
-// right button alone erases; the view is rendered again only when a cell
-// changes. A stroke is one step of the history from the press to the release,
-// wherever the pointer goes.
-static void paint_under_pointer() {
-    const auto [row, column] = pointer_cell();
-    if (column < 0 || column >= map_cols || row < 0 || row >= map_rows || !over_map_view(mouse_y)) return;
-    LayerGrid* grid = layer_cells(active_layer);
-    if (!grid) return;
-    const int index = cell_index(current_page, row, column);
-    const std::int32_t cell = get_cell(*grid, index);
-    if (mouse_buttons == 1 && brush.block()) {
-        stamp_under_pointer(row, column);
-    } else if (mouse_buttons == 1 && cell != selected_tile) {
-        begin_map_step(StepKind::paint);
-        write_map_cell(active_layer, index, selected_tile);
-        render_map_view();
-    } else if (mouse_buttons == 2 && cell >= 0) {
-        begin_map_step(StepKind::erase);
-        write_map_cell(active_layer, index, -1);
-        render_map_view();
-    }
-}
-
 // Strokes end when their button is let go, an F12 step when the key is.
 static void end_finished_steps() {
     if (mouse_buttons != 1) {
         end_map_step_of(StepKind::paint);
-        stamp_stroke.on = false;
+        end_stamp_stroke();
     }
     if (mouse_buttons != 2) end_map_step_of(StepKind::erase);
     if (!al_key_down(&keyboard_state, ALLEGRO_KEY_F12)) end_map_step_of(StepKind::background);
@@ -397,7 +345,10 @@ static void run_editor_frame() {
     static bool left_press_on_palette = false;
     if (mouse_buttons != 1) left_press_on_palette = false;
     if (buttons_pressed(1)) left_press_on_palette = in_palette_pick_area(mouse_x, mouse_y);
-    if (!tool_holds_pointer && !left_press_on_palette) paint_under_pointer();
+    if (!tool_holds_pointer && !left_press_on_palette) {
+        paint_under_pointer();
+        render_if_stale();
+    }
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) || (mouse_buttons == 2 && !tool_holds_pointer))
         scroll_palette();
 
