@@ -7,6 +7,7 @@
 #include "editor_script.h"
 #include "harness.h"
 #include "panel_buttons.h"
+#include "screens/chooser_rules.h"
 #include "screens/screens.h"
 #include "views/control_rules.h"
 #include "views/views.h"
@@ -207,5 +208,32 @@ TEST_F(ViewRequests, TheMenuReturnsTheSizesAStepAsksFor) {
     ASSERT_EQ(run_program(), 0);
     EXPECT_EQ(asked.tile_width, held.tile_width + 1);
     EXPECT_EQ(asked.tile_height, held.tile_height);
+    EXPECT_EQ(after, before);
+}
+
+// The file chooser, run over the menu with a click on its one listed image,
+// returns that image and its name; the tile-set stays the loop's to change.
+TEST_F(ViewRequests, TheFileChooserReturnsTheImageClicked) {
+    harness::write_tileset("tiles.png", 20, 20, 4, 2);
+    harness::set_directory_listing({"tiles.png"});
+    const int row_y = file_list_top(1) + file_row_height + 29;  // the middle of row 1
+    std::string chosen_name;
+    int chosen_width = 0;
+    EditorState before{}, after{};
+    // The chooser's polls come from the script before the menu's first poll reads it.
+    harness::at_poll(1, [&] {
+        before = editor_state();
+        const TilesetChoice choice = choose_tileset_file();
+        after = editor_state();
+        chosen_name = choice.name;
+        if (choice.image) {
+            chosen_width = al_get_bitmap_width(choice.image);
+            al_destroy_bitmap(choice.image);
+        }
+    });
+    harness::set_script({harness::hold(400, row_y, 0, 2), harness::hold(400, row_y, 1, 2)});
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(chosen_name, "tiles.png");
+    EXPECT_EQ(chosen_width, 80);
     EXPECT_EQ(after, before);
 }
