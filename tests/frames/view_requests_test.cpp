@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct EditorState {
     std::vector<std::int32_t> cells;  // the first cells of the current page of each layer
     bool operator==(const EditorState&) const = default;
 };
+
+void PrintTo(const EditorState& s, std::ostream* out) {
+    *out << "map " << s.cols << "x" << s.rows << " tiles " << s.tile_w << "x" << s.tile_h << " pages " << s.pages
+         << " tile-set " << s.tileset_name << " page " << s.page << " layer " << s.layer << " count " << s.count
+         << " hidden " << s.hidden[1] << s.hidden[2] << s.hidden[3] << " selected " << s.selected << " brush v"
+         << s.brush_version << " view " << s.view_x << "," << s.view_y << " palette " << s.palette_x << ","
+         << s.palette_y << " command " << s.command_now;
+}
 
 EditorState editor_state() {
     EditorState s{map_rows,
