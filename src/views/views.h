@@ -7,11 +7,8 @@
 #include "model/brush.h"
 #include "views/layer_page_nav.h"
 
-// The map view drawn again into view_bitmap.
+// The map view drawn again into view_bitmap (render_map_view, map_view.h, also counts the tiles).
 void draw_map_view();
-// The map view drawn again and tile_count counted again: what the loop and
-// the commands call whenever what the view shows has changed. No view calls it.
-void render_map_view();
 void draw_lower_panel();
 // What a click or a drag on the palette picks: one tile (the brush becomes
 // that one cell) or a block of tiles as the brush, `tile` its top-left.

@@ -12,7 +12,7 @@
 #include "screens/info_rules.h"
 #include "text_probe.h"
 #include "unusual_files.h"
-#include "views/views.h"
+#include "views/map_view.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "panel_buttons.h"
 #include "text_probe.h"
 #include "unusual_files.h"
-#include "views/views.h"
+#include "views/map_view.h"
 
 #include <gtest/gtest.h>
 

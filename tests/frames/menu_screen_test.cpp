@@ -7,7 +7,7 @@
 #include "harness.h"
 #include "reference_map_view.h"
 #include "text_probe.h"
-#include "views/views.h"
+#include "views/map_view.h"
 
 #include <allegro5/allegro_font.h>
 #include <gtest/gtest.h>
