@@ -260,7 +260,7 @@ static void run_command_keys() {
 // The palette's pick is made before its selection frame is placed, so the
 // frame shows the tile picked in this very frame; the selected tile is then
 // brought back into the tile-set, and the frame's blink steps.
-static void run_tile_palette() {
+static void update_tile_palette() {
     fill_palette_index();
     PalettePick pick = read_tile_palette();
     if (pick.kind == PalettePick::block) {
@@ -309,7 +309,7 @@ static void step_page(int step) {
 // frame skipped so far is drawn after all when this poll finds other keys held
 // (or anything else changed) than the frame's first poll did. `command` then
 // holds the control under the pointer, for the dispatch.
-static void run_control_panel() {
+static void update_control_panel() {
     poll_input();
     bool skipped = !frame_drawn();
     if (!frame_stays_still(control_panel_key(mouse_x, mouse_y, mouse_buttons)) && skipped)
@@ -365,8 +365,8 @@ static void run_editor_frame() {
         draw_brush_preview();
         draw_map_tool_overlay();
     }
-    run_tile_palette();
-    run_control_panel();
+    update_tile_palette();
+    update_control_panel();
     keep_page_count_in_step();
     draw_readouts();
 
