@@ -205,7 +205,8 @@ void Importer::check_map(const TiledMap& map) {
         if (map.object_layers) others += ": " + counted(map.object_layers, "object layer", "object layers");
         if (map.image_layers)
             others += (others.empty() ? ": " : " and ") + counted(map.image_layers, "image layer", "image layers");
-        refuse(f, "the map has no tile layer, so nothing the editor can hold" + others);
+        refuse(f, "the map has no tile layer, so nothing the editor can hold" + others +
+                      "; draw its tiles on a tile layer in the map's editor to bring them in");
     }
 }
 
@@ -231,7 +232,12 @@ std::vector<const TiledLayer*> Importer::chosen_layers(const TiledMap& map, cons
                     found = &l;
                     ++matches;
                 }
-            if (!found) refuse(map.file, "no tile layer is named " + in_quotes(name));
+            if (!found) {
+                std::string all;
+                for (const TiledLayer& l : map.layers) all += (all.empty() ? "" : ", ") + in_quotes(l.name);
+                refuse(map.file, "no tile layer is named " + in_quotes(name) + "; its tile layers are " + all +
+                                     ": name one to three of them with --layers");
+            }
             if (matches > 1)
                 refuse(map.file, "the name " + in_quotes(name) + " matches " + std::to_string(matches) +
                                      " tile layers; rename them apart in the map to pick one with --layers");
@@ -353,7 +359,8 @@ void Importer::measure(SheetSet& set, const std::string& map_file) {
     if (ts.tile_width > ts.image_width || ts.tile_height > ts.image_height)
         refuse(map_file, "tiles of " + size_text(ts.tile_width, ts.tile_height) +
                              " are larger than the tile-set image (" + size_text(ts.image_width, ts.image_height) +
-                             "), which the editor's menu does not allow");
+                             "), which the editor's menu does not allow; correct the tile-set's tile size or image "
+                             "in the map's editor");
     // As the peer cuts a sheet: margin all round, spacing between the tiles.
     set.columns = columns_in(ts.image_width);
     set.count = set.columns * rows_in(ts.image_height);
@@ -375,7 +382,8 @@ void Importer::check_set_size(SheetSet& set, const TiledMap& map, std::vector<st
             Picture picture;
             if (!load_picture(image.path, picture))
                 refuse(map.file, "the image " + in_quotes(image.path) + " of tileset " + in_quotes(ts.name) +
-                                     (file_exists(image.path) ? " cannot be decoded" : " is missing"));
+                                     (file_exists(image.path) ? " cannot be decoded; save it as PNG"
+                                                              : " is missing; put it there"));
             w = picture.width;
             h = picture.height;
         }
@@ -383,7 +391,8 @@ void Importer::check_set_size(SheetSet& set, const TiledMap& map, std::vector<st
             refuse(map.file, "tileset " + in_quotes(ts.name) + " is a collection of single images, and its image " +
                                  in_quotes(file_name(image.path)) + " is " + size_text(w, h) + ", not the map's " +
                                  size_text(map.tile_width, map.tile_height) +
-                                 "; a collection comes in only when every image has the map's tile size");
+                                 "; a collection comes in only when every image has the map's tile size: scale the "
+                                 "image, or leave the layers using it out with --layers");
     }
     set.checked = true;
 }
@@ -395,7 +404,7 @@ std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_
     if (flags & hex_turn)
         refuse(map.file, where +
                              ": a tile turned by the hexagonal rotation flag; only horizontal, vertical and "
-                             "diagonal flips can be brought in");
+                             "diagonal flips can be brought in: undo the turn in the map's editor");
     int k = -1;
     for (std::size_t i = 0; i < map.tilesets.size(); ++i)
         if (static_cast<std::uint32_t>(map.tilesets[i].firstgid) <= base &&
@@ -434,7 +443,8 @@ std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_
         }
     if ((flags & flip_d) && map.tile_width != map.tile_height)
         refuse(map.file, where + ": a tile turned a quarter (diagonal flip) in cells of " +
-                             size_text(map.tile_width, map.tile_height) + ", which only square tiles can show");
+                             size_text(map.tile_width, map.tile_height) +
+                             ", which only square tiles can show: undo the turn in the map's editor");
     set.used = true;
     note.sets.insert(index);
     const TileUse use{index, local, flags};
@@ -519,7 +529,8 @@ void Importer::add_map(const TiledMap& map, const std::vector<std::string>& name
         refuse(map.file, "tiles of another size than the map's " + size_text(map.tile_width, map.tile_height) +
                              " in tileset" + (wrong.size() > 1 ? "s " : " ") + list +
                              "; the editor holds one tile size per map set, " + std::to_string(smallest_tile_size) +
-                             " pixels and more on a side, so every set a layer uses must have the map's tile size");
+                             " pixels and more on a side, so every set a layer uses must have the map's tile size: "
+                             "leave the layers using it out with --layers, or scale the set in the map's editor");
     }
 }
 
@@ -531,14 +542,14 @@ void Importer::load_pixels(SheetSet& set) {
             Picture picture;
             if (!load_picture(image.path, picture))
                 fail("the image " + in_quotes(image.path) + " of tileset " + in_quotes(set.ts.name) +
-                     " cannot be decoded");
+                     " cannot be decoded; save it as PNG");
             collection_pictures_[image.path] = std::move(picture);
         }
         return;
     }
     Picture picture;
     if (!load_picture(set.ts.image, picture))
-        fail("the tile-set image " + in_quotes(set.ts.image) + " cannot be decoded");
+        fail("the tile-set image " + in_quotes(set.ts.image) + " cannot be decoded; save it as PNG");
     set_pictures_[index] = std::move(picture);
 }
 
@@ -689,7 +700,8 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
                  size_text(tile_width_, tile_height_) + ", a sheet of " +
                  size_text(static_cast<int>(width), static_cast<int>(std::min<long long>(height, 1 << 30))) +
                  " pixels; the editor reads sheets of at most " + std::to_string(max_image_side) +
-                 " pixels a side and " + std::to_string(max_image_pixels) + " pixels in all");
+                 " pixels a side and " + std::to_string(max_image_pixels) +
+                 " pixels in all: import fewer maps or layers at once, or parts of the maps with --region");
         sheet_name = fs::path(first_file).stem().string() + "-tiles.png";
         if (file_exists(sheet_name) && !force_)
             fail("the tile-set " + in_quotes(sheet_name) +
@@ -805,7 +817,7 @@ bool needs_copy(const std::string& image) {
     std::string a, b;
     if (read_whole_file(image, a) && read_whole_file(here, b) && a == b) return false;
     fail("the tile-set image " + in_quotes(image) + " would be copied here, but a different " +
-         in_quotes(fs::path(image).filename().string()) + " is here already");
+         in_quotes(fs::path(image).filename().string()) + " is here already; rename or move the one here");
 }
 
 // Reads and decodes the maps a few files ahead of the one being checked and
@@ -846,7 +858,8 @@ int run_import(const ImportOptions& options) {
     complete_interrupted_save("cannot be completed; nothing was imported");
     if (options.files.size() > static_cast<std::size_t>(max_page))
         fail(std::to_string(options.files.size()) + " maps given; the editor holds at most " +
-             std::to_string(max_page) + " pages");
+             std::to_string(max_page) + " pages: import them into several folders, at most " +
+             std::to_string(max_page) + " each");
     if (file_exists(map_file_names[0]) && !options.force)
         fail("a map set is here already (map1.txt); add --force to replace it");
 

@@ -167,6 +167,9 @@ bool decompress_prefix(const std::string& method, const std::string& data, std::
     return whole;
 }
 
+// What to do about data no map editor writes.
+const std::string save_again = "; open the map in its editor and save it again";
+
 // The first `wanted` of `cells` gids of encoded layer or chunk data: the
 // decoding stops once they are out, so it never makes more than `wanted`
 // cells (4 bytes each), whatever the data claims.
@@ -174,16 +177,16 @@ void decode_first_cells(const std::string& file, const std::string& where, const
                         const std::string& compression, std::string_view text, std::size_t cells, std::size_t wanted,
                         std::vector<std::uint32_t>& out) {
     if (encoding == "csv") {
-        if (!compression.empty()) refuse(file, where + ": compressed CSV data");
+        if (!compression.empty()) refuse(file, where + ": compressed CSV data" + save_again);
         const std::string_view part = wanted < cells ? first_csv_numbers(text, wanted) : text;
         parse_csv_gids(file, where, part.data(), part.size(), wanted, out);
     } else if (encoding == "base64") {
         std::string bytes, raw;
-        if (!decode_base64(text, bytes)) refuse(file, where + ": the base64 data is broken");
+        if (!decode_base64(text, bytes)) refuse(file, where + ": the base64 data is broken" + save_again);
         if (compression.empty()) {
             if (bytes.size() != cells * 4)
                 refuse(file, where + ": the data holds " + std::to_string(bytes.size() / 4) + " cells, not " +
-                                 std::to_string(cells));
+                                 std::to_string(cells) + save_again);
             bytes.resize(wanted * 4);
             raw = std::move(bytes);
         } else if (compression == "zlib" || compression == "gzip" || compression == "zstd") {
@@ -191,16 +194,17 @@ void decode_first_cells(const std::string& file, const std::string& where, const
                                                  : decompress(compression, bytes, cells * 4, raw);
             if (!unpacked)
                 refuse(file, where + ": the " + compression + " data does not unpack to its " + std::to_string(cells) +
-                                 " cells");
+                                 " cells" + save_again);
         } else {
-            refuse(file, where + ": unknown compression " + in_quotes(compression));
+            refuse(file, where + ": unknown compression " + in_quotes(compression) + save_again);
         }
         gids_from_bytes(raw, out);
     } else {
-        refuse(file, where + ": unknown encoding " + in_quotes(encoding));
+        refuse(file, where + ": unknown encoding " + in_quotes(encoding) + save_again);
     }
     if (out.size() < wanted || (wanted == cells && out.size() != cells))
-        refuse(file, where + ": the data holds " + std::to_string(out.size()) + " cells, not " + std::to_string(cells));
+        refuse(file, where + ": the data holds " + std::to_string(out.size()) + " cells, not " + std::to_string(cells) +
+                         save_again);
     out.resize(wanted);
 }
 
@@ -229,9 +233,8 @@ CellBox chunk_box(const TiledMap& map, const std::string& where, long long x, lo
     constexpr long long reach = 1LL << 28;  // cell coordinates far beyond any map kept
     if (w < 1 || h < 1 || w * h > page_cells || x < -reach || y < -reach || x > reach || y > reach)
         refuse(map.file, where + ": a chunk of " + std::to_string(w) + " x " + std::to_string(h) + " cells at (" +
-                             std::to_string(x) + ", " + std::to_string(y) +
-                             "), which no map editor writes; save the "
-                             "map again in its editor");
+                             std::to_string(x) + ", " + std::to_string(y) + "), which no map editor writes" +
+                             save_again);
     return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
 }
 
@@ -279,7 +282,7 @@ void read_xml_chunks(const TiledMap& map, TiledLayer& layer, pugi::xml_node data
             }
             if (chunk.gids.size() != count)
                 refuse(map.file, where + ": the data holds " + std::to_string(chunk.gids.size()) + " cells, not " +
-                                     std::to_string(count));
+                                     std::to_string(count) + save_again);
         } else {
             decode_first_cells(map.file, where, encoding, compression, node.text().get(), count, count, chunk.gids);
         }
@@ -375,7 +378,7 @@ void read_xml_region(const TiledMap& map, TiledLayer& layer, pugi::xml_node data
         }
         if (layer.gids.size() != wanted)
             refuse(map.file, where + ": the data holds " + std::to_string(layer.gids.size()) + " cells, not " +
-                                 std::to_string(cells));
+                                 std::to_string(cells) + save_again);
     } else {
         decode_first_cells(map.file, where, encoding, data.attribute("compression").as_string(), data.text().get(),
                            cells, wanted, layer.gids);
@@ -513,16 +516,16 @@ void json_first_cells(const TiledMap& map, const std::string& where, const nlohm
                       const nlohmann::json& owner, std::size_t cells, std::size_t wanted,
                       std::vector<std::uint32_t>& out) {
     auto data = owner.find("data");
-    if (data == owner.end()) refuse(map.file, where + " has no data");
+    if (data == owner.end()) refuse(map.file, where + " has no data" + save_again);
     if (data->is_array()) {
         if (data->size() != cells)
-            refuse(map.file,
-                   where + ": the data holds " + std::to_string(data->size()) + " cells, not " + std::to_string(cells));
+            refuse(map.file, where + ": the data holds " + std::to_string(data->size()) + " cells, not " +
+                                 std::to_string(cells) + save_again);
         out.reserve(wanted);
         for (const nlohmann::json& gid : *data) {
             if (out.size() == wanted) break;
             if (!gid.is_number_unsigned() && !gid.is_number_integer())
-                refuse(map.file, where + ": the data holds something other than tile numbers");
+                refuse(map.file, where + ": the data holds something other than tile numbers" + save_again);
             out.push_back(gid.get<std::uint32_t>());
         }
     } else if (data->is_string()) {
@@ -530,7 +533,7 @@ void json_first_cells(const TiledMap& map, const std::string& where, const nlohm
         decode_first_cells(map.file, where, encoding.empty() ? "base64" : encoding, json_string(layer, "compression"),
                            data->get_ref<const std::string&>(), cells, wanted, out);
     } else {
-        refuse(map.file, where + ": its data is neither a list nor base64 text");
+        refuse(map.file, where + ": its data is neither a list nor base64 text" + save_again);
     }
 }
 
@@ -544,10 +547,11 @@ void read_json_part(const TiledMap& map, TiledLayer& layer, const nlohmann::json
         return;
     }
     auto chunks = node.find("chunks");
-    if (chunks == node.end() || !chunks->is_array()) refuse(map.file, where + " of an infinite map has no chunks");
+    if (chunks == node.end() || !chunks->is_array())
+        refuse(map.file, where + " of an infinite map has no chunks" + save_again);
     long long cells = 0;
     for (const nlohmann::json& c : *chunks) {
-        if (!c.is_object()) refuse(map.file, where + ": a chunk that is not an object");
+        if (!c.is_object()) refuse(map.file, where + ": a chunk that is not an object" + save_again);
         const auto number = [&c](const char* key) {
             auto it = c.find(key);
             return it != c.end() && it->is_number_integer() ? it->get<long long>() : 0LL;
@@ -627,7 +631,7 @@ std::string tileset_file(const std::string& map_file, const std::string& source)
     std::string external = beside(map_file, source);
     if (!file_exists(external))
         refuse(map_file, "the tileset file " + in_quotes(source) + " it names is missing (looked for " +
-                             in_quotes(external) + ")");
+                             in_quotes(external) + "); put it there, or point the map at it in the map's editor");
     return external;
 }
 
