@@ -89,7 +89,9 @@ struct MapNote {
 const std::string grid_limits = "the editor holds " + std::to_string(grid_rows) + " rows of up to " +
                                 std::to_string(max_map_cols) + " columns, or up to " + std::to_string(max_map_rows) +
                                 " rows of at most " + std::to_string(tall_map_cols) + " columns";
-const std::string region_way = "import a part of it with --region COL,ROW,WIDTH,HEIGHT (in the map's own cells)";
+const std::string region_way =
+    "import a part of it with --region COL,ROW,WIDTH,HEIGHT, in the map's own cells (its data is then decoded only "
+    "up to the region's last row)";
 
 bool grid_holds(long long cols, long long rows) {
     return cols >= 1 && rows >= 1 && cols <= max_map_cols && rows <= max_map_rows &&

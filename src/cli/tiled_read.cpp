@@ -242,31 +242,30 @@ CellBox chunk_box(const TiledMap& map, const std::string& where, long long x, lo
 bool chunk_wanted(const TiledMap& map, const CellBox& box) { return !map.region || !box.meet(*map.region).empty(); }
 
 // A decoded chunk kept when it holds a tile, within the cells a layer may hold.
-void keep_chunk(const TiledMap& map, TiledLayer& layer, TiledChunk chunk, long long& cells) {
+void keep_chunk(TiledMap& map, TiledLayer& layer, TiledChunk chunk) {
     if (std::all_of(chunk.gids.begin(), chunk.gids.end(), [](std::uint32_t gid) { return gid == 0; })) return;
-    cells += chunk.box.cells();
-    if (cells > max_chunk_cells)
-        refuse(map.file, "layer " + in_quotes(layer.name) + ": its chunks hold more than " +
+    map.chunk_cells += chunk.box.cells();
+    if (map.chunk_cells > max_chunk_cells)
+        refuse(map.file, "layer " + in_quotes(layer.name) + ": the map's chunks that hold tiles pass " +
                              std::to_string(max_chunk_cells) +
-                             " cells; import a part of the map with --region COL,ROW,WIDTH,HEIGHT");
+                             " cells here, more than the editor reads; import a part of the map with --region "
+                             "COL,ROW,WIDTH,HEIGHT");
     layer.chunks.push_back(std::move(chunk));
 }
 
 // An infinite map's layer stored whole, as a finite one is: one chunk at the origin.
-void keep_unchunked(const TiledMap& map, TiledLayer& layer) {
+void keep_unchunked(TiledMap& map, TiledLayer& layer) {
     TiledChunk chunk;
     chunk.box = {0, 0, map.width, map.height};
     chunk.gids = std::move(layer.gids);
     layer.gids.clear();
     layer.box = {};
-    long long cells = 0;
-    if (!chunk.box.empty() && chunk_wanted(map, chunk.box)) keep_chunk(map, layer, std::move(chunk), cells);
+    if (!chunk.box.empty() && chunk_wanted(map, chunk.box)) keep_chunk(map, layer, std::move(chunk));
 }
 
-void read_xml_chunks(const TiledMap& map, TiledLayer& layer, pugi::xml_node data) {
+void read_xml_chunks(TiledMap& map, TiledLayer& layer, pugi::xml_node data) {
     const std::string encoding = data.attribute("encoding").as_string();
     const std::string compression = data.attribute("compression").as_string();
-    long long cells = 0;
     for (pugi::xml_node node : data.children("chunk")) {
         const std::string where = "layer " + in_quotes(layer.name) + ", chunk at (" + node.attribute("x").as_string() +
                                   ", " + node.attribute("y").as_string() + ")";
@@ -286,7 +285,7 @@ void read_xml_chunks(const TiledMap& map, TiledLayer& layer, pugi::xml_node data
         } else {
             decode_first_cells(map.file, where, encoding, compression, node.text().get(), count, count, chunk.gids);
         }
-        keep_chunk(map, layer, std::move(chunk), cells);
+        keep_chunk(map, layer, std::move(chunk));
     }
 }
 
@@ -538,7 +537,7 @@ void json_first_cells(const TiledMap& map, const std::string& where, const nlohm
 }
 
 // A layer of an infinite map (its chunks), or of a finite one read for a region.
-void read_json_part(const TiledMap& map, TiledLayer& layer, const nlohmann::json& node) {
+void read_json_part(TiledMap& map, TiledLayer& layer, const nlohmann::json& node) {
     const std::string where = "layer " + in_quotes(layer.name);
     if (!map.infinite) {
         json_first_cells(map, where, node, node, static_cast<std::size_t>(map.width) * map.height, region_cells(map),
@@ -549,7 +548,6 @@ void read_json_part(const TiledMap& map, TiledLayer& layer, const nlohmann::json
     auto chunks = node.find("chunks");
     if (chunks == node.end() || !chunks->is_array())
         refuse(map.file, where + " of an infinite map has no chunks" + save_again);
-    long long cells = 0;
     for (const nlohmann::json& c : *chunks) {
         if (!c.is_object()) refuse(map.file, where + ": a chunk that is not an object" + save_again);
         const auto number = [&c](const char* key) {
@@ -563,7 +561,7 @@ void read_json_part(const TiledMap& map, TiledLayer& layer, const nlohmann::json
         if (!chunk_wanted(map, chunk.box)) continue;
         const auto count = static_cast<std::size_t>(chunk.box.cells());
         json_first_cells(map, at, node, c, count, count, chunk.gids);
-        keep_chunk(map, layer, std::move(chunk), cells);
+        keep_chunk(map, layer, std::move(chunk));
     }
 }
 

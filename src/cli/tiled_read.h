@@ -84,6 +84,7 @@ struct TiledMap {
     std::vector<TiledNode> nodes;    // tile layers and groups, as TiledLayer::chain names them
     int object_layers = 0, image_layers = 0;
     std::optional<CellBox> region;  // the part of every layer read, when a region was asked for
+    long long chunk_cells = 0;      // the cells its infinite layers' chunks hold, all layers together
 };
 
 // What a reading asks for besides the map as it is.
@@ -96,8 +97,8 @@ struct TiledReading {
     std::function<void(const TiledMap&)> before_layers;
 };
 
-// The most cells an infinite map's chunks may hold in one layer, read without
-// a region: sixteen pages.
+// The most cells an infinite map's chunks that hold tiles may hold, all its
+// layers together: sixteen pages (a region keeps only the chunks it meets).
 constexpr long long max_chunk_cells = 16LL * 200 * 1000;
 
 // Reads a .tmx or .tmj (.json) map; fails with status 1 on anything it cannot read.
