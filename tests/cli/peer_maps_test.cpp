@@ -266,6 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 {"not kept: 2 visible tile layers left out by --layers: \"Regions\" (16 tiles), \"Output_Over\" (2 "
                  "tiles)"}},
+        PeerMap{
+            "rpg/island.tmx",
+            "--layers Ground,Over",
+            0,
+            {"not kept: 1 visible tile layer left out by --layers: \"Fringe\" (81 tiles); the animation of 1 tile"}},
+        PeerMap{"orthogonal-outside.tmx",
+                "--layers Fringe",
+                0,
+                {"not kept: 1 visible tile layer left out by --layers: \"Ground\" (1395 tiles); 1 object layer"}},
         // The image grew after its tile-set was saved: it is cut as it is.
         PeerMap{"desert.tmx",
                 "",
