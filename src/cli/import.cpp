@@ -350,9 +350,13 @@ void Importer::measure(SheetSet& set, const std::string& map_file) {
     const auto rows_in = [&ts](int height) {
         return std::max(0, (height - 2 * ts.margin + ts.spacing) / (ts.tile_height + ts.spacing));
     };
-    // What the tile-set's file says, which an image grown since it was saved outdates.
-    set.declared_columns = ts.columns > 0 ? ts.columns : columns_in(ts.image_width);
-    set.declared_count = ts.tilecount > 0 ? ts.tilecount : set.declared_columns * rows_in(ts.image_height);
+    // What the tile-set's file says (0 where it says nothing), which an image
+    // grown since the file was saved outdates.
+    const bool sized = ts.image_width > 0 && ts.image_height > 0;
+    set.declared_columns = ts.columns > 0 ? ts.columns : sized ? columns_in(ts.image_width) : 0;
+    set.declared_count = ts.tilecount > 0 ? ts.tilecount
+                         : sized          ? columns_in(ts.image_width) * rows_in(ts.image_height)
+                                          : 0;
     // The tiles are cut from the image as it is, as the peer cuts them.
     load_pixels(set);
     const Picture& picture = set_pictures_.at(static_cast<int>(&set - sets_.data()));
@@ -429,7 +433,7 @@ std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_
         std::string holds;
         if (!set.collection()) {
             holds = ", whose image holds " + counted(set.count, "tile", "tiles");
-            if (set.declared_count != set.count)
+            if (set.declared_count > 0 && set.declared_count != set.count)
                 holds += " (its file declares " + std::to_string(set.declared_count) + ")";
         }
         refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset " +
@@ -792,14 +796,20 @@ void Importer::print_notes() const {
         if (!n.placement.empty()) taken.push_back(n.placement);
         for (int index : n.sets) {
             const SheetSet& set = sets_[static_cast<std::size_t>(index)];
-            if (set.collection() || (set.declared_count == set.count && set.declared_columns == set.columns)) continue;
-            std::string cut = "tileset " + in_quotes(set.ts.name) + " declares " +
-                              counted(set.declared_count, "tile", "tiles") + ", its image holds " +
-                              std::to_string(set.count) + ": the tiles are cut from the image as it is";
-            if (set.declared_columns != set.columns)
-                cut +=
-                    ", " + std::to_string(set.columns) + " to a row (not " + std::to_string(set.declared_columns) + ")";
-            taken.push_back(cut);
+            if (set.collection()) continue;
+            const bool other_count = set.declared_count > 0 && set.declared_count != set.count;
+            const bool other_columns = set.declared_columns > 0 && set.declared_columns != set.columns;
+            const std::string cut = ": the tiles are cut from the image as it is";
+            const std::string name = "tileset " + in_quotes(set.ts.name);
+            if (other_count)
+                taken.push_back(name + " declares " + counted(set.declared_count, "tile", "tiles") +
+                                ", its image holds " + std::to_string(set.count) + cut +
+                                (other_columns ? ", " + std::to_string(set.columns) + " to a row (not " +
+                                                     std::to_string(set.declared_columns) + ")"
+                                               : std::string()));
+            else if (other_columns)
+                taken.push_back(name + " declares " + counted(set.declared_columns, "column", "columns") +
+                                ", its image holds " + std::to_string(set.columns) + cut);
         }
         for (const std::string& item : taken) std::cerr << "tarvilo: note: " << n.file << ": " << item << "\n";
         if (lost.empty()) continue;

@@ -716,6 +716,42 @@ TEST(CliImport, LayersPicksThreeByNameAndSkipsObjectLayers) {
     EXPECT_EQ(got[2][0][0][0], 2);  // layer extra0: gid 3 first
 }
 
+// A tile-set is cut from its image as it is; a note says so only when its
+// file declares other tiles (older files declare nothing).
+TEST(CliImport, StaleTileSetNotedOnlyWhenItsFileSaysOtherwise) {
+    const struct {
+        std::string declared, note;
+    } cases[] = {
+        {"tilecount=\"32\" columns=\"8\"", ""},
+        {"", ""},
+        {"tilecount=\"16\" columns=\"8\"", "tileset \"t\" declares 16 tiles, its image holds 32: the tiles are cut"},
+        {"tilecount=\"8\" columns=\"4\"",
+         "tileset \"t\" declares 8 tiles, its image holds 32: the tiles are cut from the image "
+         "as it is, 8 to a row (not 4)"},
+        {"tilecount=\"32\" columns=\"4\"", "tileset \"t\" declares 4 columns, its image holds 8: the tiles are cut"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string text = import_map(map_text([](MapText& m) { m.csv = "20,2,2,2,2,2,2,2,2,2,2,32"; }));
+        const std::string as_made = "tilecount=\"32\" columns=\"8\"";
+        text.replace(text.find(as_made), as_made.size(), c.declared);
+        if (c.declared.empty()) text.replace(text.find(" width=\"256\" height=\"128\""), 25, "");
+        copy_sample("tiles32.bmp", dir.path());
+        std::ofstream(dir / "in.tmx") << text;
+        Result r = run_tarvilo(dir.path(), "import in.tmx");
+        ASSERT_EQ(r.status, 0) << c.declared << ": " << r.err;
+        if (c.note.empty())
+            EXPECT_EQ(r.err.find("declares"), std::string::npos) << c.declared << ": " << r.err;
+        else
+            EXPECT_NE(r.err.find("in.tmx: " + c.note), std::string::npos) << c.declared << ": " << r.err;
+        MapSize size;
+        std::string tileset;
+        Cells got = read_cells(dir.path(), size, tileset);
+        EXPECT_EQ(got[0][0][0][0], 19) << c.declared;  // gid 20: the image's tile 19, wherever the file says it ends
+        EXPECT_EQ(got[0][0][2][3], 31) << c.declared;
+    }
+}
+
 // A region takes its part of the map, and the data is read no further than
 // its last row: what follows may be broken.
 TEST(CliImport, RegionTakesItsPartAndStopsAfterItsLastRow) {
