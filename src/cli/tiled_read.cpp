@@ -179,7 +179,11 @@ void decode_first_cells(const std::string& file, const std::string& where, const
     if (encoding == "csv") {
         if (!compression.empty()) refuse(file, where + ": compressed CSV data" + save_again);
         const std::string_view part = wanted < cells ? first_csv_numbers(text, wanted) : text;
-        parse_csv_gids(file, where, part.data(), part.size(), wanted, out);
+        try {
+            parse_csv_gids(file, where, part.data(), part.size(), wanted, out);
+        } catch (const CommandError&) {
+            refuse(file, where + ": the CSV data holds something other than tile numbers" + save_again);
+        }
     } else if (encoding == "base64") {
         std::string bytes, raw;
         if (!decode_base64(text, bytes)) refuse(file, where + ": the base64 data is broken" + save_again);

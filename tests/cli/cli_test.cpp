@@ -254,6 +254,48 @@ INSTANTIATE_TEST_SUITE_P(
                     ImportCase{"zlib", "json"}, ImportCase{"gzip", "json"}, ImportCase{"zstd", "json"}),
     [](const auto& param_info) { return param_info.param.encoding + "_" + param_info.param.peer_format; });
 
+// A region is read only up to its last row: a layer whose data is cut short
+// after it imports in every encoding, though the whole map is refused.
+class RegionOfCutData : public testing::TestWithParam<std::string> {};
+
+TEST_P(RegionOfCutData, ImportsWhatTheRegionNeeds) {
+    const std::string encoding = GetParam();
+    TempDir dir;
+    copy_sample("tiles32.bmp", dir.path());
+    const int width = 200, height = 1000;  // large enough for several zstd blocks
+    std::vector<std::uint32_t> gids;
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) gids.push_back(static_cast<std::uint32_t>((row * 7 + col * 3) % 32 + 1));
+    std::string data = layer_data(gids, width, encoding);
+    // The data cut to half its length (whole base64 quads).
+    const std::size_t start = data.find('>') + 1, end = data.find("</data>");
+    const std::size_t keep = encoding == "csv" ? (end - start) / 2 : (end - start) / 2 / 4 * 4;
+    data.erase(start + keep, end - start - keep);
+    std::ofstream(dir / "in.tmx")
+        << "<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" width=\"" << width
+        << "\" height=\"" << height << "\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\">\n"
+        << " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"32\" columns=\"8\">\n"
+        << "  <image source=\"tiles32.bmp\" width=\"256\" height=\"128\"/>\n </tileset>\n"
+        << " <layer id=\"1\" name=\"a\" width=\"" << width << "\" height=\"" << height << "\">" << data
+        << "</layer>\n</map>\n";
+    Result whole = run_tarvilo(dir.path(), "import in.tmx");
+    ASSERT_EQ(whole.status, 1) << whole.err;
+    EXPECT_NE(whole.err.find("in.tmx: layer \"a\": the "), std::string::npos) << whole.err;  // its data refused
+    Result r = run_tarvilo(dir.path(), "import in.tmx --region 3,2,10,4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    MapSize size;
+    std::string tileset;
+    Cells got = read_cells(dir.path(), size, tileset);
+    ASSERT_EQ(size.map_cols, 10);
+    ASSERT_EQ(size.map_rows, 4);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 10; ++col)
+            ASSERT_EQ(got[0][0][row][col], static_cast<std::int32_t>(gids[(row + 2) * width + col + 3]) - 1)
+                << "row " << row << " col " << col;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, RegionOfCutData, testing::Values("csv", "zlib", "gzip", "zstd"));
+
 // Our own export imported back gives the map set that was exported (cells
 // beyond the tile-set aside, which export empties).
 TEST(CliRoundTrip, ExportThenImportKeepsEveryCell) {
