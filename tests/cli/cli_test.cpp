@@ -842,6 +842,39 @@ TEST(CliImport, InfiniteMapTakesTheBoxOfItsTiles) {
     EXPECT_EQ(got[0][0][16][16], -1);      // nor any at (0, 16)
 }
 
+// A JSON infinite map with its chunks as lists: a chunk with no tile adds nothing to the page.
+TEST(CliImport, InfiniteJsonMapOfListedChunks) {
+    TempDir dir;
+    copy_sample("tiles32.bmp", dir.path());
+    auto chunk = [](int x, int y, int at, int gid, int others) {
+        std::string data;
+        for (int i = 0; i < 256; ++i) data += (i ? "," : "") + std::to_string(i == at ? gid : others);
+        return "{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
+               ",\"width\":16,\"height\":16,\"data\":[" + data + "]}";
+    };
+    std::ofstream(dir / "in.tmj")
+        << "{\"type\":\"map\",\"orientation\":\"orthogonal\",\"width\":16,\"height\":16,\"tilewidth\":32,"
+           "\"tileheight\":32,\"infinite\":true,\"tilesets\":[{\"firstgid\":1,\"name\":\"t\",\"tilewidth\":32,"
+           "\"tileheight\":32,\"tilecount\":32,\"columns\":8,\"image\":\"tiles32.bmp\",\"imagewidth\":256,"
+           "\"imageheight\":128}],\"layers\":[{\"type\":\"tilelayer\",\"name\":\"a\",\"chunks\":["
+        << chunk(-32, -16, 3 * 16 + 2, 5, 2) << "," << chunk(0, 0, 0, 7, 0) << "," << chunk(100, 100, 0, 0, 0)
+        << "]}]}";
+    Result r = run_tarvilo(dir.path(), "import in.tmj");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("in.tmj: an infinite map: the map's cell (-32, -16) is the editor's (0, 0)"),
+              std::string::npos)
+        << r.err;
+    MapSize size;
+    std::string tileset;
+    Cells got = read_cells(dir.path(), size, tileset);
+    ASSERT_EQ(size.map_cols, 48);
+    ASSERT_EQ(size.map_rows, 32);
+    EXPECT_EQ(got[0][0][3][2], 4);    // gid 5 at (2, 3) of the chunk at (-32, -16)
+    EXPECT_EQ(got[0][0][0][0], 1);    // gid 2 around it
+    EXPECT_EQ(got[0][0][0][16], -1);  // no chunk at (-16, -16)
+    EXPECT_EQ(got[0][0][16][32], 6);  // gid 7 at (0, 0)
+}
+
 // Tiles of 8 and 16 pixels, the sizes most tile art is drawn at, import as they are.
 TEST(CliImport, SmallTilesFromEightPixelsUp) {
     for (int tile : {8, 16}) {
