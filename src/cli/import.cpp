@@ -3,8 +3,11 @@
 // only a set the editor can keep through a visit to its menu is written, so
 // a refused import touches no file. What the editor can show comes in: several
 // tile-sets of the grid's size, sheets with margin and spacing, collections of
-// single images and flipped tiles are composed into one sheet of their own;
-// whatever is dropped on the way is named in one note per map.
+// single images and flipped tiles are composed into one sheet of their own.
+// A page is the whole of a finite map, the box of an infinite map's tiles, or
+// the region asked for. Whatever is dropped on the way is named in one note
+// per map, and where the page lies in the map, or a tile-set's image outgrew
+// its file, in notes of their own.
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/image_io.h"

@@ -1,8 +1,9 @@
 // Reading maps made with other tile editors, in the TMX (XML) and TMJ (JSON)
 // formats, with their tilesets embedded or in .tsx / .tsj files: the sizes,
 // the one tileset's image, and the tile layers' gids decoded from CSV or
-// base64 (uncompressed, zlib, gzip or zstd). What the editor cannot hold is
-// refused with a CommandError naming the file and the place.
+// base64 (uncompressed, zlib, gzip or zstd), a finite map's whole or up to a
+// region's last row, an infinite map's in the chunks that hold tiles. What the
+// editor cannot hold is refused with a CommandError naming the file and the place.
 #pragma once
 
 #include <cstdint>
