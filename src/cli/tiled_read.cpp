@@ -622,10 +622,12 @@ void read_json_layers(TiledMap& map, const nlohmann::json& layers, const std::ve
 // The orientation check both formats share, with what to do about it.
 void check_orientation(const TiledMap& map) {
     if (map.orientation == "orthogonal") return;
-    if (map.orientation.empty()) refuse(map.file, "the map names no orientation; only orthogonal maps can be imported");
+    if (map.orientation.empty())
+        refuse(map.file,
+               "the map names no orientation; only orthogonal maps can be imported: save it again in its editor");
     refuse(map.file, "the map is " + map.orientation +
                          ", which cannot be brought in: the editor draws orthogonal grids only; only orthogonal "
-                         "maps can be imported");
+                         "maps can be imported: redraw it on an orthogonal map in its editor to bring it in");
 }
 
 // A tileset file a map names: read, or refused naming the map when it is not there.
@@ -640,7 +642,7 @@ std::string tileset_file(const std::string& map_file, const std::string& source)
 TiledMap read_tmx(const std::string& path, const TiledReading& reading) {
     pugi::xml_document doc = load_xml(path);
     pugi::xml_node root = doc.child("map");
-    if (!root) refuse(path, "not a map: its root element is not <map>");
+    if (!root) refuse(path, "not a map: its root element is not <map>; give a .tmx map a map editor saved");
     TiledMap map;
     map.file = path;
     map.orientation = root.attribute("orientation").as_string();
@@ -661,7 +663,10 @@ TiledMap read_tmx(const std::string& path, const TiledReading& reading) {
             } else {
                 pugi::xml_document tsx = load_xml(external);
                 pugi::xml_node inner = tsx.child("tileset");
-                if (!inner) refuse(external, "not a tileset: its root element is not <tileset>");
+                if (!inner)
+                    refuse(external,
+                           "not a tileset: its root element is not <tileset>; point the map at its .tsx in the map's "
+                           "editor");
                 read_xml_tileset(external, inner, ts);
             }
         } else {
@@ -683,7 +688,9 @@ TiledMap read_tmj(const std::string& path, const TiledReading& reading) {
                             root.contains("height") && root.contains("tilewidth") && root.contains("tileheight") &&
                             root.contains("layers");
     if (!map_fields && (!root.is_object() || json_string(root, "type") != "map"))
-        refuse(path, "not a map: its \"type\" is not \"map\", nor does it hold a map's sizes and layers");
+        refuse(path,
+               "not a map: its \"type\" is not \"map\", nor does it hold a map's sizes and layers; give a .tmj "
+               "map a map editor saved");
     map.orientation = json_string(root, "orientation");
     map.infinite = root.value("infinite", false);
     map.width = json_int(root, "width");
@@ -702,7 +709,10 @@ TiledMap read_tmj(const std::string& path, const TiledReading& reading) {
                 if (has_extension(external, {".tsx", ".xml"})) {
                     pugi::xml_document tsx = load_xml(external);
                     pugi::xml_node inner = tsx.child("tileset");
-                    if (!inner) refuse(external, "not a tileset: its root element is not <tileset>");
+                    if (!inner)
+                        refuse(external,
+                               "not a tileset: its root element is not <tileset>; point the map at its .tsx in the "
+                               "map's editor");
                     read_xml_tileset(external, inner, ts);
                 } else {
                     read_json_tileset(external, load_json(external), ts);
@@ -779,7 +789,9 @@ bool decompress(const std::string& method, const std::string& data, std::size_t 
 TiledMap read_tiled_map(const std::string& path, const TiledReading& reading) {
     if (has_extension(path, {".tmx", ".xml"})) return read_tmx(path, reading);
     if (has_extension(path, {".tmj", ".json"})) return read_tmj(path, reading);
-    refuse(path, "neither a .tmx nor a .tmj map");
+    refuse(path,
+           "neither a .tmx nor a .tmj map; give the maps as .tmx or .tmj files (or export them so from their "
+           "editor)");
 }
 
 CellBox CellBox::meet(const CellBox& other) const {
