@@ -813,6 +813,26 @@ TEST(CliImport, RegionTakesItsPartAndStopsAfterItsLastRow) {
     EXPECT_EQ(size.map_rows, 2);
     EXPECT_EQ(got[0][0][0], (std::vector<std::int32_t>{2, 3, 4}));
     EXPECT_EQ(got[0][0][1], (std::vector<std::int32_t>{6, 7, 8}));
+
+    // Every map named gives the same part, whatever its own size.
+    with_map(map_text([](MapText& m) {
+                 m.width = 6;
+                 m.csv = "9,9,9,9,9,9,\n11,12,13,14,15,16,\n17,18,19,20,21,22";
+             }),
+             "two.tmx")(dir.path());
+    Result two = run_tarvilo(dir.path(), "import --force in.tmx two.tmx --region 1,1,3,2");
+    ASSERT_EQ(two.status, 1) << two.err;  // row 2 of in.tmx is in the region now
+    EXPECT_NE(two.err.find("in.tmx: layer \"a\": the CSV data holds something other than tile numbers"),
+              std::string::npos)
+        << two.err;
+    two = run_tarvilo(dir.path(), "import --force two.tmx in.tmx --region 1,0,3,2");
+    ASSERT_EQ(two.status, 0) << two.err;
+    got = read_cells(dir.path(), size, tileset);
+    ASSERT_EQ(size.pages, 2);
+    EXPECT_EQ(size.map_cols, 3);
+    EXPECT_EQ(got[0][0][0], (std::vector<std::int32_t>{8, 8, 8}));
+    EXPECT_EQ(got[0][0][1], (std::vector<std::int32_t>{11, 12, 13}));
+    EXPECT_EQ(got[0][1][1], (std::vector<std::int32_t>{6, 7, 8}));
 }
 
 // An infinite map: the blocks that hold tiles become the page, placed as the
