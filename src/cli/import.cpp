@@ -14,6 +14,7 @@
 #include "model/image_probe.h"
 #include "model/map_rules.h"
 #include "model/map_set.h"
+#include "model/terrain_set.h"
 #include "picture/map_view_pixels.h"
 
 #include <algorithm>
@@ -94,6 +95,8 @@ public:
     void print_notes() const;
     // The image to copy in when the tile-set is one image taken as it is, else empty.
     const std::string& copied_image() const { return copied_image_; }
+    // The terrain sets of the sets taken, in the sheet's tile numbers (after finish).
+    const TerrainSets& terrain_sets() const { return terrain_; }
 
 private:
     void check_map(const TiledMap& map);
@@ -105,6 +108,9 @@ private:
                          const std::string& where);
     Picture tile_picture(const SheetSet& set, int local) const;
     void load_pixels(SheetSet& set);
+    template <class SheetNumber>
+    TerrainSets sheet_terrain_sets(const std::vector<int>& used, const std::vector<std::int32_t>& final_number,
+                                   const SheetNumber& sheet_number) const;
 
     bool force_;
     std::vector<SheetSet> sets_;
@@ -115,6 +121,7 @@ private:
     std::map<int, Picture> set_pictures_;  // a set's image, as the file holds it
     std::map<std::string, Picture> collection_pictures_;
     std::string copied_image_;
+    TerrainSets terrain_;
     // Per editor layer: the one provisional number its cells hold, -2 while
     // none, -1 when they hold several.
     std::int32_t only_use_[3] = {-2, -2, -2};
@@ -435,6 +442,46 @@ void put_tile(Picture& sheet, const Picture& tile, int column, int row) {
 
 long long magenta_in(const Picture& tile) { return std::count(tile.pixels.begin(), tile.pixels.end(), magenta); }
 
+// The Wang sets of the sets taken, their tiles numbered as the sheet numbers
+// them: each tile where its set's tiles went, and each flipped or turned use of
+// a terrain tile as a tile of its own with its terrains moved likewise. A set
+// name met twice gets its tile-set's name added.
+template <class SheetNumber>
+TerrainSets Importer::sheet_terrain_sets(const std::vector<int>& used, const std::vector<std::int32_t>& final_number,
+                                         const SheetNumber& sheet_number) const {
+    TerrainSets out;
+    for (int index : used) {
+        const SheetSet& set = sets_[static_cast<std::size_t>(index)];
+        const auto in_set = [&set](int local) {
+            if (!set.collection()) return local >= 0 && local < set.count;
+            return std::any_of(set.ts.images.begin(), set.ts.images.end(),
+                               [local](const TiledImage& image) { return image.id == local; });
+        };
+        for (const TerrainSet& source : set.ts.terrain_sets) {
+            TerrainSet mapped = source;
+            mapped.tiles.clear();
+            if (out.find(mapped.name)) mapped.name += " (" + set.ts.name + ")";
+            for (int n = 2; out.find(mapped.name); ++n) mapped.name = source.name + " " + std::to_string(n);
+            mapped.tile = in_set(source.tile) ? sheet_number(set, source.tile) : -1;
+            for (Terrain& t : mapped.terrains) t.tile = in_set(t.tile) ? sheet_number(set, t.tile) : -1;
+            for (const TerrainTile& tile : source.tiles)
+                if (in_set(tile.tile))
+                    put_terrain_tile(mapped, {sheet_number(set, tile.tile), tile.terrains, tile.probability});
+            for (std::size_t p = 0; p < uses_.size(); ++p) {
+                const TileUse& use = uses_[p];
+                if (use.set != index || use.flags == 0) continue;
+                if (const TerrainTile* tile = source.find(use.local))
+                    put_terrain_tile(mapped, {final_number[p],
+                                              flipped_terrains(tile->terrains, use.flags & flip_h, use.flags & flip_v,
+                                                               use.flags & flip_d),
+                                              tile->probability});
+            }
+            out.sets.push_back(std::move(mapped));
+        }
+    }
+    return out;
+}
+
 std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
     std::vector<int> used;
     for (std::size_t i = 0; i < sets_.size(); ++i)
@@ -468,6 +515,18 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
     const bool copy_as_is = used.size() == 1 && !only.collection() && only.ts.margin == 0 && only.ts.spacing == 0 &&
                             !any_flipped && listable_image_name(file_name(only.ts.image)) && !blank_first_row;
 
+    // Where a plain tile of a set lies in the sheet: as it is when the image is
+    // copied, else in the set's rows of the composed sheet.
+    int sheet_columns = 0;
+    const auto sheet_number = [&](const SheetSet& set, int local) -> std::int32_t {
+        if (sheet_columns == 0) return local;
+        int i = local;
+        if (set.collection())
+            i = static_cast<int>(std::find_if(set.ts.images.begin(), set.ts.images.end(),
+                                              [&](const TiledImage& im) { return im.id == local; }) -
+                                 set.ts.images.begin());
+        return (set.first_row + i / set.layout_columns) * sheet_columns + i % set.layout_columns;
+    };
     std::string sheet_name;
     if (copy_as_is) {
         // The image is the tile-set as it is: numbers are the set's own.
@@ -496,6 +555,7 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
             rows += (set.count + set.layout_columns - 1) / set.layout_columns;
             tiles += set.count;
         }
+        sheet_columns = columns;
         const long long flipped_first_row = rows;
         long long flipped = 0;
         for (std::size_t p = 0; p < uses_.size(); ++p) {
@@ -505,13 +565,7 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
                 final_number[p] = static_cast<std::int32_t>(std::min<long long>(at, 1 << 30));
                 continue;
             }
-            const SheetSet& set = sets_[static_cast<std::size_t>(use.set)];
-            int i = use.local;
-            if (set.collection())
-                i = static_cast<int>(std::find_if(set.ts.images.begin(), set.ts.images.end(),
-                                                  [&](const TiledImage& im) { return im.id == use.local; }) -
-                                     set.ts.images.begin());
-            final_number[p] = (set.first_row + i / set.layout_columns) * columns + i % set.layout_columns;
+            final_number[p] = sheet_number(sets_[static_cast<std::size_t>(use.set)], use.local);
         }
         rows += (flipped + columns - 1) / columns;
         tiles += flipped;
@@ -552,6 +606,8 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
         std::cerr << "tarvilo: wrote the tile-set " << sheet_name << " (" << counted(tiles, "tile", "tiles") << " of "
                   << size_text(tile_width_, tile_height_) << ")\n";
     }
+
+    terrain_ = sheet_terrain_sets(used, final_number, sheet_number);
 
     // The provisional numbers in the grids become the sheet's.
     std::vector<std::uint32_t> renumber(uses_.size() + 1, 0);
@@ -693,6 +749,13 @@ int run_import(const ImportOptions& options) {
         std::cerr << "tarvilo: copied the tile-set image " << image << " here\n";
     }
     importer.print_notes();
+    // The terrain sets go beside the tile-set image; without any, a terrain file there is left as it is.
+    if (!importer.terrain_sets().sets.empty()) {
+        const std::string terrain_file = terrain_file_name(set->tileset_name);
+        write_file_atomically(terrain_file, terrain_sets_text(importer.terrain_sets()));
+        std::cerr << "tarvilo: wrote the terrain sets " << terrain_file << " ("
+                  << counted(static_cast<long long>(importer.terrain_sets().sets.size()), "set", "sets") << ")\n";
+    }
     if (!save_map_set(*set, true)) fail("the map set could not be saved; the old one is kept");
     std::cerr << "tarvilo: imported " << size.pages << (size.pages == 1 ? " page" : " pages") << " of " << size.map_cols
               << " x " << size.map_rows << " tiles of " << size.tile_width << " x " << size.tile_height << "\n";

@@ -3,6 +3,7 @@
 #include "cli/tiled_read.h"
 
 #include "cli/cli_common.h"
+#include "cli/tiled_terrain.h"
 
 #include <zlib.h>
 #include <zstd.h>
@@ -176,6 +177,7 @@ void read_xml_tileset(const std::string& file, pugi::xml_node node, TiledTileset
         ts.transparent = lower_hex(image.attribute("trans").as_string());
         ts.images.clear();
     }
+    ts.terrain_sets = read_xml_terrain_sets(node);
 }
 
 // A layer's or group's own node; its index goes into the chain of every tile layer under it.
@@ -297,6 +299,7 @@ void read_json_tileset(const std::string& file, const nlohmann::json& j, TiledTi
         ts.transparent = lower_hex(json_string(j, "transparentcolor"));
         ts.images.clear();
     }
+    ts.terrain_sets = read_json_terrain_sets(j);
 }
 
 TiledNode json_node_of(const nlohmann::json& node, bool group) {
