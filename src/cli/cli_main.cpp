@@ -119,23 +119,23 @@ int run_command_line(int argc, char** argv) {
     TerrainOptions terrain;
     CLI::App* terrain_app = app.add_subcommand("terrain", "the terrain sets of the map set's tile-set");
     add_dir(terrain_app);
-    terrain_app->require_subcommand(1, 1);
-    terrain_app->footer(
-        "The terrain sets are kept beside the tile-set image, in <image>.terrain: one line per set, terrain and "
-        "tile, sorted.");
-    terrain_app->add_subcommand("list", "the sets, their terrains, tiles per terrain and the combinations missing");
-    CLI::App* terrain_init_app = terrain_app->add_subcommand(
-        "init", "make a terrain set from a layout of the sheet (see the README's pictures)");
-    terrain_init_app->add_option("name", terrain.name, "the set's name")->required();
-    terrain_init_app->add_option("--layout", terrain.layout, "corner16 or blob47")
+    terrain_app
+        ->add_option("action", terrain.action,
+                     "list: the sets, their terrains, tiles per terrain and the combinations missing; init: a "
+                     "set made from a layout of the sheet (NAME --layout --at); check: the cells whose tile "
+                     "disagrees with a neighbour, status 1 if any")
         ->required()
+        ->check(CLI::IsMember({"list", "init", "check"}));
+    terrain_app->add_option("name", terrain.name, "init: the new set's name");
+    terrain_app->add_option("--layout", terrain.layout, "init: the layout of the sheet, corner16 or blob47")
         ->check(CLI::IsMember({"corner16", "blob47"}));
-    terrain_init_app->add_option("--at", terrain.at, "the tile at the layout's top-left corner")->required();
-    terrain_init_app->add_option("--terrains", terrain.terrains, "the two terrains' names: A,B")
+    terrain_app->add_option("--at", terrain.at, "init: the tile at the layout's top-left corner");
+    terrain_app->add_option("--terrains", terrain.terrains, "init: the two terrains' names, A,B")
         ->delimiter(',')
         ->expected(2);
-    terrain_app->add_subcommand("check",
-                                "the cells whose tile disagrees with a neighbour under a set; status 1 if any");
+    terrain_app->footer(
+        "The terrain sets are kept beside the tile-set image, in <image>.terrain: one line per set, terrain and "
+        "tile, sorted. The layouts are drawn in the README.");
 
     AutotileOptions autotile;
     CLI::App* autotile_app = app.add_subcommand(
@@ -212,7 +212,13 @@ int run_command_line(int argc, char** argv) {
         if (import_app->parsed()) return run_import(importing);
         if (edit_app->parsed()) return run_edit();
         if (terrain_app->parsed()) {
-            terrain.action = terrain_app->get_subcommands().front()->get_name();
+            const bool for_init = !terrain.name.empty() || terrain_app->count("--layout") ||
+                                  terrain_app->count("--at") || terrain_app->count("--terrains");
+            if (terrain.action == "init" &&
+                (terrain.name.empty() || !terrain_app->count("--layout") || !terrain_app->count("--at")))
+                fail("terrain init needs NAME --layout corner16|blob47 --at TILE", 2);
+            if (terrain.action != "init" && for_init)
+                fail("a name, --layout, --at and --terrains go with terrain init only", 2);
             return run_terrain(terrain);
         }
         if (autotile_app->parsed()) return run_autotile(autotile);
