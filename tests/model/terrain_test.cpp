@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -266,6 +267,48 @@ TEST(TerrainFile, MalformedLinesAreRefusedWithTheirLine) {
         TerrainFileError error;
         EXPECT_FALSE(parse_terrain_sets(c.text, sets, error)) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text << error.what;
+    }
+}
+
+// The README draws each layout; the pictures are made here from the tables
+// and must be there as they are: corner16 as each tile's four corners, blob47
+// as its eight places round a middle of the blob. '.' and '#' are the first
+// and second terrain of corner16, '#' and '.' those of blob47.
+std::string layout_picture(const TerrainLayout& layout) {
+    const bool blob = layout.kind == TerrainKind::mixed;
+    const int lines = blob ? 3 : 2;
+    std::vector<std::string> text(static_cast<std::size_t>(layout.rows * (lines + 1)));
+    for (const LayoutTile& t : layout.tiles) {
+        auto mark = [&](int p) {
+            const bool second = t.places[p] == 'b';
+            return blob ? (second ? '.' : '#') : (second ? '#' : '.');
+        };
+        std::string cell[3];
+        if (blob) {
+            cell[0] = {mark(place_top_left), mark(place_top), mark(place_top_right)};
+            cell[1] = {mark(place_left), '#', mark(place_right)};
+            cell[2] = {mark(place_bottom_left), mark(place_bottom), mark(place_bottom_right)};
+        } else {
+            cell[0] = {mark(place_top_left), mark(place_top_right)};
+            cell[1] = {mark(place_bottom_left), mark(place_bottom_right)};
+        }
+        for (int l = 0; l < lines; ++l) {
+            std::string& line = text[static_cast<std::size_t>(t.row * (lines + 1) + l)];
+            line += (line.empty() ? "" : " ") + cell[l];
+        }
+    }
+    std::string out;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) out += text[i] + "\n";
+    return out;
+}
+
+TEST(TerrainLayouts, TheReadmeDrawsEachTable) {
+    std::ifstream in(TARVILO_README);
+    const std::string readme((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(readme.empty());
+    for (const TerrainLayout& layout : terrain_layouts()) {
+        const std::string picture = layout_picture(layout);
+        EXPECT_NE(readme.find("```\n" + picture + "```\n"), std::string::npos) << layout.name << ":\n" << picture;
     }
 }
 
