@@ -749,9 +749,12 @@ int run_import(const ImportOptions& options) {
         std::cerr << "tarvilo: copied the tile-set image " << image << " here\n";
     }
     importer.print_notes();
-    // The terrain sets go beside the tile-set image; without any, a terrain file there is left as it is.
-    if (!importer.terrain_sets().sets.empty()) {
-        const std::string terrain_file = terrain_file_name(set->tileset_name);
+    // The terrain sets go beside the tile-set image. Without any, the terrain
+    // file of an image copied in is the image's and stays; that of a sheet
+    // this import composed would describe the old sheet, and is emptied.
+    const std::string terrain_file = terrain_file_name(set->tileset_name);
+    const bool composed = image.empty() && names_tileset(set->tileset_name);
+    if (!importer.terrain_sets().sets.empty() || (composed && file_exists(terrain_file))) {
         write_file_atomically(terrain_file, terrain_sets_text(importer.terrain_sets()));
         std::cerr << "tarvilo: wrote the terrain sets " << terrain_file << " ("
                   << counted(static_cast<long long>(importer.terrain_sets().sets.size()), "set", "sets") << ")\n";

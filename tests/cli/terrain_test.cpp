@@ -202,6 +202,15 @@ TEST(CliTerrain, ComposedAndFlippedTilesCarryTheirTerrains) {
     EXPECT_EQ(theirs[0].tiles, as_wang_set(*ground).tiles);
     EXPECT_EQ(theirs[1].tiles, as_wang_set(*road).tiles);
     EXPECT_EQ(theirs[0].tiles.size(), 5u) << "tiles 0 and 1, and the three flipped uses of 1";
+
+    // The same map without Wang sets, imported again: the new sheet's terrain file holds none.
+    std::string plain = file_text(dir / "in.tmx");
+    for (std::size_t at; (at = plain.find("<wangsets>")) != std::string::npos;)
+        plain.erase(at, plain.find("</wangsets>", at) + 11 - at);
+    std::ofstream(dir / "in.tmx", std::ios::trunc) << plain;
+    r = run_tarvilo(dir.path(), "import --force in.tmx");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(terrain_file(dir / "in-tiles.png.terrain").sets.empty());
 }
 
 // A map set on the desert sheet, every cell full desert (tile 29) but those `paint` gives.
