@@ -289,7 +289,7 @@ TilesetInfo prepare_tileset(const MapDocument& map, const std::string& out_dir, 
     TerrainSets terrain;
     TerrainFileError error;
     const std::string terrain_file = terrain_file_name(map.tileset_name);
-    switch (read_terrain_file(terrain_file, terrain, error)) {
+    switch (needs_image ? read_terrain_file(terrain_file, terrain, error) : TerrainFileRead::missing) {
         case TerrainFileRead::read: info.terrain_sets = terrain.sets; break;
         case TerrainFileRead::missing: break;
         case TerrainFileRead::too_large:

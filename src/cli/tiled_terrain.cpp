@@ -4,6 +4,7 @@
 // over, as is a tile id below 0.
 #include "cli/tiled_terrain.h"
 
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -35,11 +36,15 @@ bool terrains_of(const std::vector<long long>& numbers, std::size_t colours, Ter
     return true;
 }
 
+// A weight as a terrain file holds it: 0 up to 1e9; anything else counts as 1.
+double sane_probability(double p) { return std::isfinite(p) && p >= 0 && p <= 1e9 ? p : 1.0; }
+
 // Each tile's probability (1 unless the tile-set says otherwise) into the sets' tiles.
 void set_probabilities(std::vector<TerrainSet>& sets, const std::map<int, double>& probability) {
     for (TerrainSet& set : sets)
         for (TerrainTile& tile : set.tiles)
-            if (auto it = probability.find(tile.tile); it != probability.end()) tile.probability = it->second;
+            if (auto it = probability.find(tile.tile); it != probability.end())
+                tile.probability = sane_probability(it->second);
 }
 
 std::string number_text(double v) {
@@ -60,13 +65,15 @@ std::vector<TerrainSet> read_xml_terrain_sets(pugi::xml_node tileset) {
         set.tile = w.attribute("tile").as_int(-1);
         for (pugi::xml_node c : w.children("wangcolor"))
             set.terrains.push_back({c.attribute("name").as_string(), colour_of(c.attribute("color").as_string()),
-                                    c.attribute("tile").as_int(-1), c.attribute("probability").as_double(1.0)});
+                                    c.attribute("tile").as_int(-1),
+                                    sane_probability(c.attribute("probability").as_double(1.0))});
         if (set.terrains.empty() || set.terrains.size() > max_terrains) continue;
         for (Terrain& t : set.terrains)
             if (t.name.empty()) t.name = "terrain";
         for (pugi::xml_node t : w.children("wangtile")) {
             TerrainTile tile;
             tile.tile = t.attribute("tileid").as_int(-1);
+            if (tile.tile >= max_terrain_tiles) continue;
             std::vector<long long> numbers;
             std::stringstream list(t.attribute("wangid").as_string());
             for (std::string item; std::getline(list, item, ',');) numbers.push_back(std::atoll(item.c_str()));
@@ -88,6 +95,11 @@ std::vector<TerrainSet> read_json_terrain_sets(const nlohmann::json& tileset) {
         auto it = j.find(key);
         return it != j.end() && it->is_number() ? it->get<double>() : otherwise;
     };
+    // A tile id, -1 for none or for a number no tile can have.
+    auto tile_id = [&number](const nlohmann::json& j, const char* key) {
+        const double v = number(j, key, -1);
+        return v >= 0 && v < max_terrain_tiles ? static_cast<int>(v) : -1;
+    };
     auto text = [](const nlohmann::json& j, const char* key) {
         auto it = j.find(key);
         return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -99,19 +111,19 @@ std::vector<TerrainSet> read_json_terrain_sets(const nlohmann::json& tileset) {
             TerrainSet set;
             set.name = text(w, "name");
             set.kind = kind_of(text(w, "type"));
-            set.tile = static_cast<int>(number(w, "tile", -1));
+            set.tile = tile_id(w, "tile");
             if (auto colours = w.find("colors"); colours != w.end() && colours->is_array())
                 for (const nlohmann::json& c : *colours)
                     if (c.is_object())
                         set.terrains.push_back({text(c, "name").empty() ? "terrain" : text(c, "name"),
-                                                colour_of(text(c, "color")), static_cast<int>(number(c, "tile", -1)),
-                                                number(c, "probability", 1.0)});
+                                                colour_of(text(c, "color")), tile_id(c, "tile"),
+                                                sane_probability(number(c, "probability", 1.0))});
             if (set.terrains.empty() || set.terrains.size() > max_terrains) continue;
             if (auto tiles = w.find("wangtiles"); tiles != w.end() && tiles->is_array())
                 for (const nlohmann::json& t : *tiles) {
                     if (!t.is_object()) continue;
                     TerrainTile tile;
-                    tile.tile = static_cast<std::int32_t>(number(t, "tileid", -1));
+                    tile.tile = tile_id(t, "tileid");
                     std::vector<long long> numbers;
                     if (auto id = t.find("wangid"); id != t.end() && id->is_array())
                         for (const nlohmann::json& n : *id)
@@ -125,7 +137,7 @@ std::vector<TerrainSet> read_json_terrain_sets(const nlohmann::json& tileset) {
     if (auto tiles = tileset.find("tiles"); tiles != tileset.end() && tiles->is_array())
         for (const nlohmann::json& tile : *tiles)
             if (tile.is_object() && tile.contains("probability"))
-                probability[static_cast<int>(number(tile, "id", -1))] = number(tile, "probability", 1.0);
+                probability[tile_id(tile, "id")] = number(tile, "probability", 1.0);
     set_probabilities(sets, probability);
     return sets;
 }

@@ -19,11 +19,13 @@ std::uint64_t cell_position_hash(int page, int row, int column) {
 
 TerrainRule::TerrainRule(const TerrainSet& set)
     : kind_(set.kind), terrain_count_(static_cast<int>(set.terrains.size())) {
+    // Tiles are bounded as the terrain file bounds them, so the table stays within a few MB.
     std::int32_t top = -1;
-    for (const TerrainTile& t : set.tiles) top = std::max(top, t.tile);
+    for (const TerrainTile& t : set.tiles)
+        if (t.tile < max_terrain_tiles) top = std::max(top, t.tile);
     claim_.assign(static_cast<std::size_t>(top + 1), -1);
     for (const TerrainTile& t : set.tiles) {
-        if (t.tile < 0) continue;
+        if (t.tile < 0 || t.tile >= max_terrain_tiles) continue;
         TerrainId masked{};
         double weight = t.probability;
         for (int p = 0; p < 8; ++p) {

@@ -86,7 +86,7 @@ bool colour_text(const std::string& text) {
            });
 }
 
-constexpr long long max_tile_number = 1 << 30;
+constexpr long long max_tile_number = max_terrain_tiles - 1;
 
 }  // namespace
 

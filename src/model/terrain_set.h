@@ -27,6 +27,9 @@ enum TerrainPlace : int {
 // A terrain number per place: 0 for none, 1.. for the set's terrains.
 using TerrainId = std::array<std::uint8_t, 8>;
 constexpr int max_terrains = 254;
+// Tile numbers a terrain file may name: below the most tiles a sheet the
+// editor reads can hold (64 M pixels in tiles of 8 x 8).
+constexpr std::int32_t max_terrain_tiles = 1 << 20;
 
 // Corner sets match tiles by their corners, edge sets by their edges, mixed sets by both.
 enum class TerrainKind { corner, edge, mixed };

@@ -5,6 +5,7 @@
 // in another order; and the refusals.
 #include "cli_support.h"
 
+#include "cli/tiled_terrain.h"
 #include "model/terrain_set.h"
 
 #include <gtest/gtest.h>
@@ -405,6 +406,38 @@ TEST(CliTerrain, InitGitMarksTerrainFilesAsText) {
     TempDir dir;
     ASSERT_EQ(run_tarvilo(dir.path(), "init --git .").status, 0);
     EXPECT_NE(file_text(dir / ".gitattributes").find("*.terrain text diff merge\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Wang sets from a hostile file: numbers out of every range are dropped or
+// made safe, and what comes through writes a terrain file that reads back.
+TEST(CliTerrain, WangSetsOutOfRangeComeInSafely) {
+    const nlohmann::json tileset = nlohmann::json::parse(R"({
+        "tiles": [{"id": 1, "probability": -5}, {"id": 2, "probability": 1e300}],
+        "wangsets": [{"name": "odd\nname", "type": "mixed", "tile": 1e300,
+                      "colors": [{"name": "", "color": "#ff112233", "probability": -1, "tile": -7}],
+                      "wangtiles": [{"tileid": 1, "wangid": [1, 1, 1, 1, 1, 1, 1, 1]},
+                                    {"tileid": 2, "wangid": [1, 1, 1, 1, 1, 1, 1, 1]},
+                                    {"tileid": 3, "wangid": [1, 1, 1, 1, 1, 1, 1, 1, 1]},
+                                    {"tileid": 4, "wangid": [1, 1, 1, 1, 1, 1, 1, 2]},
+                                    {"tileid": 5e9, "wangid": [1, 1, 1, 1, 1, 1, 1, 1]}]},
+                     {"name": "no colours", "type": "corner", "colors": [], "wangtiles": []}]})");
+    TerrainSets sets;
+    sets.sets = read_json_terrain_sets(tileset);
+    ASSERT_EQ(sets.sets.size(), 1u);
+    const TerrainSet& set = sets.sets[0];
+    EXPECT_EQ(set.tile, -1);
+    EXPECT_EQ(set.terrains[0].colour, "#112233");
+    EXPECT_EQ(set.terrains[0].probability, 1.0);
+    ASSERT_EQ(set.tiles.size(), 2u) << "tiles 1 and 2; nine places, terrain 2 of one colour and id 5e9 are dropped";
+    EXPECT_EQ(set.tiles[0].probability, 1.0);
+    EXPECT_EQ(set.tiles[1].probability, 1.0);
+    TerrainSets back;
+    TerrainFileError error;
+    EXPECT_TRUE(parse_terrain_sets(terrain_sets_text(sets), back, error)) << error.line << ": " << error.what;
 }
 
 }  // namespace
