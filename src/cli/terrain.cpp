@@ -25,7 +25,7 @@ constexpr int listed_cells = 10;
 
 std::string places_text(const TerrainId& t) {
     std::string out;
-    for (int p = 0; p < 8; ++p) out += (p ? "," : "") + std::to_string(t[static_cast<std::size_t>(p)]);
+    for (int p = 0; p < 8; ++p) out.append(p ? "," : "").append(std::to_string(t[static_cast<std::size_t>(p)]));
     return out;
 }
 

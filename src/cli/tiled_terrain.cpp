@@ -188,7 +188,7 @@ std::string xml_terrain_sets(const std::vector<TerrainSet>& sets, int tile_count
             if (tile.tile >= tile_count) continue;
             out += "    <wangtile tileid=\"" + std::to_string(tile.tile) + "\" wangid=\"";
             for (int p = 0; p < 8; ++p)
-                out += (p ? "," : "") + std::to_string(tile.terrains[static_cast<std::size_t>(p)]);
+                out.append(p ? "," : "").append(std::to_string(tile.terrains[static_cast<std::size_t>(p)]));
             out += "\"/>\n";
         }
         out += "   </wangset>\n";

@@ -154,7 +154,7 @@ std::string terrain_sets_text(const TerrainSets& sets) {
         }
         for (const TerrainTile& tile : set->tiles) {
             out += head + "tile " + std::to_string(tile.tile) + " terrains ";
-            for (int p = 0; p < 8; ++p) out += (p ? "," : "") + std::to_string(tile.terrains[p]);
+            for (int p = 0; p < 8; ++p) out.append(p ? "," : "").append(std::to_string(tile.terrains[p]));
             if (tile.probability != 1.0) out += " probability " + number_text(tile.probability);
             out += "\n";
         }

@@ -54,7 +54,7 @@ TerrainSets terrain_file(const fs::path& file) {
 
 std::string places(const TerrainId& t) {
     std::string out;
-    for (int p = 0; p < 8; ++p) out += (p ? "," : "") + std::to_string(t[static_cast<std::size_t>(p)]);
+    for (int p = 0; p < 8; ++p) out.append(p ? "," : "").append(std::to_string(t[static_cast<std::size_t>(p)]));
     return out;
 }
 
