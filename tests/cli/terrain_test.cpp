@@ -117,6 +117,42 @@ TEST(CliTerrain, DesertKeepsItsFourTerrainsThroughImportExportAndThePeer) {
     }
 }
 
+// The same Wang set from every form the peer writes: the map as TMX or TMJ,
+// its tile-set as TSX or TSJ (both made by the peer's own converter).
+TEST(CliTerrain, EveryMapAndTileSetFormatBringsTheWangSet) {
+    ASSERT_TRUE(have_program("tiled")) << "the peer editor (Debian package tiled) is not installed";
+    TempDir dir;
+    for (const char* file : {"desert.tmx", "desert.tsx", "tmw_desert_spacing.png"})
+        fs::copy_file(examples / file, dir / file);
+    ASSERT_EQ(run_shell(dir.path(), "tiled --export-tileset json desert.tsx desert.tsj").status, 0);
+    ASSERT_EQ(run_shell(dir.path(), "tiled --export-map json desert.tmx desert.tmj").status, 0);
+    auto with_tsj = [&](const std::string& from, const std::string& to, const std::string& source) {
+        std::string text = file_text(dir / from);
+        const std::size_t at = text.find(source);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, source.size(), "desert.tsj");
+        std::ofstream(dir / to) << text;
+    };
+    with_tsj("desert.tmx", "tsj.tmx", "desert.tsx");
+    with_tsj("desert.tmj", "tsj.tmj", "desert.tsx");
+    std::string first;
+    for (const char* map : {"desert.tmx", "desert.tmj", "tsj.tmx", "tsj.tmj"}) {
+        const fs::path set = dir / (std::string("set-") + map);
+        fs::create_directories(set);
+        Result r = run_tarvilo(set, std::string("import ../") + map);
+        ASSERT_EQ(r.status, 0) << map << ": " << r.err;
+        const std::string stem = fs::path(map).stem().string();
+        const std::string terrain = file_text(set / (stem + "-tiles.png.terrain"));
+        EXPECT_NE(terrain.find("set \"Desert\" terrain 4 name \"Dirt\" colour #ff7700 tile 14\n"), std::string::npos)
+            << map << ":\n"
+            << terrain;
+        EXPECT_NE(terrain.find("set \"Desert\" tile 45 terrains 0,1,0,1,0,1,0,1 probability 0\n"), std::string::npos)
+            << map;
+        if (first.empty()) first = terrain;
+        EXPECT_EQ(terrain, first) << map;
+    }
+}
+
 // Two tile-sets compose one sheet; the first carries a corner set of three
 // terrains, and the map draws its tile 1 plain and flipped three ways.
 TEST(CliTerrain, ComposedAndFlippedTilesCarryTheirTerrains) {
