@@ -644,6 +644,11 @@ void Importer::print_notes() const {
             if (!set.ts.transparent.empty() && set.ts.transparent != "ff00ff")
                 lost.push_back("the transparent colour #" + set.ts.transparent + " of tileset " +
                                in_quotes(set.ts.name) + " (the editor makes magenta, #ff00ff, transparent)");
+            if (set.ts.terrain_sets_skipped)
+                lost.push_back(counted(set.ts.terrain_sets_skipped, "Wang set", "Wang sets") + " of tileset " +
+                               in_quotes(set.ts.name) +
+                               " in a form the editor does not read (corner and edge colours of the peer's versions "
+                               "before 1.5, no colours, or more than 254)");
             if (set.magenta_pixels)
                 lost.push_back(counted(set.magenta_pixels, "magenta pixel", "magenta pixels") + " of tileset " +
                                in_quotes(set.ts.name) +

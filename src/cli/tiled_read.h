@@ -51,6 +51,7 @@ struct TiledTileset {
     std::vector<TiledImage> images;                 // a collection's images, by id
     std::vector<std::pair<int, int>> first_frames;  // animated tile id -> the tile id of its first frame
     std::vector<TerrainSet> terrain_sets;           // its Wang sets, by the set's own tile ids
+    int terrain_sets_skipped = 0;                   // Wang sets it has that cannot be read
 };
 
 struct TiledMap {

@@ -56,8 +56,9 @@ std::string number_text(double v) {
 
 }  // namespace
 
-std::vector<TerrainSet> read_xml_terrain_sets(pugi::xml_node tileset) {
+std::vector<TerrainSet> read_xml_terrain_sets(pugi::xml_node tileset, int& skipped) {
     std::vector<TerrainSet> sets;
+    skipped = 0;
     for (pugi::xml_node w : tileset.child("wangsets").children("wangset")) {
         TerrainSet set;
         set.name = w.attribute("name").as_string();
@@ -67,7 +68,10 @@ std::vector<TerrainSet> read_xml_terrain_sets(pugi::xml_node tileset) {
             set.terrains.push_back({c.attribute("name").as_string(), colour_of(c.attribute("color").as_string()),
                                     c.attribute("tile").as_int(-1),
                                     sane_probability(c.attribute("probability").as_double(1.0))});
-        if (set.terrains.empty() || set.terrains.size() > max_terrains) continue;
+        if (set.terrains.empty() || set.terrains.size() > max_terrains) {
+            ++skipped;
+            continue;
+        }
         for (Terrain& t : set.terrains)
             if (t.name.empty()) t.name = "terrain";
         for (pugi::xml_node t : w.children("wangtile")) {
@@ -89,8 +93,9 @@ std::vector<TerrainSet> read_xml_terrain_sets(pugi::xml_node tileset) {
     return sets;
 }
 
-std::vector<TerrainSet> read_json_terrain_sets(const nlohmann::json& tileset) {
+std::vector<TerrainSet> read_json_terrain_sets(const nlohmann::json& tileset, int& skipped) {
     std::vector<TerrainSet> sets;
+    skipped = 0;
     auto number = [](const nlohmann::json& j, const char* key, double otherwise) {
         auto it = j.find(key);
         return it != j.end() && it->is_number() ? it->get<double>() : otherwise;
@@ -107,7 +112,10 @@ std::vector<TerrainSet> read_json_terrain_sets(const nlohmann::json& tileset) {
     auto wangsets = tileset.find("wangsets");
     if (wangsets != tileset.end() && wangsets->is_array())
         for (const nlohmann::json& w : *wangsets) {
-            if (!w.is_object()) continue;
+            if (!w.is_object()) {
+                ++skipped;
+                continue;
+            }
             TerrainSet set;
             set.name = text(w, "name");
             set.kind = kind_of(text(w, "type"));
@@ -118,7 +126,10 @@ std::vector<TerrainSet> read_json_terrain_sets(const nlohmann::json& tileset) {
                         set.terrains.push_back({text(c, "name").empty() ? "terrain" : text(c, "name"),
                                                 colour_of(text(c, "color")), tile_id(c, "tile"),
                                                 sane_probability(number(c, "probability", 1.0))});
-            if (set.terrains.empty() || set.terrains.size() > max_terrains) continue;
+            if (set.terrains.empty() || set.terrains.size() > max_terrains) {
+                ++skipped;
+                continue;
+            }
             if (auto tiles = w.find("wangtiles"); tiles != w.end() && tiles->is_array())
                 for (const nlohmann::json& t : *tiles) {
                     if (!t.is_object()) continue;

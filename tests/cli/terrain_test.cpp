@@ -250,6 +250,30 @@ TEST(CliTerrain, ComposedAndFlippedTilesCarryTheirTerrains) {
     EXPECT_TRUE(terrain_file(dir / "in-tiles.png.terrain").sets.empty());
 }
 
+// A Wang set of the older form (corner and edge colours) is named in the map's note, and no terrain file is written.
+TEST(CliTerrain, AnOlderWangSetIsNamedInTheNote) {
+    TempDir dir;
+    copy_sample("tiles32.bmp", dir.path());
+    std::ofstream(dir / "old.tmx")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<map version=\"1.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"2\" height=\"1\" "
+           "tilewidth=\"32\" tileheight=\"32\" infinite=\"0\">\n"
+           " <tileset firstgid=\"1\" name=\"old\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"32\" columns=\"8\">\n"
+           "  <image source=\"tiles32.bmp\" width=\"256\" height=\"128\"/>\n"
+           "  <wangsets><wangset name=\"walls\" tile=\"-1\">\n"
+           "   <wangcornercolor name=\"\" color=\"#ff0000\" tile=\"-1\" probability=\"1\"/>\n"
+           "   <wangtile tileid=\"0\" wangid=\"0x10101010\"/>\n"
+           "  </wangset></wangsets>\n"
+           " </tileset>\n"
+           " <layer id=\"1\" name=\"a\" width=\"2\" height=\"1\"><data encoding=\"csv\">1,2</data></layer>\n</map>\n";
+    Result r = run_tarvilo(dir.path(), "import old.tmx");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("not kept: 1 Wang set of tileset \"old\" in a form the editor does not read"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / "tiles32.bmp.terrain"));
+}
+
 // A map set on the desert sheet, every cell full desert (tile 29) but those `paint` gives.
 void desert_map(const fs::path& dir, const std::map<std::pair<int, int>, int>& paint) {
     write_map_set(dir, "desert-tiles.png", {32, 32, 20, 15, 1}, [&](int layer, int, int row, int col) {
@@ -462,7 +486,9 @@ TEST(CliTerrain, WangSetsOutOfRangeComeInSafely) {
                                     {"tileid": 5e9, "wangid": [1, 1, 1, 1, 1, 1, 1, 1]}]},
                      {"name": "no colours", "type": "corner", "colors": [], "wangtiles": []}]})");
     TerrainSets sets;
-    sets.sets = read_json_terrain_sets(tileset);
+    int skipped = 0;
+    sets.sets = read_json_terrain_sets(tileset, skipped);
+    EXPECT_EQ(skipped, 1) << "the set without colours";
     ASSERT_EQ(sets.sets.size(), 1u);
     const TerrainSet& set = sets.sets[0];
     EXPECT_EQ(set.tile, -1);
