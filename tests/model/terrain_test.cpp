@@ -188,6 +188,29 @@ TEST(TerrainRule, PaintingOrderAndRegionDoNotChangeTheResult) {
         for (int c = c0; c < cols; ++c) ASSERT_EQ(part[r * cols + c], once[r * cols + c]) << r << "," << c;
 }
 
+// blob47 from one terrain per cell: a 3 x 3 wall in a floor takes the blob's
+// tiles, the floor winning where the two meet.
+TEST(TerrainRule, ABlobOfWallFromCellTerrains) {
+    const TerrainRule rule(layout_set("blob47"));
+    const int rows = 5, cols = 5;
+    std::vector<std::uint8_t> terrains(rows * cols, 2), all(rows * cols, 1);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) terrains[r * cols + c] = 1;
+    std::vector<std::int32_t> cells(rows * cols, -1);
+    const CellBlock block{cells.data(), rows, cols, cols, 1, 0, 0};
+    const Resolved resolved = resolve_cells(rule, field_from_cell_terrains(terrains, rows, cols), block, &all);
+    EXPECT_TRUE(resolved.inexact.empty());
+    auto tile_of = [](const char* places) {
+        for (const LayoutTile& t : terrain_layout("blob47")->tiles)
+            if (std::string(places) == t.places) return t.row * 8 + t.col;
+        return -1;
+    };
+    EXPECT_EQ(block.at(2, 2), tile_of("aaaaaaaa")) << "the middle: wall all round";
+    EXPECT_EQ(block.at(1, 1), tile_of("bbaaabbb")) << "top-left: wall to the right, below and between";
+    EXPECT_EQ(block.at(1, 2), tile_of("bbaaaaab")) << "top: wall on three sides and both lower corners";
+    EXPECT_EQ(block.at(0, 0), tile_of("bbbbbbbb")) << "floor: the layout's first tile";
+}
+
 // Each flip moves the places as the tile's picture moves.
 TEST(TerrainFlip, PlacesMoveWithThePicture) {
     const TerrainId t{1, 2, 3, 4, 5, 6, 7, 8};  // top 1, top-right 2, ... top-left 8
