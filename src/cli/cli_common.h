@@ -23,10 +23,11 @@ struct CommandError : std::runtime_error {
 [[noreturn]] void fail(const std::string& message, int status = 1);
 
 // A save of the working directory's map set cut short while renaming is
-// completed (or what it left removed) and said on stderr; one whose journal
-// cannot be completed ends the command with "an interrupted save left its
-// journal ..., which " + `refusal`.
+// completed (or what it left removed) and said on stderr; a journal that is
+// refused or cannot be completed ends the command with its reason, then "; " + `refusal`.
 void complete_interrupted_save(const std::string& refusal);
+// The same, then map1.txt opened in `reader` (open_map_set_safely): false when it is missing.
+bool open_map_set_safely_here(MapSetReader& reader, const std::string& refusal);
 
 // A file written through a temporary in the same directory and renamed over
 // `path` by commit(); dropped without commit, the temporary is removed, so no

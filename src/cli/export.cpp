@@ -318,6 +318,8 @@ int run_export(const ExportOptions& options) {
     if (!out_dir.empty() && !fs::is_directory(out_dir))
         fail("the directory " + in_quotes(out_dir.string()) + " does not exist");
 
+    // What a killed export left where this one writes goes first.
+    remove_dead_temporaries(out_dir.string(), partial_tag);
     Exporter exporter{map, prepare_tileset(map, out_dir.string(), !csv)};
     int first = options.page.value_or(1), last = options.page.value_or(s.pages);
     open_layer_files(reader);

@@ -529,7 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::ofstream(d / "notes.txt") << "keep me";
                     write_journal(d, {{'D', "notes.txt"}});
                 },
-                "import in.tmx --force", 1, "which cannot be completed; nothing was imported"},
+                "import in.tmx --force", 1, "which is not a file of the map set); nothing was changed"},
         Refusal{"edit_no_map_set", editor_files, "edit", 1, "no map set here: map1.txt is missing"},
         Refusal{"edit_image_missing", [](const fs::path& d) {
                     small_set(d);
@@ -541,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(
                     editor_files(d);
                     std::ofstream(d / "notes.txt") << "keep me";
                     write_journal(d, {{'D', "notes.txt"}});
-                }, "edit", 1, "which cannot be finished"},
+                }, "edit", 1, "which is not a file of the map set); nothing was changed"},
         Refusal{"edit_no_display", [](const fs::path& d) {
                     small_set(d);
                     editor_files(d);
