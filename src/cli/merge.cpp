@@ -63,7 +63,9 @@ void update_conflict_list(const fs::path& dir, const std::string& file, const st
     if (!read_whole_file(list, text)) text.clear();
     const std::string updated = replace_file_conflicts(text, file, entries);
     if (updated == text && (file_exists(list) || updated.empty())) return;
-    if (!write_conflict_list(list, updated)) std::fprintf(stderr, "tarvilo: cannot write %s\n", list.c_str());
+    begin_file_operation();
+    if (!write_conflict_list(list, updated))
+        std::fprintf(stderr, "tarvilo: cannot write %s%s\n", list.c_str(), file_failure_suffix().c_str());
 }
 
 }  // namespace
