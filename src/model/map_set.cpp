@@ -42,9 +42,24 @@ static bool save_set_files(const std::string& tileset_name, const MapSize& size,
     // cannot be finished stops every save until it is looked at.
     if (recover_set_replace(dir, map_set_names()) == SaveRecovery::failed) return false;
     std::vector<std::string> names = map_set_names();
-    for (const SetExtraFile& extra : extras) names.push_back(extra.name);
+    for (const SetExtraFile& extra : extras) {
+        // Only what a journal may name, so that recovery can finish it.
+        if (!extra_file_name(extra.name)) {
+            note_file_problem(extra.name + " cannot be written with the map set");
+            return false;
+        }
+        names.push_back(extra.name);
+    }
     SetReplace set;
     if (!prepare_set_replace(set, dir, names, sync)) return false;
+    // An extra file is replaced as a plain file of the directory, never through a link.
+    for (const SetExtraFile& extra : extras) {
+        struct stat status;
+        if (::lstat((dir + "/" + extra.name).c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+            note_file_problem(extra.name + " is a symbolic link");
+            return false;
+        }
+    }
     // The buffer stays for later saves: a fresh one would cost a page fault
     // for every 4 kB of it on each save.
     static OutFile out;

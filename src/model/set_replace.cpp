@@ -238,8 +238,8 @@ JournalState read_journal_text(const std::string& path, std::string& text, std::
     return JournalState::pending;
 }
 
-// Whether `name` may be an extra file of a set: a plain name in the set's
-// directory, not hidden, with one of extra_file_suffixes.
+}  // namespace
+
 bool extra_file_name(const std::string& name) {
     if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos) return false;
     std::string lower = name;
@@ -250,6 +250,8 @@ bool extra_file_name(const std::string& name) {
     }
     return false;
 }
+
+namespace {
 
 // Removes the temporaries and backups beside extra files of a set in `dir`
 // (regular files only); true when there were any.

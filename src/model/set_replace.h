@@ -103,3 +103,6 @@ JournalVerdict judge_save_journal(const std::string& dir, const std::vector<std:
 // with the map files in one replacement (the tile-set image an import makes,
 // say), named as a plain, not hidden file of the set's directory.
 extern const char* const extra_file_suffixes[5];
+// Whether `name` may be an extra file of a set: a plain name in the set's
+// directory, not hidden, with one of extra_file_suffixes (in any case).
+bool extra_file_name(const std::string& name);

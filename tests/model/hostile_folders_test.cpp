@@ -258,3 +258,51 @@ TEST_F(Hostile, TemporariesOfEndedProcessesAreRemovedAndNoOthers) {
     EXPECT_TRUE(fs::exists(dir_ / "notes.merging-1x.saving"));
     EXPECT_EQ(outside_.read("keep.txt"), "outside");
 }
+
+// The same save killed at every file call: after the recovery of the next
+// start, the map files and the sheet are all old or all new, nothing left over.
+TEST_F(Hostile, ASheetSavedWithTheSetIsOldOrNewWithItAtEveryKill) {
+    auto doc = std::make_unique<MapDocument>();
+    doc->tileset_name = "m-tiles.png";
+    doc->size = MapSize{20, 20, 2, 1, 1};
+    set_cell(doc->layers[0], cell_index(1, 0, 0), 3);
+    const std::vector<SetExtraFile> sheet = {{"m-tiles.png", "new sheet"}};
+    ASSERT_TRUE(save_map_set(*doc, false, sheet, "."));
+    const Tree new_tree = snapshot(dir_.path());
+    int killed = 0, k = 1;
+    for (; k < 200; ++k) {
+        dir_.clear();
+        dir_.write("map1.txt", "old 1");
+        dir_.write("map2.txt", "old 2");
+        dir_.write("m-tiles.png", "old sheet");
+        const Tree old_tree = snapshot(dir_.path());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            install_calls(k, true);
+            ::_exit(save_map_set(*doc, true, sheet, ".") ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFSIGNALED(status)) break;
+        ++killed;
+        ASSERT_NE(recover_interrupted_save("."), SaveRecovery::failed) << "call " << k;
+        const Tree now = snapshot(dir_.path());
+        const bool is_old = tree_difference(now, old_tree).empty(), is_new = tree_difference(now, new_tree).empty();
+        EXPECT_TRUE(is_old || is_new) << "call " << k << ":\n" << tree_difference(now, old_tree);
+    }
+    EXPECT_GT(killed, 10);
+}
+
+// An extra file that is a link is refused before anything is written.
+TEST_F(Hostile, AnExtraFileThatIsALinkIsRefused) {
+    auto doc = std::make_unique<MapDocument>();
+    doc->size = MapSize{20, 20, 2, 1, 1};
+    dir_.write("map1.txt", "old 1");
+    fs::create_symlink(outside_ / "keep.txt", dir_ / "m-tiles.png");
+    const Tree before = snapshot(dir_.path());
+    begin_file_operation();
+    EXPECT_FALSE(save_map_set(*doc, false, {{"m-tiles.png", "new sheet"}}, "."));
+    EXPECT_EQ(file_failure_cause(), "m-tiles.png is a symbolic link");
+    EXPECT_EQ(tree_difference(snapshot(dir_.path()), before), "");
+    EXPECT_EQ(outside_.read("keep.txt"), "outside");
+}
