@@ -31,21 +31,31 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
 
 AtomicFile::~AtomicFile() {
     if (!open_) return;
-    abandon_out_file(out_);
+    if (!finished_) abandon_out_file(out_);
     file_calls.unlink(temporary_.c_str());
 }
 
 void AtomicFile::write(const char* bytes, std::size_t count) { put_bytes(out_, bytes, count); }
 
+void AtomicFile::finish() {
+    if (finished_) return;
+    finished_ = true;
+    begin_file_operation();
+    const bool written = finish_out_file(out_, false);
+    out_.buffer.reset();
+    if (!written) {
+        open_ = false;
+        file_calls.unlink(temporary_.c_str());
+        fail("cannot write " + in_quotes(path_) + file_failure_suffix());
+    }
+}
+
 void AtomicFile::commit() {
+    finish();
     open_ = false;
     begin_file_operation();
-    bool written = finish_out_file(out_, false);
-    if (written && file_calls.rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (file_calls.rename(temporary_.c_str(), path_.c_str()) != 0) {
         note_file_error(errno);
-        written = false;
-    }
-    if (!written) {
         file_calls.unlink(temporary_.c_str());
         fail("cannot write " + in_quotes(path_) + file_failure_suffix());
     }
@@ -80,16 +90,13 @@ static void tell_safe_open(const SafeOpen& open, const std::string& after_refusa
     if (!open.refusal.empty()) fail(open.refusal + after_refusal);
 }
 
-void refuse_interrupted_save() {
-    MapSetReader reader;
-    const SafeOpen open = open_map_set_safely(reader, MapSize{}, ".", false);
-    if (open.opened) close_map_set(reader);
-    tell_safe_open(open, "; nothing was written");
+bool open_map_set_read_only(MapSetReader& reader) {
+    tell_safe_open(open_map_set_safely(reader, MapSize{}, ".", false), "; nothing was written");
+    return reader.open[0];
 }
 
 std::unique_ptr<MapDocument> open_map_set_here(MapSetReader& reader) {
-    tell_safe_open(open_map_set_safely(reader, MapSize{}, ".", false), "; nothing was written");
-    if (!reader.open[0]) fail("no map set here: map1.txt is missing");
+    if (!open_map_set_read_only(reader)) fail("no map set here: map1.txt is missing");
     if (!map_size_holdable(reader.size)) {
         close_map_set(reader);
         fail("map1.txt: the size line " + size_line(reader.size).substr(0, size_line(reader.size).size() - 2) +
