@@ -36,6 +36,7 @@ bool may_end_with_unsaved_work(int& status) {
     // A new press of ESC is needed to leave without the work: the one that asked is let go first.
     cancel_end_request();
     require_new_escape_press();
+    wait_for_release();  // and Quit needs a new click
     return false;
 }
 

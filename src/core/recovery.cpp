@@ -91,12 +91,17 @@ static bool write_run_set(bool sync) {
     return hold_run_set() && save_recovery_set(run_set, map_document, sync);
 }
 
-// The room a set of the map takes on disk, about: three layer files of four
-// bytes a cell and a line end a row.
+// The room a set of the map takes on disk, about: four bytes a cell and a
+// line end a row in each layer file, layers 2 and 3 counted only where cells
+// of their pages in use were ever written.
 static double set_bytes_estimate() {
     const MapSize& size = map_document.size;
     const double rows = static_cast<double>(size.pages) * (size.map_rows + 1);
-    return 3.0 * (rows * 2 + static_cast<double>(size.pages) * size.map_rows * size.map_cols * 4) + 64;
+    const double file = rows * 2 + static_cast<double>(size.pages) * size.map_rows * size.map_cols * 4 + 64;
+    int files = 1;
+    for (int layer = 2; layer <= 3; ++layer)
+        if (size.pages > 0 && cells_written(map_document.layer(layer), page_cells, size.pages * page_cells)) ++files;
+    return files * file;
 }
 
 // Whether the disk has room for a set of the map beside the room a Save needs.

@@ -62,9 +62,16 @@ bool held_by_an_editor(int set_fd) {
     return held;
 }
 
-// Every set directory, newest first, with whether it holds a map1.txt.
-std::vector<std::pair<std::string, bool>> set_directories() {
-    std::vector<std::pair<std::string, bool>> sets;
+// A set directory: whether it holds a map1.txt, and whether a running editor holds it.
+struct SetDirectory {
+    std::string name;
+    bool complete = false;
+    bool held = false;
+};
+
+// Every set directory, newest first.
+std::vector<SetDirectory> set_directories() {
+    std::vector<SetDirectory> sets;
     const int root_fd = open_root();
     if (root_fd < 0) return sets;
     const int listing = ::dup(root_fd);
@@ -73,22 +80,23 @@ std::vector<std::pair<std::string, bool>> set_directories() {
     while (dir) {
         const dirent* entry = ::readdir(dir);
         if (!entry) break;
-        const std::string name = entry->d_name;
-        if (name == "." || name == ".." || !is_real_directory(root_fd, name.c_str())) continue;
+        SetDirectory set;
+        set.name = entry->d_name;
+        if (set.name == "." || set.name == ".." || !is_real_directory(root_fd, set.name.c_str())) continue;
         // A set whose save was cut short after its journal was written is
         // complete too: reading it finishes the save.
-        const std::string path = recovery_set_dir(name);
-        const int set_fd = open_set(root_fd, name);
-        bool complete = false;
+        const std::string path = recovery_set_dir(set.name);
+        const int set_fd = open_set(root_fd, set.name);
         if (set_fd >= 0) {
-            complete = is_regular(set_fd, map_file_names[0]) || interrupted_save_pending(path.c_str());
+            set.complete = is_regular(set_fd, map_file_names[0]) || interrupted_save_pending(path.c_str());
+            set.held = held_by_an_editor(set_fd);
             ::close(set_fd);
         }
-        sets.emplace_back(name, complete);
+        sets.push_back(set);
     }
     if (dir) ::closedir(dir);
     ::close(root_fd);
-    std::sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(sets.begin(), sets.end(), [](const SetDirectory& a, const SetDirectory& b) { return a.name > b.name; });
     return sets;
 }
 
@@ -138,8 +146,8 @@ std::string recovery_root_problem() {
 
 std::vector<std::string> list_recovery_sets() {
     std::vector<std::string> names;
-    for (const auto& [name, complete] : set_directories())
-        if (complete) names.push_back(name);
+    for (const SetDirectory& set : set_directories())
+        if (set.complete && !set.held) names.push_back(set.name);
     return names;
 }
 
@@ -189,12 +197,13 @@ bool remove_recovery_set(const std::string& name, bool ours) {
 
 void keep_newest_recovery_sets(std::size_t count) {
     std::size_t kept = 0;
-    for (const auto& [name, complete] : set_directories()) {
-        if (complete && kept < count) {
+    for (const SetDirectory& set : set_directories()) {
+        if (set.held) continue;  // a running editor's: neither counted nor removed
+        if (set.complete && kept < count) {
             ++kept;
             continue;
         }
-        if (kept >= count) remove_recovery_set(name);
+        if (kept >= count) remove_recovery_set(set.name);
     }
 }
 

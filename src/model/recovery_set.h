@@ -29,7 +29,8 @@ std::string recovery_set_time_text(const std::string& name);
 // when it can or is not there yet.
 std::string recovery_root_problem();
 
-// The sets holding a map1.txt or the journal of a save that will make one, newest first.
+// The sets holding a map1.txt or the journal of a save that will make one,
+// newest first; a set a running editor holds is not among them (it is not kept work yet).
 std::vector<std::string> list_recovery_sets();
 // Whether the set still holds its map (map1.txt, or a journal that makes one).
 bool recovery_set_present(const std::string& name);
@@ -38,7 +39,7 @@ bool recovery_set_present(const std::string& name);
 // says the caller holds it. False when the set (or part of it) stays.
 bool remove_recovery_set(const std::string& name, bool ours = false);
 // Removes all but the newest `count` sets, and any set directory without a map1.txt
-// that is older than them; a set held by a running editor is never removed.
+// that is older than them; a set held by a running editor is neither counted nor removed.
 void keep_newest_recovery_sets(std::size_t count);
 
 // Makes the folder of the set `name` when missing, with its marker, and locks

@@ -125,6 +125,7 @@ TEST_F(Hostile, ASetHeldByARunningEditorIsNeverPruned) {
     for (int i = 2; i <= 7; ++i) make_set("2026010" + std::to_string(i) + "-000000-1");
     keep_newest_recovery_sets(5);
     EXPECT_EQ(read_file(dir_ / recovery_set_dir("20250101-000000-1") / "map1.txt"), "editor A's work");
+    EXPECT_EQ(list_recovery_sets().size(), 5u) << "a running editor's set is offered as kept work, or too few are kept";
     EXPECT_FALSE(remove_recovery_set("20250101-000000-1")) << "discarding another editor's set";
     EXPECT_TRUE(fs::exists(dir_ / recovery_set_dir("20250101-000000-1")));
     // A second editor cannot take it either.
