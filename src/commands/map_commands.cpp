@@ -20,6 +20,8 @@
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
 
+#include <algorithm>
+
 const char* const save_failed_fallback = "Save failed: old map kept";
 const char* const bad_sizes_fallback = "Map file has bad sizes";
 const char* const image_unreadable_fallback = "Tile-set cannot be read";
@@ -87,7 +89,22 @@ void recover_map_set() {
     remember_map_files();
 }
 
-static void draw_image_box(const char* text, const std::string& name);
+// The red box of a failed save with its cause in yellow under the text; as
+// wide as the cause needs, and at least as the box of a missing image.
+static void draw_save_failed_box(const char* text, const std::string& cause) {
+    const float half = std::max(150.0f, al_get_text_width(font_20, cause.c_str()) / 2.0f + 12);
+    draw_box({400 - half, 230, 400 + half, 290, al_map_rgb(150, 20, 20), box_grey(), false},
+             {{400, 236, box_grey(), text}, {400, 260, al_map_rgb(220, 220, 20), cause.c_str()}});
+}
+
+// A set that is not read because of its journal: why, in two lines (stderr has the whole of it).
+static void draw_journal_box(const SafeOpen& open) {
+    const bool refused = open.refusal.find("is no save's") != std::string::npos;
+    draw_box({200, 220, 600, 280, al_map_rgb(150, 20, 20), box_grey(), false},
+             {{400, 226, box_grey(), refused ? "The journal .tarvilo-save is no save's:" : "An interrupted save"},
+              {400, 250, al_map_rgb(220, 220, 20),
+               refused ? "move it away to load the map" : "cannot be finished: the map is not loaded"}});
+}
 
 // The map files as this run last loaded, saved or found them, to tell whether
 // another program (a second editor, an import) replaced them since.
@@ -142,7 +159,7 @@ void save_map() {
         if (outlined) render_map_view();  // without their outlines
         draw_save_confirmation();
     } else if (!file_failure_cause().empty()) {
-        draw_image_box(box_text(text_save_failed, save_failed_fallback), file_failure_cause());
+        draw_save_failed_box(box_text(text_save_failed, save_failed_fallback), file_failure_cause());
     } else {
         draw_red_box(box_text(text_save_failed, save_failed_fallback));
     }
@@ -246,6 +263,10 @@ void load_map() {
     MapSetReader reader;
     const SafeOpen open = open_map_set_safely(reader, map_document.size, ".", true);
     tell_safe_open(open);
+    if (!open.refusal.empty()) {
+        draw_journal_box(open);
+        return;
+    }
     if (!open.opened) {
         draw_red_box(ui_text[text_map1_missing].c_str());
         return;

@@ -155,11 +155,10 @@ bool write_recovery_if_unsaved() {
     if (!map_unsaved()) return true;
     if (autosaved == map_mark() && recovery_set_present(run_set)) return true;
     if (!recovery_set_present(run_set)) let_go_of_run_set();  // its folder may be gone with its lock
-    bool written = write_run_set(true);
+    const bool written = write_run_set(true);
     if (written) autosaved = map_mark();
-    const std::string cause = file_failure_cause();
+    if (!written) note_file_problem("it could not be written");  // when no cause was noted on the way
     keep_newest_recovery_sets(kept_sets);
-    if (!written && file_failure_cause().empty()) note_file_problem(cause.empty() ? "it could not be written" : cause);
     return written;
 }
 
@@ -170,8 +169,6 @@ void drop_recovery_set() {
     let_go_of_run_set();
     set_autosave_trouble("");
 }
-
-void note_work_saved() { set_autosave_trouble(""); }
 
 void run_autosave() {
     if (autosave_child >= 0) {

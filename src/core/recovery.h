@@ -21,10 +21,8 @@ std::vector<std::string> earlier_recovery_sets();
 // newest five sets. True when nothing needed writing or it was written; false
 // with the cause noted (model/file_failure.h).
 bool write_recovery_if_unsaved();
-// After a Save: this run's set is no longer needed.
+// After a Save: this run's set is no longer needed, and what autosave said is over.
 void drop_recovery_set();
-// After a Save: the work is in the user's files, whatever autosave said.
-void note_work_saved();
 // Why the last autosave failed or gave way (shown over the map view until an
 // autosave or a Save succeeds), or "" when it did not; and a number that
 // changes whenever that text does.

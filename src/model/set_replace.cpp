@@ -466,7 +466,7 @@ SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::
     const std::string journal = join(dir, save_journal_name);
     const JournalVerdict verdict = judge_save_journal(dir, names);
     if (verdict.state == JournalState::refused) {
-        note_file_problem("the journal " + journal + " is no save's: " + verdict.problem);
+        note_file_problem(std::string(save_journal_name) + " is no save's journal: move it away");
         return SaveRecovery::failed;
     }
 

@@ -145,3 +145,43 @@ TEST(SecondWriter, SaveOverFilesReplacedSinceShowsTheBoxThenReplacesThem) {
     EXPECT_NE(dir.read("map1.txt"), theirs) << "the second Save did not replace it";
     EXPECT_EQ(dir.read("map1.txt").substr(0, 5), "???\r\n");
 }
+
+// A journal whose entries would delete the three map files (no save writes
+// such a journal): the editor's start, Load and Save refuse it, say why, and
+// every map file stays as it was.
+TEST(HostileJournal, StartLoadAndSaveRefuseAJournalThatDeletesTheMapFiles) {
+    using namespace std::string_literals;
+    harness::WorkDir dir;
+    const std::string map1 = "???\r\n60 60 1 1 1\r\n1\r\n  0 \r\n", map2 = "1\r\n  1 \r\n", map3 = "1\r\n  2 \r\n";
+    dir.write("map1.txt", map1);
+    dir.write("map2.txt", map2);
+    dir.write("map3.txt", map3);
+    const std::string journal =
+        "tarvilo save journal 1\n"s + "D\0map1.txt\0\0D\0map2.txt\0\0D\0map3.txt\0\0"s + "end\n";
+    dir.write(save_journal_name, journal);
+    EditorScript editor;
+    editor.idle(400, 200, 2);
+    const int loaded = editor.click(load_x, load_y);
+    editor.raw(hold(load_x, load_y, 0, 2));
+    editor.resume_editor();
+    editor.idle(400, 200, 2);
+    editor.paint(90, 30);
+    editor.idle(400, 200, 2);
+    const int saved = editor.click(save_x, save_y);
+    editor.raw(hold(save_x, save_y, 0, 3));
+    editor.resume_editor();
+    editor.idle(400, 200, 2);
+    editor.install();
+    harness::keep_frames(400);
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(dir.read("map1.txt"), map1);
+    EXPECT_EQ(dir.read("map2.txt"), map2);
+    EXPECT_EQ(dir.read("map3.txt"), map3);
+    EXPECT_EQ(dir.read(save_journal_name), journal);
+    EXPECT_TRUE(harness::text_shown(harness::frame_of(loaded), 20, 400, 226, ALLEGRO_ALIGN_CENTRE,
+                                    "The journal .tarvilo-save is no save's:", harness::Rgb{180, 180, 180}));
+    const harness::Frame* box = harness::frame_after_poll(saved + 1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(harness::text_shown(*box, 20, 400, 260, ALLEGRO_ALIGN_CENTRE,
+                                    ".tarvilo-save is no save's journal: move it away", harness::Rgb{220, 220, 20}));
+}
