@@ -413,6 +413,9 @@ int run_program(ProgramStart start) {
             return 1;
         }
         menu_first = false;
+        // The map is seen whole: its highest layer with a tile on the first page
+        // is the active one, the layers under it drawn dimmed (Load keeps layer 1).
+        active_layer = highest_layer_with_tile(1);
     }
     for (;;) {
         if (end_requested()) break;
