@@ -336,6 +336,7 @@ static void run_editor_frame() {
         draw_brush_preview();
         draw_map_tool_overlay();
     }
+    show_palette_blink();
     update_tile_palette(&blink_counter, &blink_phase);
     update_control_panel();
     keep_page_count_in_step();

@@ -5,6 +5,8 @@
 #include "core/editor_state.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+
 bool skip_still_frames = true;
 bool last_frame_still = false;
 
@@ -13,6 +15,10 @@ static bool shown_known = false;  // shown_key describes the picture on screen
 static FrameKey shown_key;
 static FrameKey expected_later;
 static bool still = false;
+static struct {
+    bool pending = false;
+    int x = 0, y = 0, w = 0, h = 0;
+} part;
 
 FrameStart begin_frame(FrameKey key, bool may_be_still, FrameKey later) {
     still = may_be_still && shown_known && key == shown_key;
@@ -33,14 +39,29 @@ bool frame_stays_still(const FrameKey& later) {
 }
 
 void end_frame(const FrameStart& frame) {
-    last_frame_still = still;
+    last_frame_still = still && !part.pending;
     if (frame_drawn())
         show_frame();
+    else if (part.pending)
+        show_frame_region(part.x, part.y, part.w, part.h);
     else
         show_same_frame();
+    part.pending = false;
     still = false;
     shown_known = frame.picture_generation == generation;
     if (shown_known) shown_key = frame.key;
+}
+
+void note_changed_part(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    if (part.pending) {  // both parts: the rectangle around them
+        const int x2 = std::max(part.x + part.w, x + w), y2 = std::max(part.y + part.h, y + h);
+        x = std::min(part.x, x);
+        y = std::min(part.y, y);
+        w = x2 - x;
+        h = y2 - y;
+    }
+    part = {true, x, y, w, h};
 }
 
 void forget_shown_frame() {

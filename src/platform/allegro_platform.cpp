@@ -9,6 +9,8 @@
 #include "platform/directory.h"
 #include "platform/platform.h"
 
+#include <allegro5/allegro_opengl.h>
+
 static double pending_pause = 0;
 
 static void take_pending_pause() {
@@ -65,6 +67,26 @@ void show_frame() {
 
 // The picture on screen stays; its pauses go on adding up.
 void show_same_frame() {}
+
+// With GLX_MESA_copy_sub_buffer the part is copied to the screen and the rest
+// stays; without it Allegro would flip the whole back buffer, which holds only
+// what was drawn since the last flip.
+bool can_show_frame_region() {
+    static ALLEGRO_DISPLAY* asked = nullptr;
+    static bool can = false;
+    ALLEGRO_DISPLAY* shown = al_get_current_display();
+    if (shown != asked) {
+        asked = shown;
+        can = shown && (al_get_display_flags(shown) & ALLEGRO_OPENGL) &&
+              al_have_opengl_extension("GLX_MESA_copy_sub_buffer");
+    }
+    return can;
+}
+
+void show_frame_region(int x, int y, int w, int h) {
+    take_pending_pause();
+    al_update_display_region(x, y, w, h);
+}
 
 std::vector<std::string> list_working_directory() {
     take_pending_pause();

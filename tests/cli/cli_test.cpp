@@ -879,7 +879,8 @@ TEST(CliRender, ViewDimsAsTheEditorOpensTheMap) {
     struct Case {
         const char* what;
         const char* options;
-        int tile_layer, tile_page;  // the one cell holding a tile (1, beyond the placeholder): (0, 1) of this layer and page
+        int tile_layer,
+            tile_page;  // the one cell holding a tile (1, beyond the placeholder): (0, 1) of this layer and page
         int dims;
     };
     const Case cases[] = {
