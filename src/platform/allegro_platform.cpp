@@ -65,8 +65,15 @@ void show_frame() {
     al_flip_display();
 }
 
-// The picture on screen stays; its pauses go on adding up.
-void show_same_frame() {}
+// The picture on screen stays; its pauses go on adding up, to at least 4 ms
+// before the next read. A screen whose own frames pause 1 ms would otherwise
+// wake a thousand times a second to find nothing changed (some 2 % of a core);
+// a still frame's input is read at most 3 ms later than it would be, which no
+// one can tell, and every frame in which something changes keeps its own pauses.
+void show_same_frame() {
+    constexpr double still_frame_rest = 0.004;
+    if (pending_pause < still_frame_rest) pending_pause = still_frame_rest;
+}
 
 // With GLX_MESA_copy_sub_buffer the part is copied to the screen and the rest
 // stays; without it Allegro would flip the whole back buffer, which holds only

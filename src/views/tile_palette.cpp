@@ -203,7 +203,8 @@ void update_tile_palette(int* blink_counter, int* blink_phase) {
         drawn_look = look;
         ++palette_version;
     }
-    al_set_target_backbuffer(display);
+    // Setting a target binds a framebuffer even when it is the target already.
+    if (al_get_target_bitmap() != al_get_backbuffer(display)) al_set_target_backbuffer(display);
 }
 
 void show_palette_blink() {
