@@ -89,8 +89,11 @@ static ALLEGRO_BITMAP* create_bitmap_with_flags(int width, int height, int flags
     return bitmap;
 }
 
-// The words are written as they are: a lock converts the layout of a pixel, never its alpha.
-ALLEGRO_BITMAP* make_drawing_bitmap(int width, int height, const std::uint32_t* pixels) {
+// A bitmap of the current display holding `pixels` (width x height, ARGB_8888
+// words, row by row) as they are: a lock converts the layout of a pixel, never
+// its alpha. A memory bitmap when the display cannot hold one that size (a
+// sheet wider than its largest texture); null when neither can be made.
+static ALLEGRO_BITMAP* make_drawing_bitmap(int width, int height, const std::uint32_t* pixels) {
     ALLEGRO_BITMAP* bitmap =
         al_get_current_display() ? create_bitmap_with_flags(width, height, ALLEGRO_VIDEO_BITMAP) : nullptr;
     if (!bitmap) bitmap = create_bitmap_with_flags(width, height, ALLEGRO_MEMORY_BITMAP);

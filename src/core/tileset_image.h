@@ -5,7 +5,6 @@
 
 #include <allegro5/allegro.h>
 
-#include <cstdint>
 #include <string>
 
 enum class ImageLoad { loaded, missing, undecodable };
@@ -18,9 +17,3 @@ enum class ImageLoad { loaded, missing, undecodable };
 // way it is opened: its pixels are tileset_drawing_pixel of the image's own
 // (straight alpha premultiplied, the mask colour transparent), as `render` draws them.
 ALLEGRO_BITMAP* load_tileset_image(const std::string& name, ImageLoad* outcome = nullptr);
-
-// A bitmap of the current display holding `pixels` (width x height, ARGB_8888
-// words, row by row) as they are: what load_tileset_image makes of the image's
-// pixels. A memory bitmap when the display cannot hold one that size; null when
-// neither can be made.
-ALLEGRO_BITMAP* make_drawing_bitmap(int width, int height, const std::uint32_t* pixels);
