@@ -65,13 +65,15 @@ void show_frame() {
     al_flip_display();
 }
 
-// The picture on screen stays; its pauses go on adding up, to at least 4 ms
-// before the next read. A screen whose own frames pause 1 ms would otherwise
-// wake a thousand times a second to find nothing changed (some 2 % of a core);
-// a still frame's input is read at most 3 ms later than it would be, which no
-// one can tell, and every frame in which something changes keeps its own pauses.
+// The picture on screen stays; its pauses go on adding up, to at least a
+// 60 Hz screen's frame time before the next read. A screen whose own frames
+// pause 1 ms would otherwise wake a thousand times a second to find nothing
+// changed (some 2 % of a core). Only a frame in which nothing changed rests
+// so: the first frame that sees input comes at most one screen frame later,
+// and every frame after it keeps its own pauses. (The palette's frame, which
+// blinks every 50 frames, blinks at about 1 Hz while the editor rests.)
 void show_same_frame() {
-    constexpr double still_frame_rest = 0.004;
+    constexpr double still_frame_rest = 1.0 / 60;
     if (pending_pause < still_frame_rest) pending_pause = still_frame_rest;
 }
 
