@@ -175,7 +175,7 @@ bool tileset_pixels(bool named, const std::string& path, const MapSize& size, Pi
     out.width = image.width;
     out.height = image.height;
     out.pixels = std::move(image.pixels);
-    for (std::uint32_t& p : out.pixels) p = premultiplied(p);
+    for (std::uint32_t& p : out.pixels) p = tileset_drawing_pixel(p);
     return true;
 }
 

@@ -217,7 +217,6 @@ static void take_tileset(const MapSetReader& reader, ALLEGRO_BITMAP* tileset) {
     // Nothing else holds the replaced tile-set, so it goes rather than leaking a bitmap per load.
     if (tileset_bitmap && tileset_bitmap != tileset) al_destroy_bitmap(tileset_bitmap);
     tileset_bitmap = tileset;
-    al_convert_mask_to_alpha(tileset_bitmap, al_map_rgb(255, 0, 255));
 }
 
 // The cells, sizes and tile-set of an opened map set into the editor, or a red

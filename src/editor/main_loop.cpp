@@ -370,6 +370,7 @@ static void run_editor_frame() {
         draw_brush_preview();
         draw_map_tool_overlay();
     }
+    show_palette_blink();
     update_tile_palette();
     update_control_panel();
     keep_page_count_in_step();
@@ -495,6 +496,9 @@ int run_program(ProgramStart start) {
             return 1;
         }
         menu_first = false;
+        // The map is seen whole: its highest layer with a tile on the first page
+        // is the active one, the layers under it drawn dimmed (Load keeps layer 1).
+        active_layer = highest_layer_with_tile(1);
     }
     // However it ends, unsaved work is kept for the next run, or the editor
     // stays open and says why it cannot be (on a signal: stderr and status 1).

@@ -1163,6 +1163,42 @@ TEST(CliRender, LayersChooseWhatIsDrawn) {
     }
 }
 
+// --view dims the layers as `tarvilo edit` opens the map set: the highest
+// chosen layer holding a tile on the page is active, the lowest chosen when
+// none does. Seen on cell (0, 0), an empty layer-1 cell: its "?" box is
+// (22, 55, 55), dimmed once per layer drawn over it.
+TEST(CliRender, ViewDimsAsTheEditorOpensTheMap) {
+    struct Case {
+        const char* what;
+        const char* options;
+        int tile_layer,
+            tile_page;  // the one cell holding a tile (1, beyond the placeholder): (0, 1) of this layer and page
+        int dims;
+    };
+    const Case cases[] = {
+        {"an empty map is seen undimmed", "", 0, 1, 0},
+        {"a tile on layer 3 makes it active", "", 3, 1, 2},
+        {"a tile on layer 2", "", 2, 1, 1},
+        {"a layer left out is not looked at", "--layers 1-2", 3, 1, 0},
+        {"only the page drawn counts", "--page 2", 3, 1, 0},
+        {"on its own page it does", "--page 2", 3, 2, 2},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_map_set(dir.path(), "???", MapSize{20, 20, 2, 1, 2}, [&](int layer, int page, int, int col) {
+            return layer == c.tile_layer && page == c.tile_page && col == 1 ? 1 : -1;
+        });
+        copy_sample("arialbd.ttf", dir.path());
+        Result r = run_tarvilo(dir.path(), std::string("render --view ") + c.options + " -o v.png");
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        Picture p = read_png(dir / "v.png");
+        int level[3] = {22, 55, 55};
+        for (int i = 0; i < c.dims; ++i)
+            for (int& v : level) v = (v * 205 + 127) / 255;
+        EXPECT_EQ(p.pixels[10 * p.width + 2], pack_rgba(level[0], level[1], level[2], 255)) << c.what;
+    }
+}
+
 // ---- init ----
 
 TEST(CliInit, CopiesWhatTheEditorNeedsAndKeepsWhatIsThere) {
