@@ -90,7 +90,9 @@ void recover_map_set() {
 // flip, pause and release wait, so it is tried once per click.
 void save_map() {
     end_map_step();  // a stroke still held is part of what is saved
-    const bool saved = save_map_set(map_document, true);
+    // The old set's files are removed while the confirmation is on the screen.
+    BackgroundRemoval old_files;
+    const bool saved = save_map_set(map_document, true, ".", &old_files);
     if (saved) {
         note_map_saved();
         drop_recovery_set();
@@ -104,6 +106,7 @@ void save_map() {
     forget_shown_frame();
     show_frame();
     pause_seconds(0.5);
+    old_files.wait();
     wait_for_release();
 }
 // The image-missing box: the message, and under it the file name in yellow.

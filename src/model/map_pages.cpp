@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 bool map_size_holdable(const MapSize& size) {
     if (size.pages < 0 || size.pages > max_page) return false;
@@ -160,9 +162,7 @@ void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& si
         std::uint32_t* row_cells = slot + cell_index(0, row, 0);
         for (int column = 0; column < size.map_cols && !source.stopped; ++column) {
 #ifdef __SSE2__
-            std::int32_t four[4];
-            if (column + 4 <= size.map_cols && take_four_fields(source, four)) {
-                for (int i = 0; i < 4; ++i) put_read_cell(row_cells[column + i], four[i]);
+            if (column + 4 <= size.map_cols && take_four_cells(source, row_cells + column)) {
                 column += 3;
                 continue;
             }
@@ -235,8 +235,45 @@ void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size
     for (int page = 1; page <= size.pages; ++page) read_page_block(source, grid, page, size);
 }
 
+constexpr long long dense_region_cells = 1 << 21;  // 8 MB of cells, four huge pages
+
+// Whether the loaded region is dense enough for huge pages: every memory page
+// of its page slots is written (rows of half the grid's width or more touch
+// each 4 kB page of the slot), and there is enough of it to fill several.
+static bool region_dense(const MapSize& size) {
+    const long long cells = static_cast<long long>(size.map_rows) * size.map_cols;
+    return cells * 2 >= page_cells && cells * size.pages >= dense_region_cells;
+}
+
+// A layer's pages need no thread of their own below this many cells.
+constexpr long long threaded_region_cells = 1 << 20;
+
 void read_layer_pages(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size) {
     if (!map_size_holdable(size)) return;  // never a cell outside the grid
-    for (int page = 1; page <= size.pages; ++page)
-        for (int layer = 0; layer < 3; ++layer) read_page_block(sources[layer], *grids[layer], page, size);
+    if (size.pages == 0) return;
+    if (region_dense(size))
+        for (int layer = 0; layer < 3; ++layer)
+            if (sources[layer]) use_huge_pages(*grids[layer], page_cells, size.pages * page_cells);
+    // Each file is read strictly in its own order and none depends on another,
+    // so the three are read side by side, one thread each, once they are large.
+    auto read_layer = [&](int layer) {
+        for (int page = 1; page <= size.pages; ++page) read_page_block(sources[layer], *grids[layer], page, size);
+    };
+    const long long region = static_cast<long long>(size.map_rows) * size.map_cols * size.pages;
+    std::thread helpers[2];
+    bool threaded[3] = {false, false, false};
+    if (region >= threaded_region_cells) {
+        try {
+            for (int layer = 1; layer < 3; ++layer) {
+                helpers[layer - 1] = std::thread(read_layer, layer);
+                threaded[layer] = true;
+            }
+        } catch (const std::system_error&) {
+            // no thread to be had: what is left is read here
+        }
+    }
+    for (int layer = 0; layer < 3; ++layer)
+        if (!threaded[layer]) read_layer(layer);
+    for (std::thread& helper : helpers)
+        if (helper.joinable()) helper.join();
 }

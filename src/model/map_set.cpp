@@ -31,15 +31,17 @@ SaveRecovery recover_interrupted_save(const char* dir) { return recover_set_repl
 bool interrupted_save_pending(const char* dir) { return set_replace_pending(dir); }
 
 bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
-                  const std::string& dir) {
+                  const std::string& dir, BackgroundRemoval* remover) {
+    if (remover) remover->wait();  // the files of the save before keep no room this one needs
     // What an earlier save left is finished or cleared first; a journal that
     // cannot be finished stops every save until it is looked at.
     if (recover_set_replace(dir, map_set_names()) == SaveRecovery::failed) return false;
     SetReplace set;
     if (!prepare_set_replace(set, dir, map_set_names(), sync)) return false;
-    // The buffer stays for later saves: a fresh one would cost a page fault
-    // for every 4 kB of it on each save.
-    static OutFile out;
+    // Each save has a writer of its own, so that saves may run side by side
+    // (an autosave beside the user's own); its 1 MB buffer costs well under a
+    // millisecond to make against the hundreds that a large set takes to write.
+    OutFile out;
     LayerTallies tallies;
     bool written =
         create_member_temporary(set.members[0], out) && write_map1(out, tileset_name, size, grids, tallies, sync);
@@ -54,7 +56,11 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
         return false;
     }
     for (int layer = 0; layer < 3; ++layer) set.members[layer].replaced = layer_written[layer];
-    return commit_set_replace(set);
+    if (!remover) return commit_set_replace(set);
+    PendingRemoval later;
+    if (!commit_set_replace(set, &later)) return false;
+    remover->start(std::move(later));
+    return true;
 }
 
 // The three grids of a document, as the writers take them.
@@ -63,9 +69,9 @@ struct DocumentGrids {
     explicit DocumentGrids(const MapDocument& map) : grids{&map.layers[0], &map.layers[1], &map.layers[2]} {}
 };
 
-bool save_map_set(const MapDocument& map, bool sync, const std::string& dir) {
+bool save_map_set(const MapDocument& map, bool sync, const std::string& dir, BackgroundRemoval* remover) {
     return map_region_addressable(map.size) &&
-           save_map_set(map.tileset_name, map.size, DocumentGrids(map).grids, sync, dir);
+           save_map_set(map.tileset_name, map.size, DocumentGrids(map).grids, sync, dir, remover);
 }
 
 MapSetBytes map_set_bytes(const MapDocument& map) {
@@ -74,7 +80,7 @@ MapSetBytes map_set_bytes(const MapDocument& map) {
 
 MapSetBytes map_set_bytes(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3]) {
     MapSetBytes set;
-    static OutFile out;  // its buffer stays, as the save's does
+    OutFile out;
     LayerTallies tallies;
     create_memory_out(out, set.files[0]);
     write_map1(out, tileset_name, size, grids, tallies, false);

@@ -23,8 +23,10 @@ extern const char* const map_temporary_names[3];  // where a save writes them fi
 // left behind, when a name is not such a file or anything fails; true when the
 // whole new set is in place. What an interrupted save left is recovered first
 // (a journal it cannot finish makes it fail). `sync`: the files and their directories are synced to the disk.
+// With `remover` given, the old set's files are removed on its thread after
+// the commit (see commit_set_replace), once a removal it still runs is done.
 bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
-                  const std::string& dir = ".");
+                  const std::string& dir = ".", BackgroundRemoval* remover = nullptr);
 
 // Finishes or clears away a save of the map set in `dir` that was cut short
 // (killed, or the machine stopped): with its journal there, the renames it
@@ -37,7 +39,8 @@ SaveRecovery recover_interrupted_save(const char* dir);
 
 // The document's map set into `dir`, as save_map_set above; false also when its
 // pages do not all lie inside the grids.
-bool save_map_set(const MapDocument& map, bool sync, const std::string& dir = ".");
+bool save_map_set(const MapDocument& map, bool sync, const std::string& dir = ".",
+                  BackgroundRemoval* remover = nullptr);
 
 // Whether `dir` holds the journal of an interrupted save, so that its map set
 // may be half replaced until recover_interrupted_save runs. Changes nothing.

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +25,10 @@ namespace {
 // target of its link (empty for a plain file), each ended by a NUL byte; then
 // the last line. A journal without its last line was cut short while it was
 // written, before any rename: it counts as no journal.
+// Once the renames are done the journal is replaced by one whose entries are
+// all 'X' (still to remove): the member's old file, kept under its backup name
+// beside its target, is still to be removed; nothing is to be renamed. It goes
+// when they are removed. Recovery of such a journal removes the backups.
 constexpr char journal_head[] = "tarvilo save journal 1\n";
 constexpr char journal_tail[] = "end\n";
 constexpr std::size_t journal_max = 1 << 16;
@@ -155,9 +160,10 @@ bool write_journal(const SetReplace& set, const std::string& path, bool& made) {
 }
 
 struct JournalEntry {
-    bool replaced;
+    char kind;  // 'R', 'D' or 'X'
     std::string name;
     std::string link_target;
+    bool replaced() const { return kind == 'R'; }
 };
 
 enum class JournalState { absent, cut_short, complete, unreadable };
@@ -195,10 +201,49 @@ JournalState read_journal(const std::string& path, std::vector<JournalEntry>& en
     }
     if (fields.size() % 3 != 0) return JournalState::unreadable;
     for (std::size_t i = 0; i < fields.size(); i += 3) {
-        if (fields[i] != "R" && fields[i] != "D") return JournalState::unreadable;
-        entries.push_back({fields[i] == "R", fields[i + 1], fields[i + 2]});
+        if (fields[i] != "R" && fields[i] != "D" && fields[i] != "X") return JournalState::unreadable;
+        entries.push_back({fields[i][0], fields[i + 1], fields[i + 2]});
     }
+    // A journal lists renames to make or old files still to remove, never both.
+    std::size_t removals = 0;
+    for (const JournalEntry& entry : entries) removals += entry.kind == 'X';
+    if (removals != 0 && removals != entries.size()) return JournalState::unreadable;
     return JournalState::complete;
+}
+
+bool only_removals(const std::vector<JournalEntry>& entries) { return !entries.empty() && entries.front().kind == 'X'; }
+
+// The journal of a committed set whose old files are still to be removed:
+// an 'X' entry for each member that had one.
+std::string removal_journal_text(const SetReplace& set) {
+    std::string text = journal_head;
+    for (const SetMember& member : set.members) {
+        if (!member.old_present) continue;
+        text += 'X';
+        text += '\0';
+        text += member.name;
+        text += '\0';
+        if (member.target != join(set.dir, member.name)) text += member.target;
+        text += '\0';
+    }
+    return text + journal_tail;
+}
+
+// Replaces the journal of the renames, once they are done, by the one of the
+// removals still to come: written beside it and renamed over it, so that the
+// name holds one whole journal or the other. Not synced: should it be lost,
+// the journal of the renames is there, whose recovery finds them done and
+// removes the same backups.
+bool write_removal_journal(const SetReplace& set, const std::string& journal) {
+    const std::string next = journal + temporary_suffix;
+    file_calls.unlink(next.c_str());
+    const int fd = file_calls.open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool written = write_all(fd, removal_journal_text(set));
+    if (file_calls.close(fd) != 0) written = false;
+    if (written && file_calls.rename(next.c_str(), journal.c_str()) == 0) return true;
+    file_calls.unlink(next.c_str());
+    return false;
 }
 
 void remove_backups(const SetReplace& set) {
@@ -260,7 +305,7 @@ void abandon_set_replace(const SetReplace& set) {
     for (const SetMember& member : set.members) file_calls.unlink(temporary_path(member).c_str());
 }
 
-bool commit_set_replace(SetReplace& set) {
+bool commit_set_replace(SetReplace& set, PendingRemoval* later) {
     const std::string journal = join(set.dir, save_journal_name);
     if (!sync_target_directories(set)) {
         abandon_set_replace(set);
@@ -295,15 +340,50 @@ bool commit_set_replace(SetReplace& set) {
             member.in_place = true;
         }
     }
-    if (!sync_target_directories(set) || file_calls.unlink(journal.c_str()) != 0) {
+    if (!sync_target_directories(set)) {
         put_old_set_back(set, journal);
         return false;
     }
     // The new set stands from here on. A backup that cannot be removed now is
     // a leftover that the next recovery clears.
+    bool old_files = false;
+    for (const SetMember& member : set.members) old_files = old_files || member.old_present;
+    if (later && old_files && write_removal_journal(set, journal)) {
+        if (set.sync) sync_directory(set.dir);
+        later->files.clear();
+        for (const SetMember& member : set.members)
+            if (member.old_present) later->files.push_back(backup_path(member));
+        later->journal = journal;
+        return true;
+    }
+    if (file_calls.unlink(journal.c_str()) != 0) {
+        put_old_set_back(set, journal);
+        return false;
+    }
     if (set.sync) sync_directory(set.dir);
     remove_backups(set);
     return true;
+}
+
+void carry_out_removal(PendingRemoval& removal) {
+    if (removal.journal.empty()) return;
+    for (const std::string& file : removal.files) file_calls.unlink(file.c_str());
+    file_calls.unlink(removal.journal.c_str());
+    removal = PendingRemoval{};
+}
+
+void BackgroundRemoval::start(PendingRemoval removal) {
+    wait();
+    if (removal.journal.empty()) return;
+    try {
+        worker_ = std::thread([removal]() mutable { carry_out_removal(removal); });
+    } catch (const std::system_error&) {
+        carry_out_removal(removal);  // no thread to be had: removed here and now
+    }
+}
+
+void BackgroundRemoval::wait() {
+    if (worker_.joinable()) worker_.join();
 }
 
 SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::string>& names) {
@@ -316,6 +396,7 @@ SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::
     set.dir = dir;
     set.sync = true;
     bool left_over = false;
+    const bool removals = state == JournalState::complete && only_removals(entries);
     if (state == JournalState::complete) {
         // Each entry must still describe its name: one of the set, behind the same link as when it was written.
         for (const JournalEntry& entry : entries) {
@@ -326,9 +407,14 @@ SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::
             if (!known || found == Found::other || found == Found::unknown) return SaveRecovery::failed;
             const bool plain = member.target == join(dir, entry.name);
             if (plain ? !entry.link_target.empty() : entry.link_target != member.target) return SaveRecovery::failed;
-            member.replaced = entry.replaced;
+            member.replaced = entry.replaced();
             set.members.push_back(member);
         }
+        // A committed set whose old files are still to go: they go, then the journal.
+        for (const SetMember& member : set.members)
+            if (removals && file_calls.unlink(backup_path(member).c_str()) != 0 && errno != ENOENT)
+                return SaveRecovery::failed;
+        if (removals) set.members.clear();
         for (const SetMember& member : set.members) {
             const std::string temporary = temporary_path(member);
             if (member.replaced) {
@@ -347,7 +433,13 @@ SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::
     }
 
     // What a save leaves beside the targets: nothing the set needs, since
-    // without a journal the old files were never touched.
+    // without a journal the old files were never touched. A journal of the
+    // removals being written when the save stopped is one of them.
+    const std::string next_journal = journal + temporary_suffix;
+    if (exists(next_journal)) {
+        file_calls.unlink(next_journal.c_str());
+        left_over = true;
+    }
     for (const std::string& name : names) {
         std::vector<std::string> leftovers = {join(dir, name) + temporary_suffix, join(dir, name) + backup_suffix};
         SetMember member;
@@ -362,11 +454,12 @@ SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::
             left_over = true;
         }
     }
+    if (removals) return SaveRecovery::cleaned;
     if (state == JournalState::complete) return SaveRecovery::finished;
     return left_over ? SaveRecovery::cleaned : SaveRecovery::nothing;
 }
 
 bool set_replace_pending(const std::string& dir) {
     std::vector<JournalEntry> entries;
-    return read_journal(join(dir, save_journal_name), entries) == JournalState::complete;
+    return read_journal(join(dir, save_journal_name), entries) == JournalState::complete && !only_removals(entries);
 }

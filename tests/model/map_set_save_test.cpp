@@ -234,7 +234,8 @@ TEST_F(SaveOnDisk, RecoveryFinishesAJournalAndRefusesOneThatDoesNotFitTheSet) {
         {"a file outside the set", head + "D\0"s + victim + "\0\0"s + tail, true, false},
         {"a link target that is not where map2.txt leads", head + "D\0map2.txt\0"s + victim + "\0"s + tail, true,
          false},
-        {"an unknown action", head + "X\0map1.txt\0\0"s + tail, false, false},
+        {"an unknown action", head + "Q\0map1.txt\0\0"s + tail, false, false},
+        {"renames mixed with old files still to remove", head + "R\0map1.txt\0\0X\0map2.txt\0\0"s + tail, false, false},
     };
     for (const Case& c : table) {
         dir.clear();
@@ -267,4 +268,57 @@ TEST_F(SaveOnDisk, ASaveFinishesAnInterruptedOneFirst) {
     ASSERT_TRUE(save());
     const Tree want = {{"map1.txt", file_entry(bytes.files[0])}, {"map2.txt", file_entry(bytes.files[1])}};
     EXPECT_EQ(tree_difference(snapshot(dir.path()), want), "");
+}
+
+// A save that leaves the old set's files to be removed later: between the
+// commit and the removal the new set stands, the journal lists what is still
+// to remove and is no interrupted save; whatever comes next (the removal
+// itself, a recovery after a kill, or the next save) leaves the new set alone.
+TEST_F(SaveOnDisk, TheOldFilesGoAfterTheCommitWithTheJournalTellingWhatIsLeft) {
+    using namespace std::string_literals;
+    const MapSetBytes bytes = expected();
+    const Tree new_set = {{"map1.txt", file_entry(bytes.files[0])}, {"map2.txt", file_entry(bytes.files[1])}};
+    const Tree waiting = {{"map1.txt", file_entry(bytes.files[0])},
+                          {"map2.txt", file_entry(bytes.files[1])},
+                          {"map1.txt.before-save", file_entry(old1)},
+                          {"map2.txt.before-save", file_entry(old2)},
+                          {"map3.txt.before-save", file_entry(old3)}};
+    const std::string head = "tarvilo save journal 1\n";
+    const std::string removals = head + "X\0map1.txt\0\0X\0map2.txt\0\0X\0map3.txt\0\0end\n"s;
+    enum class Then { removal, recovery, next_save };
+    for (Then then : {Then::removal, Then::recovery, Then::next_save}) {
+        dir.clear();
+        write_old_set();
+        make_new_map(grids, false);
+        const std::vector<std::string> names = {"map1.txt", "map2.txt", "map3.txt"};
+        SetReplace set;
+        ASSERT_TRUE(prepare_set_replace(set, dir.str(), names, true));
+        OutFile out;
+        for (int layer = 0; layer < 2; ++layer) {
+            ASSERT_TRUE(create_member_temporary(set.members[layer], out));
+            put_bytes(out, bytes.files[layer].data(), bytes.files[layer].size());
+            ASSERT_TRUE(finish_out_file(out, true));
+            set.members[layer].replaced = true;
+        }
+        PendingRemoval later;
+        ASSERT_TRUE(commit_set_replace(set, &later));
+        EXPECT_EQ(dir.read(".tarvilo-save"), removals);
+        Tree with_journal = waiting;
+        with_journal[".tarvilo-save"] = file_entry(removals);
+        EXPECT_EQ(tree_difference(snapshot(dir.path()), with_journal), "");
+        EXPECT_FALSE(interrupted_save_pending(dir.str().c_str())) << "the new set stands: nothing to finish";
+        switch (then) {
+            case Then::removal: carry_out_removal(later); break;
+            case Then::recovery:  // killed before the removal
+                EXPECT_EQ(recover_interrupted_save(dir.str().c_str()), SaveRecovery::cleaned);
+                break;
+            case Then::next_save: {
+                BackgroundRemoval remover;
+                ASSERT_TRUE(save_map_set("tiles.png", new_size, grids.saved, true, dir.str(), &remover));
+                remover.wait();
+                break;
+            }
+        }
+        EXPECT_EQ(tree_difference(snapshot(dir.path()), new_set), "") << static_cast<int>(then);
+    }
 }
