@@ -190,14 +190,32 @@ void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& si
     scan_number(source, page_line, found);
     if (found.kind != NumberScan::number) return stopped_at(-1, 0);
     watch.page_line(found.line, page_line, page);
+    // A cell of a value not quiet is told with the line its number ends on.
+    auto tell = [&](std::int32_t value, int row, int column) {
+        if (value < watch.quiet_from || value >= watch.quiet_to)
+            watch.cell(source_line(source), value, page, row, column);
+    };
     for (int row = 0; row < size.map_rows; ++row) {
         std::uint32_t* row_cells = slot + cell_index(0, row, 0);
         for (int column = 0; column < size.map_cols; ++column) {
+            // Most cells are read as Load reads them; the rest one by one, with what was met.
+#ifdef __SSE2__
+            if (column + 4 <= size.map_cols && take_four_cells(source, row_cells + column)) {
+                for (int i = 0; i < 4; ++i) tell(cell_value(row_cells[column + i]), row, column + i);
+                column += 3;
+                continue;
+            }
+#endif
             std::int32_t value = cell_value(row_cells[column]);
+            if (take_buffered_number(source, value)) {
+                put_read_cell(row_cells[column], value);
+                tell(value, row, column);
+                continue;
+            }
             scan_number(source, value, found);
             put_read_cell(row_cells[column], value);
             if (found.kind != NumberScan::number) return stopped_at(row, column);
-            watch.cell(found.line, value, page, row, column);
+            if (value < watch.quiet_from || value >= watch.quiet_to) watch.cell(found.line, value, page, row, column);
         }
     }
 }

@@ -57,6 +57,9 @@ void read_size_line(NumberSource& source, MapSize& size);
 class MapReadWatch {
 public:
     virtual ~MapReadWatch() = default;
+    // Cells of quiet_from <= value < quiet_to are not told (cell below is not
+    // called for them), so that a file of common cells is read at Load's pace.
+    std::int32_t quiet_from = 0, quiet_to = 0;
     // The file ends in the size line, before field 0..4 (tile width .. pages).
     virtual void size_line_ends(int line, int field) = 0;
     // Text that is not a number, or a number out of the int range: the file's reading stops there.
