@@ -211,8 +211,10 @@ int run_check(const CheckOptions&) {
         FileCheck& file = files[layer];
         auto slot = std::make_unique<std::uint32_t[]>(page_cells);
         file.set_map(size, tiles);
-        for (int page = 1; page <= size.pages && !file.stopped(); ++page)
+        for (int page = 1; page <= size.pages && !file.stopped(); ++page) {
             read_page_slot(reader.files[layer], slot.get(), size, page, file);
+            drop_read_bytes(reader.files[layer]);
+        }
         file.report_tally();
         if (!file.stopped()) file.report_rest(reader.files[layer]);
     };

@@ -246,6 +246,7 @@ static void read_page_block(NumberSource* source, LayerGrid& grid, int page, con
     }
     read_page_slot(*source, grid.stored() + cell_index(page, 0, 0), size);
     mark_read_cells(grid, page, size);
+    drop_read_bytes(*source);
 }
 
 void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size) {

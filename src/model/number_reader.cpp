@@ -38,6 +38,14 @@ bool open_number_source(NumberSource& source, const char* name) {
     return true;
 }
 
+void drop_read_bytes(NumberSource& source) {
+    if (!source.mapped) return;
+    static const long page = ::sysconf(_SC_PAGESIZE);
+    const std::size_t passed = static_cast<std::size_t>(source.pos - source.mapped);
+    const std::size_t whole = page > 0 ? passed / static_cast<std::size_t>(page) * static_cast<std::size_t>(page) : 0;
+    if (whole > 0) ::madvise(const_cast<char*>(source.mapped), whole, MADV_DONTNEED);
+}
+
 void use_memory_source(NumberSource& source, const char* bytes, std::size_t count) {
     source.fd = -1;
     source.pos = bytes;

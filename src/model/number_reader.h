@@ -37,6 +37,10 @@ constexpr std::size_t mapped_file_min = 1 << 22;  // smaller files are read: map
 bool open_number_source(NumberSource& source, const char* name);
 void use_memory_source(NumberSource& source, const char* bytes, std::size_t count);
 void close_number_source(NumberSource& source);
+// Hands back the memory pages of a mapped file that reading has passed, so
+// that a file read whole never counts in the process's memory all at once
+// (its bytes stay in the system's cache). Nothing for other sources.
+void drop_read_bytes(NumberSource& source);
 
 // One whole line up to LF; a CR right before the LF is dropped. At the end of
 // the file it gives what is left (empty for an empty file). A line longer than
