@@ -15,6 +15,9 @@ struct FileCalls {
     int (*link)(const char* from, const char* to);
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
+    // Starts writing a file's bytes to the disk without waiting (a hint: its
+    // failure only leaves the work to the fsync that follows).
+    int (*start_writeback)(int fd, off_t offset, off_t count);
 };
 
 // The C library's own calls.

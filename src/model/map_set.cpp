@@ -3,6 +3,10 @@
 // three files.
 #include "model/map_set.h"
 
+#include "model/file_calls.h"
+
+#include <system_error>
+#include <thread>
 #include <vector>
 
 const char* const map_file_names[3] = {"map1.txt", "map2.txt", "map3.txt"};
@@ -24,6 +28,9 @@ static bool write_layer_file(OutFile& out, const MapSize& size, const LayerGrid&
     return finish_out_file(out, sync);
 }
 
+// Smaller map sets are written one file after the other: a thread costs more than it saves.
+constexpr long long threaded_save_cells = 1 << 20;
+
 static std::vector<std::string> map_set_names() { return {map_file_names[0], map_file_names[1], map_file_names[2]}; }
 
 SaveRecovery recover_interrupted_save(const char* dir) { return recover_set_replace(dir, map_set_names()); }
@@ -38,20 +45,61 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
     if (recover_set_replace(dir, map_set_names()) == SaveRecovery::failed) return false;
     SetReplace set;
     if (!prepare_set_replace(set, dir, map_set_names(), sync)) return false;
-    // Each save has a writer of its own, so that saves may run side by side
-    // (an autosave beside the user's own); its 1 MB buffer costs well under a
+    // Each save has writers of its own, so that saves may run side by side
+    // (an autosave beside the user's own); a 1 MB buffer costs well under a
     // millisecond to make against the hundreds that a large set takes to write.
-    OutFile out;
+    OutFile outs[3];
     LayerTallies tallies;
-    bool written =
-        create_member_temporary(set.members[0], out) && write_map1(out, tileset_name, size, grids, tallies, sync);
-    const bool layer_written[3] = {true, tallies.layer2, tallies.layer3};
-    for (int layer = 1; layer < 3 && written; ++layer)
-        if (layer_written[layer])
-            written =
-                create_member_temporary(set.members[layer], out) && write_layer_file(out, size, *grids[layer], sync);
+    bool layer_written[3] = {true, false, false};
+    bool written = false;
+    const long long region = static_cast<long long>(size.map_rows) * size.map_cols * size.pages;
+    if (region < threaded_save_cells || !map_region_addressable(size)) {
+        // One file after the other, through one writer: map1.txt's pass tells
+        // whether the other two are written.
+        OutFile& out = outs[0];
+        written =
+            create_member_temporary(set.members[0], out) && write_map1(out, tileset_name, size, grids, tallies, sync);
+        layer_written[1] = tallies.layer2;
+        layer_written[2] = tallies.layer3;
+        for (int layer = 1; layer < 3 && written; ++layer)
+            if (layer_written[layer])
+                written = create_member_temporary(set.members[layer], out) &&
+                          write_layer_file(out, size, *grids[layer], sync);
+    } else {
+        // The three side by side, map2.txt and map3.txt each on a thread of its
+        // own that tells while it writes whether its layer has a tile above 0;
+        // a file whose layer has none is dropped again. A layer with no cell
+        // written in its pages has none, and is not written at all.
+        bool ok[3] = {false, true, true};
+        std::thread helpers[3];
+        auto write_other = [&](int layer) {
+            LayerTallies own;
+            ok[layer] = create_member_temporary(set.members[layer], outs[layer]);
+            outs[layer].write_back_early = sync;
+            if (ok[layer]) write_page_blocks(outs[layer], *grids[layer], size, grids[layer], nullptr, &own);
+            ok[layer] = finish_out_file(outs[layer], sync) && ok[layer];
+            layer_written[layer] = own.layer2;
+        };
+        for (int layer = 1; layer < 3; ++layer) {
+            if (!cells_written(*grids[layer], page_cells, size.pages * page_cells)) continue;
+            try {
+                helpers[layer] = std::thread(write_other, layer);
+            } catch (const std::system_error&) {
+                write_other(layer);
+            }
+        }
+        ok[0] = create_member_temporary(set.members[0], outs[0]);
+        outs[0].write_back_early = sync;
+        const LayerGrid* const map1_only[3] = {grids[0], nullptr, nullptr};
+        ok[0] = ok[0] && write_map1(outs[0], tileset_name, size, map1_only, tallies, sync);
+        for (std::thread& helper : helpers)
+            if (helper.joinable()) helper.join();
+        written = ok[0] && ok[1] && ok[2];
+        for (int layer = 1; layer < 3; ++layer)
+            if (!layer_written[layer]) file_calls.unlink(temporary_path(set.members[layer]).c_str());
+    }
     if (!written) {
-        abandon_out_file(out);
+        for (OutFile& out : outs) abandon_out_file(out);
         abandon_set_replace(set);
         return false;
     }

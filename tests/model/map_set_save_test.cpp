@@ -322,3 +322,32 @@ TEST_F(SaveOnDisk, TheOldFilesGoAfterTheCommitWithTheJournalTellingWhatIsLeft) {
         EXPECT_EQ(tree_difference(snapshot(dir.path()), new_set), "") << static_cast<int>(then);
     }
 }
+
+// A large set is written three files side by side, each layer telling while
+// it is written whether it has a tile above 0: the files are those the
+// one-by-one writer makes, and a layer of tile 0 and empty cells alone,
+// written all the same, leaves no file behind.
+TEST_F(SaveOnDisk, ALargeSetWrittenSideBySideIsTheSetWrittenInTurn) {
+    const MapSize large{32, 32, 1000, 200, 6};  // 1.2 million cells a layer
+    for (int layer = 1; layer <= 3; ++layer)
+        for (int page = 1; page <= large.pages; ++page)
+            fill_cells(*grids.layers[layer - 1], cell_index(page, 0, 0), page_cells, layer == 2 ? 0 : -1);
+    for (int page = 1; page <= large.pages; ++page)
+        for (int row = 0; row < large.map_rows; row += 7)
+            for (int column = page; column < large.map_cols; column += 13) {
+                grids.set(1, page, row, column, (row * column) % 1200 - 1);
+                grids.set(3, page, row, column, 1000 + row);
+            }
+    grids.set(2, 3, 5, 7, -1);
+    write_old_set();
+    for (bool sync : {false, true}) {
+        ASSERT_TRUE(save_map_set("tiles.png", large, grids.saved, sync, dir.str()));
+        const MapSetBytes want = map_set_bytes("tiles.png", large, grids.saved);
+        ASSERT_FALSE(want.present[1]);
+        const Tree tree = snapshot(dir.path());
+        EXPECT_EQ(tree.size(), 2u) << tree_difference(tree, {});
+        EXPECT_TRUE(dir.read("map1.txt") == want.files[0]);
+        EXPECT_TRUE(dir.read("map3.txt") == want.files[2]);
+    }
+    grids.empty(large.pages);
+}

@@ -130,6 +130,9 @@ int noted_rename(const char* from, const char* to) {
     return injected("rename", std::string(from) + " -> " + to) ? -1 : noted(real_file_calls.rename(from, to));
 }
 int noted_unlink(const char* path) { return injected("unlink", path) ? -1 : noted(real_file_calls.unlink(path)); }
+int noted_start_writeback(int fd, off_t offset, off_t count) {
+    return injected("start_writeback", path_of(fd)) ? -1 : noted(real_file_calls.start_writeback(fd, offset, count));
+}
 
 }  // namespace
 
@@ -138,8 +141,8 @@ void install_calls(int fail_at, bool kill) {
     kill_at_call = kill;
     notes.clear();
     open_paths.clear();
-    file_calls = {noted_open,   noted_write, noted_fsync,  noted_close, noted_fchmod,
-                  noted_fchown, noted_link,  noted_rename, noted_unlink};
+    file_calls = {noted_open,   noted_write, noted_fsync,  noted_close,  noted_fchmod,
+                  noted_fchown, noted_link,  noted_rename, noted_unlink, noted_start_writeback};
 }
 
 void restore_calls() { file_calls = real_file_calls; }
