@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -267,32 +268,51 @@ static bool region_dense(const MapSize& size) {
 // A layer's pages need no thread of their own below this many cells.
 constexpr long long threaded_region_cells = 1 << 20;
 
-void read_layer_pages(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size) {
-    if (!map_size_holdable(size)) return;  // never a cell outside the grid
-    if (size.pages == 0) return;
-    if (region_dense(size))
-        for (int layer = 0; layer < 3; ++layer)
-            if (sources[layer]) use_huge_pages(*grids[layer], page_cells, size.pages * page_cells);
-    // Each file is read strictly in its own order and none depends on another,
-    // so the three are read side by side, one thread each, once they are large.
-    auto read_layer = [&](int layer) {
-        for (int page = 1; page <= size.pages; ++page) read_page_block(sources[layer], *grids[layer], page, size);
-    };
-    const long long region = static_cast<long long>(size.map_rows) * size.map_cols * size.pages;
+// Runs read_layer(0..2), side by side on threads of their own when `threaded`
+// (each file is read strictly in its own order and none depends on another).
+template <class ReadLayer>
+static void read_side_by_side(bool threaded, const ReadLayer& read_layer) {
     std::thread helpers[2];
-    bool threaded[3] = {false, false, false};
-    if (region >= threaded_region_cells) {
+    bool on_thread[3] = {false, false, false};
+    if (threaded) {
         try {
             for (int layer = 1; layer < 3; ++layer) {
                 helpers[layer - 1] = std::thread(read_layer, layer);
-                threaded[layer] = true;
+                on_thread[layer] = true;
             }
         } catch (const std::system_error&) {
             // no thread to be had: what is left is read here
         }
     }
     for (int layer = 0; layer < 3; ++layer)
-        if (!threaded[layer]) read_layer(layer);
+        if (!on_thread[layer]) read_layer(layer);
     for (std::thread& helper : helpers)
         if (helper.joinable()) helper.join();
+}
+
+void read_layer_pages(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size) {
+    if (!map_size_holdable(size)) return;  // never a cell outside the grid
+    if (size.pages == 0) return;
+    if (region_dense(size))
+        for (int layer = 0; layer < 3; ++layer)
+            if (sources[layer]) use_huge_pages(*grids[layer], page_cells, size.pages * page_cells);
+    const long long region = static_cast<long long>(size.map_rows) * size.map_cols * size.pages;
+    read_side_by_side(region >= threaded_region_cells, [&](int layer) {
+        for (int page = 1; page <= size.pages; ++page) read_page_block(sources[layer], *grids[layer], page, size);
+    });
+}
+
+void read_layer_page(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size, int page) {
+    if (!map_size_holdable(size) || page < 1 || page > size.pages) return;
+    const long long region = static_cast<long long>(size.map_rows) * size.map_cols * page;
+    read_side_by_side(region >= threaded_region_cells, [&](int layer) {
+        if (sources[layer] && page > 1) {
+            const std::unique_ptr<std::uint32_t[]> passed(new std::uint32_t[page_cells]());
+            for (int before = 1; before < page; ++before) {
+                read_page_slot(*sources[layer], passed.get(), size);
+                drop_read_bytes(*sources[layer]);
+            }
+        }
+        read_page_block(sources[layer], *grids[layer], page, size);
+    });
 }

@@ -94,3 +94,7 @@ void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size
 // map1, then map2, then map3. Each source reads strictly in its own order and
 // stops on its own; a null source empties its layer's region.
 void read_layer_pages(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size);
+// Page `page` alone of the three files, read as read_layer_pages reads it: the
+// pages before it are read past into a scratch slot and not kept, so only that
+// page's cells take memory. Nothing for a page not in 1..N.
+void read_layer_page(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size, int page);

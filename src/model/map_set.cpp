@@ -203,6 +203,17 @@ void read_map_set(MapSetReader& reader, MapDocument& map) {
     read_map_set_cells(reader, grids);
 }
 
+void read_map_set_page(MapSetReader& reader, int page, MapDocument& map) {
+    map.tileset_name = reader.tileset_name;
+    map.size = reader.size;
+    LayerGrid* const grids[3] = {&map.layers[0], &map.layers[1], &map.layers[2]};
+    open_layer_files(reader);
+    NumberSource* sources[3];
+    for (int layer = 0; layer < 3; ++layer) sources[layer] = reader.open[layer] ? &reader.files[layer] : nullptr;
+    read_layer_page(sources, grids, reader.size, page);
+    close_map_set(reader);
+}
+
 void close_map_set(MapSetReader& reader) {
     for (int layer = 0; layer < 3; ++layer) {
         if (reader.open[layer]) close_number_source(reader.files[layer]);

@@ -86,6 +86,9 @@ void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]);
 // its pages (as read_map_set_cells reads them). Closes the reader.
 void read_map_set(MapSetReader& reader, MapDocument& map);
 void close_map_set(MapSetReader& reader);
+// As read_map_set, but of the cells page `page` alone (read_layer_page); the
+// other pages of `map` stay empty.
+void read_map_set_page(MapSetReader& reader, int page, MapDocument& map);
 // Opens map2.txt and map3.txt as read_map_set_cells does, for a reader that
 // takes the cells page by page instead (read_page_slot on each open file, the
 // three in step); close_map_set closes them.

@@ -175,9 +175,20 @@ void compose_map_picture(const MapPictureSpec& layout, const std::function<void(
 
 // ---- shrinking ----
 
-BoxShrinker::BoxShrinker(int in_width, int in_height, int out_width, int out_height)
-    : in_w_(in_width), in_h_(in_height), out_w_(out_width), out_h_(out_height) {
+BoxShrinker::BoxShrinker(int in_width, int in_height, int out_width, int out_height,
+                         std::function<void(const std::uint32_t*)> row)
+    : in_w_(in_width), in_h_(in_height), out_w_(out_width), out_h_(out_height), row_(std::move(row)) {
     step_y_ = static_cast<double>(in_h_) / out_h_;
+    // Whole factors whose block sums divide exactly as the general way's floats do:
+    // below 2^15 pixels a block, no quotient lies near enough to a half to round otherwise.
+    if (in_w_ % out_w_ == 0 && in_h_ % out_h_ == 0 &&
+        static_cast<long long>(in_w_ / out_w_) * (in_h_ / out_h_) < (1 << 15)) {
+        fx_ = in_w_ / out_w_;
+        fy_ = in_h_ / out_h_;
+        sums32_.assign(static_cast<std::size_t>(in_w_) * 4, 0);
+        out_.assign(row_ ? static_cast<std::size_t>(out_w_) : static_cast<std::size_t>(out_w_) * out_h_, 0);
+        return;
+    }
     double step_x = static_cast<double>(in_w_) / out_w_;
     for (int x = 0; x < out_w_; ++x) {
         double from = x * step_x, to = (x + 1) * step_x;
@@ -190,11 +201,37 @@ BoxShrinker::BoxShrinker(int in_width, int in_height, int out_width, int out_hei
     }
     across_.assign(static_cast<std::size_t>(out_w_) * 4, 0);
     sums_.assign(across_.size(), 0);
-    out_.assign(static_cast<std::size_t>(out_w_) * out_h_, 0);
+    out_.assign(row_ ? static_cast<std::size_t>(out_w_) : static_cast<std::size_t>(out_w_) * out_h_, 0);
+}
+
+// The rows of a block are first summed down, channel by channel (a plain loop
+// over bytes that the compiler makes vector code of), then each block's
+// columns across, once its last row is in.
+void BoxShrinker::add_row_by_blocks(const std::uint32_t* pixels) {
+    const std::size_t channels = static_cast<std::size_t>(in_w_) * 4;
+    std::uint32_t* down = sums32_.data();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
+    for (std::size_t i = 0; i < channels; ++i) down[i] += bytes[i];
+    if (++in_row_ % fy_ != 0) return;
+    const std::uint32_t area = static_cast<std::uint32_t>(fx_) * static_cast<std::uint32_t>(fy_);
+    std::uint32_t* out = out_.data() + (row_ ? 0 : static_cast<std::size_t>(sum_row_) * out_w_);
+    for (int x = 0; x < out_w_; ++x) {
+        std::uint32_t sum[4] = {0, 0, 0, 0};
+        const std::uint32_t* block = down + static_cast<std::size_t>(x) * fx_ * 4;
+        for (int i = 0; i < fx_; ++i)
+            for (int ch = 0; ch < 4; ++ch) sum[ch] += block[4 * i + ch];
+        std::uint32_t p = 0;
+        for (int ch = 0; ch < 4; ++ch) p |= (sum[ch] + area / 2) / area << (8 * ch);  // rounded half up
+        out[x] = p;
+    }
+    if (row_) row_(out);
+    std::fill(sums32_.begin(), sums32_.end(), 0u);
+    ++sum_row_;
 }
 
 void BoxShrinker::add_row(const std::uint32_t* pixels) {
     if (in_row_ >= in_h_) return;
+    if (fx_ > 0) return add_row_by_blocks(pixels);
     for (int x = 0; x < out_w_; ++x) {
         const Span& s = spans_[x];
         float sum[4] = {0, 0, 0, 0};
@@ -222,7 +259,7 @@ void BoxShrinker::add_row(const std::uint32_t* pixels) {
 void BoxShrinker::finish_row(int out_row) {
     double step_x = static_cast<double>(in_w_) / out_w_;
     float area = static_cast<float>(step_x * step_y_);
-    std::uint32_t* out = out_.data() + static_cast<std::size_t>(out_row) * out_w_;
+    std::uint32_t* out = out_.data() + (row_ ? 0 : static_cast<std::size_t>(out_row) * out_w_);
     for (int x = 0; x < out_w_; ++x) {
         std::uint32_t p = 0;
         for (int ch = 0; ch < 4; ++ch) {
@@ -232,6 +269,7 @@ void BoxShrinker::finish_row(int out_row) {
         }
         out[x] = p;
     }
+    if (row_) row_(out);
     std::fill(sums_.begin(), sums_.end(), 0.0f);
 }
 

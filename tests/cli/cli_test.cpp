@@ -513,12 +513,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"render_page_not_in_use", small_set, "render --page 5", 1, "page 5 is not in use"},
         Refusal{"output_directory_missing", small_set, "export tmx -o nowhere/x", 1, "does not exist"},
         Refusal{"render_into_missing_directory", small_set, "render -o nowhere/x.png", 1, "cannot write"},
-        Refusal{"picture_too_large",
-                [](const fs::path& d) {
-                    copy_sample("tiles60.pcx", d);
-                    write_map_set(d, "tiles60.pcx", MapSize{60, 60, 300, 100, 1}, mixed_cells(5, 1));
-                },
-                "render", 1, "more than 16384 on a side; shrink it with --scale 0.9102 or less"},
         Refusal{"interrupted_save_check", pending_journal, "check", 1, interrupted_message},
         Refusal{"interrupted_save_render", pending_journal, "render -o p.png", 1, interrupted_message},
         Refusal{"interrupted_save_export", pending_journal, "export tmx", 1, interrupted_message},
@@ -869,6 +863,23 @@ TEST(CliRender, LayersChooseWhatIsDrawn) {
         EXPECT_EQ(p.pixels[5 * 40 + 5], first ? tiles.pixels[5 * tiles.width + 3 * 20 + 5] : 0u) << layers;
         EXPECT_EQ(p.pixels[5 * 40 + 25], second ? tiles.pixels[5 * tiles.width + 5 * 20 + 5] : 0u) << layers;
     }
+}
+
+// A picture wider than image tools take whole is written row by row, and of
+// a set of several pages only the page asked for is drawn.
+TEST(CliRender, AnyWidthPngHoldsAndOnlyThePageAskedFor) {
+    TempDir dir;
+    copy_sample("tiles20.png", dir.path());
+    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 1000, 2, 3},
+                  [](int, int page, int, int col) { return page == 3 ? col % 7 : 1; });
+    Result r = run_tarvilo(dir.path(), "render --page 3 --layers 1 -o wide.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture tiles, wide = read_png(dir / "wide.png");
+    ASSERT_TRUE(load_tileset_picture((dir / "tiles20.png").string(), tiles));
+    ASSERT_EQ(wide.width, 20000);
+    ASSERT_EQ(wide.height, 40);
+    for (int col : {0, 4, 999})  // pixel (10, 25) of the cell in row 1
+        EXPECT_EQ(wide.pixels[25 * 20000 + col * 20 + 10], tiles.pixels[5 * tiles.width + (col % 7) * 20 + 10]) << col;
 }
 
 // ---- init ----
