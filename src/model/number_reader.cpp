@@ -38,16 +38,24 @@ bool open_number_source(NumberSource& source, const char* name) {
     return true;
 }
 
-void drop_read_bytes(NumberSource& source) {
-    if (!source.mapped) return;
+void hand_back_mapped(const char* mapping, const char* upto) {
     static const long page = ::sysconf(_SC_PAGESIZE);
-    const std::size_t passed = static_cast<std::size_t>(source.pos - source.mapped);
-    const std::size_t whole = page > 0 ? passed / static_cast<std::size_t>(page) * static_cast<std::size_t>(page) : 0;
-    if (whole > 0) ::madvise(const_cast<char*>(source.mapped), whole, MADV_DONTNEED);
+    if (!mapping || upto <= mapping || page <= 0) return;
+    const std::size_t passed = static_cast<std::size_t>(upto - mapping);
+    const std::size_t whole = passed / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+    if (whole > 0) ::madvise(const_cast<char*>(mapping), whole, MADV_DONTNEED);
 }
+
+void drop_read_bytes(NumberSource& source) {
+    if (source.mapped) hand_back_mapped(source.mapped, source.pos);
+    if (source.handed_back_from) hand_back_mapped(source.handed_back_from, source.pos);
+}
+
+void hand_back_as_read(NumberSource& source, const char* mapping) { source.handed_back_from = mapping; }
 
 void use_memory_source(NumberSource& source, const char* bytes, std::size_t count) {
     source.fd = -1;
+    source.handed_back_from = nullptr;
     source.pos = bytes;
     source.end = bytes + count;
     source.stopped = false;
@@ -59,6 +67,7 @@ void close_number_source(NumberSource& source) {
     if (source.mapped) ::munmap(const_cast<char*>(source.mapped), source.mapped_size);
     source.mapped = nullptr;
     source.mapped_size = 0;
+    source.handed_back_from = nullptr;
     source.fd = -1;
     source.pos = source.end = nullptr;
 }

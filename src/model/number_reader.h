@@ -22,6 +22,7 @@ struct NumberSource {
     // then read where the system keeps them, without a copy.
     const char* mapped = nullptr;
     std::size_t mapped_size = 0;
+    const char* handed_back_from = nullptr;  // a mapping of someone else's whose passed pages go back
     const char* pos = nullptr;
     const char* end = nullptr;
     bool stopped = false;  // end of file met or a non-number read: later targets keep their values
@@ -41,6 +42,13 @@ void close_number_source(NumberSource& source);
 // that a file read whole never counts in the process's memory all at once
 // (its bytes stay in the system's cache). Nothing for other sources.
 void drop_read_bytes(NumberSource& source);
+// For bytes in memory that are a private mapping of a file, made by someone
+// else: drop_read_bytes hands back their pages too (from `mapping`, which
+// must start on a memory page).
+void hand_back_as_read(NumberSource& source, const char* mapping);
+// Hands back the memory pages of a private file mapping from `mapping` up to
+// `upto` (whole pages only); reading them again maps them afresh.
+void hand_back_mapped(const char* mapping, const char* upto);
 
 // One whole line up to LF; a CR right before the LF is dropped. At the end of
 // the file it gives what is left (empty for an empty file). A line longer than

@@ -1141,3 +1141,25 @@ TEST(CheckReport, GivesEachProblemsMessageAndLine) {
 }
 
 }  // namespace
+
+// A set large enough to be mapped and read three files side by side is
+// checked as a small one: each problem with its file and line, files in turn.
+TEST(CheckReport, ALargeSetTellsItsProblemsFileByFile) {
+    TempDir dir;
+    copy_sample("tiles20.png", dir.path());  // 128 tiles
+    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 1000, 200, 6}, [](int layer, int page, int row, int col) {
+        if (page == 5 && row == 7 && col == 9) return layer == 1 ? -3 : 200 + layer;
+        return (col + row + layer) % 129 - 1;
+    });
+    replace_in(dir / "map3.txt", "203 ", "x   ");  // layer 3 stops reading at its one 203
+    Result r = run_tarvilo(dir.path(), "check");
+    EXPECT_EQ(r.status, 1);
+    // Page 5 starts after 4 pages of 201 lines: its page line is 805 in map2.txt and
+    // map3.txt, 807 in map1.txt; row 7 two lines and seven rows on.
+    const std::string want =
+        "map1.txt:815: -3 is not a tile number (page 5, row 7, column 9)\n"
+        "map2.txt:813: tile 202 lies beyond the tile-set's 128 tiles (page 5, row 7, column 9)\n";
+    EXPECT_EQ(r.out.substr(0, want.size()), want) << r.out;
+    EXPECT_NE(r.out.find("map3.txt:813: \"x\" is not a number; Load stops reading map3.txt here"), std::string::npos)
+        << r.out;
+}
