@@ -256,9 +256,8 @@ void compose_picture_to_png(const MapPictureSpec& layout, long long out_width, l
     if (out_width == width && out_height == height) {
         compose_map_picture(layout, [&](const std::uint32_t* row) { png.add(row); });
     } else {
-        BoxShrinker shrinker(static_cast<int>(width), static_cast<int>(height), static_cast<int>(out_width),
-                             static_cast<int>(out_height), [&](const std::uint32_t* row) { png.add(row); });
-        compose_map_picture(layout, [&](const std::uint32_t* row) { shrinker.add_row(row); });
+        compose_shrunk_picture(layout, static_cast<int>(out_width), static_cast<int>(out_height),
+                               [&](const std::uint32_t* row) { png.add(row); });
     }
     png.finish();
 }

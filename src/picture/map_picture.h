@@ -43,6 +43,12 @@ int picture_height(const MapPictureSpec& layout);
 // premultiplied pixels (picture_width of them).
 void compose_map_picture(const MapPictureSpec& layout, const std::function<void(const std::uint32_t*)>& row);
 
+// The picture shrunk to out_width x out_height as BoxShrinker shrinks it,
+// handed on row by row from the top. Shrunk by whole factors, its bands are
+// composed and shrunk side by side on the processors there are (up to four).
+void compose_shrunk_picture(const MapPictureSpec& layout, int out_width, int out_height,
+                            const std::function<void(const std::uint32_t*)>& row);
+
 // Shrinks a picture given row by row to out_width x out_height: each output
 // pixel is the average of the input area it covers (parts of pixels weighted
 // by the part covered), over premultiplied pixels.

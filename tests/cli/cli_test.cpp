@@ -823,10 +823,25 @@ TEST(CliInterruptedSave, ImportCompletesTheSaveFirst) {
 
 // ---- render ----
 
-// A picture shrunk by 1/2 is the average of each 2 x 2 block of the full one.
+static void expect_half_is_the_average(const TempDir& dir);
+
+// A picture shrunk by 1/2 is the average of each 2 x 2 block of the full one:
+// of a small map, and of a tall one whose bands are shrunk side by side.
 TEST(CliRender, ScaleAveragesTheFullPicture) {
-    TempDir dir;
-    small_set(dir.path());
+    for (bool tall : {false, true}) {
+        TempDir dir;
+        if (tall) {
+            copy_sample("tiles20.png", dir.path());
+            write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 3, 45, 1},
+                          [](int layer, int, int row, int col) { return (layer * 7 + row * 3 + col) % 40 - 1; });
+        } else {
+            small_set(dir.path());
+        }
+        expect_half_is_the_average(dir);
+    }
+}
+
+static void expect_half_is_the_average(const TempDir& dir) {
     ASSERT_EQ(run_tarvilo(dir.path(), "render --view -o full.png").status, 0);
     Result r = run_tarvilo(dir.path(), "render --view --scale 0.5 -o half.png");
     ASSERT_EQ(r.status, 0) << r.err;
