@@ -7,7 +7,9 @@
 #include "cli/image_io.h"
 
 #include "model/grid.h"
+#include "model/image_probe.h"
 #include "model/map_set.h"
+#include "model/regular_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -57,6 +59,11 @@ public:
         quiet_to = tiles < 0 || tiles > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(tiles);
     }
     bool stopped() const { return stopped_; }
+    // For the file read again from its start.
+    void restart() {
+        stopped_ = false;
+        beyond_ = not_tile_ = 0;
+    }
 
     void size_line_ends(int line, int field) override {
         stopped_ = true;
@@ -171,6 +178,18 @@ long long check_tileset(Report& report, const std::string& name, const MapSize& 
     return cols * rows;
 }
 
+// The tile count the image's header gives, or -1 when it gives none that
+// decoding would confirm (the image is missing, too large or damaged, or not
+// an image at all): what check_tileset finds, known before the image is decoded.
+long long header_tile_count(const std::string& name, const MapSize& size) {
+    if (!names_tileset(name)) return 1;
+    std::string bytes;
+    if (read_small_regular_file(name.c_str(), std::size_t{64} << 20, bytes) != SmallFileRead::read) return -1;
+    const ImageCheck image = check_image_bytes(bytes);
+    if (image.verdict != ImageVerdict::fits) return -1;
+    return image.width / size.tile_width * (image.height / size.tile_height);
+}
+
 }  // namespace
 
 int run_check(const CheckOptions&) {
@@ -202,39 +221,71 @@ int run_check(const CheckOptions&) {
     if (name.empty()) report.at(map_file_names[0], 1, "line 1 names no tile-set image (\"???\" stands for none)");
     const MapSize size = reader.size;
     if (files[0].stopped() || !check_sizes(report, size)) return stop_here(reader);
-    const long long tiles = name.empty() ? -1 : check_tileset(report, name, size);
-    report.hand_to(total);
-
-    // Each file through all its pages, into a page slot of its own; the three side by side.
-    open_layer_files(reader);
-    auto check_file = [&](int layer) {
-        FileCheck& file = files[layer];
-        auto slot = std::make_unique<std::uint32_t[]>(page_cells);
-        file.set_map(size, tiles);
-        for (int page = 1; page <= size.pages && !file.stopped(); ++page) {
-            read_page_slot(reader.files[layer], slot.get(), size, page, file);
-            drop_read_bytes(reader.files[layer]);
-        }
-        file.report_tally();
-        if (!file.stopped()) file.report_rest(reader.files[layer]);
-    };
-    std::thread helpers[3];
-    for (int layer = 1; layer < 3; ++layer) {
-        if (!reader.open[layer]) continue;  // a layer without tiles
+    // The image is decoded beside the reading of the cells, which take the
+    // tile count its header gives; should decoding find another, the cells
+    // are read again with that.
+    long long tiles = -1;
+    std::thread decoder;
+    const long long expected = name.empty() ? -1 : header_tile_count(name, size);
+    if (!name.empty()) {
+        auto decode = [&] { tiles = check_tileset(report, name, size); };
         try {
-            helpers[layer] = std::thread(check_file, layer);
+            if (expected >= 0) decoder = std::thread(decode);
         } catch (const std::system_error&) {
-            // read below, in this thread
+        }
+        if (!decoder.joinable()) decode();
+    }
+    auto check_cells = [&](long long tile_count) {
+        // Each file through all its pages, into a page slot of its own; the three side by side.
+        open_layer_files(reader);
+        auto check_file = [&](int layer) {
+            FileCheck& file = files[layer];
+            auto slot = std::make_unique<std::uint32_t[]>(page_cells);
+            file.set_map(size, tile_count);
+            for (int page = 1; page <= size.pages && !file.stopped(); ++page) {
+                read_page_slot(reader.files[layer], slot.get(), size, page, file);
+                drop_read_bytes(reader.files[layer]);
+            }
+            file.report_tally();
+            if (!file.stopped()) file.report_rest(reader.files[layer]);
+        };
+        std::thread helpers[3];
+        for (int layer = 1; layer < 3; ++layer) {
+            if (!reader.open[layer]) continue;  // a layer without tiles
+            try {
+                helpers[layer] = std::thread(check_file, layer);
+            } catch (const std::system_error&) {
+                // read below, in this thread
+            }
+        }
+        check_file(0);
+        for (int layer = 1; layer < 3; ++layer) {
+            if (helpers[layer].joinable())
+                helpers[layer].join();
+            else if (reader.open[layer])
+                check_file(layer);
+        }
+        close_map_set(reader);
+    };
+    check_cells(decoder.joinable() ? expected : tiles);
+    if (decoder.joinable()) {
+        decoder.join();
+        if (tiles != expected) {
+            // Read again from the start: what map1.txt's first lines met is told already.
+            Report heading;
+            FileCheck again(heading, map_file_names[0]);
+            reader = MapSetReader{};
+            reader.watch[0] = &again;
+            const bool reopened = open_map_set(reader, MapSize{});
+            for (int layer = 0; layer < 3; ++layer) {
+                files[layer].restart();
+                file_reports[layer] = Report{};
+                if (layer > 0) reader.watch[layer] = &files[layer];
+            }
+            if (reopened) check_cells(tiles);
         }
     }
-    check_file(0);
-    for (int layer = 1; layer < 3; ++layer) {
-        if (helpers[layer].joinable())
-            helpers[layer].join();
-        else if (reader.open[layer])
-            check_file(layer);
-    }
-    close_map_set(reader);
+    report.hand_to(total);
     for (Report& file_report : file_reports) file_report.hand_to(total);
     if (total.problems == 0) {
         std::cerr << "map set ok: " << size.pages << " pages of " << size.map_cols << " x " << size.map_rows

@@ -1065,6 +1065,16 @@ TEST(CheckReport, GivesEachProblemsMessageAndLine) {
          "map1.txt:4: -5 is not a tile number (page 1, row 0, column 0)\n", "1 problem\n"},
         {"beyond_tileset", edit("map3.txt", "  5 ", "999 ", 1), 1,
          "map3.txt:3: tile 999 lies beyond the tile-set's 128 tiles (page 1, row 1, column 1)\n", "1 problem\n"},
+        // The cells are read again once decoding finds what the header did not: no tile count to hold them to.
+        {"image_whose_header_holds_but_not_its_data",
+         [edit](const fs::path& d) {
+             std::string png = file_text(d / "tiles20.png");
+             const std::size_t data = png.find("IDAT") + 6;  // past the zlib header
+             for (std::size_t i = data; i < data + 64 && i < png.size(); ++i) png[i] ^= 0x5a;
+             std::ofstream(d / "tiles20.png", std::ios::binary) << png;
+             edit("map3.txt", "  5 ", "999 ", 1)(d);
+         },
+         1, "tiles20.png: the tile-set image cannot be decoded\n", "1 problem\n"},
         {"many_beyond_tileset",
          write("map3.txt",
                "1\r\n"
