@@ -1065,16 +1065,6 @@ TEST(CheckReport, GivesEachProblemsMessageAndLine) {
          "map1.txt:4: -5 is not a tile number (page 1, row 0, column 0)\n", "1 problem\n"},
         {"beyond_tileset", edit("map3.txt", "  5 ", "999 ", 1), 1,
          "map3.txt:3: tile 999 lies beyond the tile-set's 128 tiles (page 1, row 1, column 1)\n", "1 problem\n"},
-        // The cells are read again once decoding finds what the header did not: no tile count to hold them to.
-        {"image_whose_header_holds_but_not_its_data",
-         [edit](const fs::path& d) {
-             std::string png = file_text(d / "tiles20.png");
-             const std::size_t data = png.find("IDAT") + 6;  // past the zlib header
-             for (std::size_t i = data; i < data + 64 && i < png.size(); ++i) png[i] ^= 0x5a;
-             std::ofstream(d / "tiles20.png", std::ios::binary) << png;
-             edit("map3.txt", "  5 ", "999 ", 1)(d);
-         },
-         1, "tiles20.png: the tile-set image cannot be decoded\n", "1 problem\n"},
         {"many_beyond_tileset",
          write("map3.txt",
                "1\r\n"
@@ -1187,4 +1177,30 @@ TEST(CheckReport, ALargeSetTellsItsProblemsFileByFile) {
     EXPECT_EQ(r.out.substr(0, want.size()), want) << r.out;
     EXPECT_NE(r.out.find("map3.txt:813: \"x\" is not a number; Load stops reading map3.txt here"), std::string::npos)
         << r.out;
+}
+
+// An image whose header holds but whose data does not decode: the cells,
+// read while it was decoded, are read again knowing no tile count, so that a
+// tile number is not called beyond a tile-set that cannot be read.
+TEST(CheckReport, AnImageThatFailsToDecodeIsTheOnlyProblemOfItsTiles) {
+    TempDir dir;
+    copy_sample("tiles20.png", dir.path());
+    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 3, 2, 2},
+                  [](int layer, int, int row, int col) { return layer == 3 && row == 1 ? 999 : layer + row + col; });
+    std::string png = file_text(dir / "tiles20.png");
+    const std::size_t data = png.find("IDAT") + 8;  // every chunk length stays right
+    for (std::size_t i = data; i < data + 32; ++i) png[i] ^= 0x5a;
+    std::ofstream(dir / "tiles20.png", std::ios::binary) << png;
+    // Allegro's PNG loader keeps what it locked when the data fails: that run is not checked for leaks.
+    const char* const options = std::getenv("ASAN_OPTIONS");
+    const std::string kept = options ? options : "";
+    ::setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    Result r = run_tarvilo(dir.path(), "check");
+    if (options)
+        ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "tiles20.png: the tile-set image cannot be decoded\n");
+    EXPECT_EQ(r.err, "1 problem\n");
 }
