@@ -10,6 +10,7 @@
 #include "model/image_probe.h"
 #include "model/map_set.h"
 #include "model/regular_file.h"
+#include "model/terrain_set.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -287,6 +288,12 @@ int run_check(const CheckOptions&) {
     }
     report.hand_to(total);
     for (Report& file_report : file_reports) file_report.hand_to(total);
+    // The terrain sets' notes leave the status as it is.
+    if (names_tileset(name) && file_exists(terrain_file_name(name))) {
+        bool had_terrain = false;
+        for (const std::string& note : terrain_notes(*read_map_set_here(), had_terrain))
+            std::cout << "note: " << note << "\n";
+    }
     if (total.problems == 0) {
         std::cerr << "map set ok: " << size.pages << " pages of " << size.map_cols << " x " << size.map_rows
                   << " cells, tiles of " << size.tile_width << " x " << size.tile_height << "\n";
