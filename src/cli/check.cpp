@@ -194,7 +194,6 @@ long long header_tile_count(const std::string& name, const MapSize& size) {
 }  // namespace
 
 int run_check(const CheckOptions&) {
-    refuse_interrupted_save();
     // What is found before the cells, in `report`, is printed as it comes;
     // each file's cells report into their own lines, printed file by file.
     Report total, report, file_reports[3];
@@ -208,7 +207,7 @@ int run_check(const CheckOptions&) {
     };
     MapSetReader reader;
     for (int layer = 0; layer < 3; ++layer) reader.watch[layer] = &files[layer];
-    if (!open_map_set(reader, MapSize{})) {
+    if (!open_map_set_read_only(reader)) {
         report.in(map_file_names[0], "missing: there is no map set here");
         return stop_here(reader);
     }
@@ -277,7 +276,7 @@ int run_check(const CheckOptions&) {
             FileCheck again(heading, map_file_names[0]);
             reader = MapSetReader{};
             reader.watch[0] = &again;
-            const bool reopened = open_map_set(reader, MapSize{});
+            const bool reopened = open_map_set_read_only(reader);
             for (int layer = 0; layer < 3; ++layer) {
                 files[layer].restart();
                 file_reports[layer] = Report{};

@@ -4,10 +4,14 @@
 #include "model/map_set.h"
 
 #include "model/file_calls.h"
+#include "model/file_failure.h"
 
+#include <cerrno>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 const char* const map_file_names[3] = {"map1.txt", "map2.txt", "map3.txt"};
 const char* const map_temporary_names[3] = {"map1.txt.saving", "map2.txt.saving", "map3.txt.saving"};
@@ -37,18 +41,38 @@ SaveRecovery recover_interrupted_save(const char* dir) { return recover_set_repl
 
 bool interrupted_save_pending(const char* dir) { return set_replace_pending(dir); }
 
-bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
-                  const std::string& dir, BackgroundRemoval* remover) {
+// The map files and the extra ones into `dir` as one replacement.
+static bool save_set_files(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3],
+                           bool sync, const std::string& dir, const std::vector<SetExtraFile>& extras,
+                           BackgroundRemoval* remover) {
     if (remover) remover->wait();  // the files of the save before keep no room this one needs
     // What an earlier save left is finished or cleared first; a journal that
     // cannot be finished stops every save until it is looked at.
     if (recover_set_replace(dir, map_set_names()) == SaveRecovery::failed) return false;
+    std::vector<std::string> names = map_set_names();
+    for (const SetExtraFile& extra : extras) {
+        // Only what a journal may name, so that recovery can finish it.
+        if (!extra_file_name(extra.name)) {
+            note_file_problem(extra.name + " cannot be written with the map set");
+            return false;
+        }
+        names.push_back(extra.name);
+    }
     SetReplace set;
-    if (!prepare_set_replace(set, dir, map_set_names(), sync)) return false;
+    if (!prepare_set_replace(set, dir, names, sync)) return false;
+    // An extra file is replaced as a plain file of the directory, never through a link.
+    for (const SetExtraFile& extra : extras) {
+        struct stat status;
+        if (::lstat((dir + "/" + extra.name).c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+            note_file_problem(extra.name + " is a symbolic link");
+            return false;
+        }
+    }
     // Each save has writers of its own, so that saves may run side by side
     // (an autosave beside the user's own); a 1 MB buffer costs well under a
     // millisecond to make against the hundreds that a large set takes to write.
     OutFile outs[3];
+    OutFile& out = outs[0];
     LayerTallies tallies;
     bool layer_written[3] = {true, false, false};
     bool written = false;
@@ -56,7 +80,6 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
     if (region < threaded_save_cells || !map_region_addressable(size)) {
         // One file after the other, through one writer: map1.txt's pass tells
         // whether the other two are written.
-        OutFile& out = outs[0];
         written =
             create_member_temporary(set.members[0], out) && write_map1(out, tileset_name, size, grids, tallies, sync);
         layer_written[1] = tallies.layer2;
@@ -98,8 +121,15 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
         for (int layer = 1; layer < 3; ++layer)
             if (!layer_written[layer]) file_calls.unlink(temporary_path(set.members[layer]).c_str());
     }
+    for (std::size_t i = 0; i < extras.size() && written; ++i) {
+        SetMember& member = set.members[3 + i];
+        written = create_member_temporary(member, out);
+        if (written) put_bytes(out, extras[i].bytes.data(), extras[i].bytes.size());
+        written = written && finish_out_file(out, sync);
+        member.replaced = true;
+    }
     if (!written) {
-        for (OutFile& out : outs) abandon_out_file(out);
+        for (OutFile& each : outs) abandon_out_file(each);
         abandon_set_replace(set);
         return false;
     }
@@ -111,6 +141,12 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
     return true;
 }
 
+bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
+                  const std::string& dir, BackgroundRemoval* remover) {
+    begin_file_operation();
+    return save_set_files(tileset_name, size, grids, sync, dir, {}, remover);
+}
+
 // The three grids of a document, as the writers take them.
 struct DocumentGrids {
     const LayerGrid* grids[3];
@@ -118,8 +154,63 @@ struct DocumentGrids {
 };
 
 bool save_map_set(const MapDocument& map, bool sync, const std::string& dir, BackgroundRemoval* remover) {
-    return map_region_addressable(map.size) &&
-           save_map_set(map.tileset_name, map.size, DocumentGrids(map).grids, sync, dir, remover);
+    return save_map_set(map, sync, {}, dir, remover);
+}
+
+bool save_map_set(const MapDocument& map, bool sync, const std::vector<SetExtraFile>& extras, const std::string& dir,
+                  BackgroundRemoval* remover) {
+    begin_file_operation();
+    if (!map_region_addressable(map.size)) {
+        note_file_problem("the map's pages do not lie inside the grids");
+        return false;
+    }
+    return save_set_files(map.tileset_name, map.size, DocumentGrids(map).grids, sync, dir, extras, remover);
+}
+
+MapSetIdentity map_set_identity(const std::string& dir) {
+    MapSetIdentity identity;
+    for (int layer = 0; layer < 3; ++layer) {
+        const std::string path = dir == "." ? map_file_names[layer] : dir + "/" + map_file_names[layer];
+        struct stat status;
+        MapSetIdentity::File& file = identity.files[layer];
+        if (::stat(path.c_str(), &status) != 0) continue;
+        file.present = true;
+        file.device = status.st_dev;
+        file.inode = status.st_ino;
+        file.size = status.st_size;
+        file.modified_seconds = status.st_mtim.tv_sec;
+        file.modified_nanoseconds = status.st_mtim.tv_nsec;
+    }
+    return identity;
+}
+
+JournalVerdict judge_map_set_journal(const std::string& dir) { return judge_save_journal(dir, map_set_names()); }
+
+SafeOpen open_map_set_safely(MapSetReader& reader, const MapSize& current, const std::string& dir, bool finish) {
+    SafeOpen result;
+    const std::string journal = (dir == "." ? std::string() : dir + "/") + save_journal_name;
+    const JournalVerdict verdict = judge_map_set_journal(dir);
+    if (verdict.state == JournalState::refused) {
+        result.refusal = "the journal " + journal + " is no save's (" + verdict.problem +
+                         "); nothing was changed: move it away to use the map set";
+        return result;
+    }
+    if (finish) {
+        begin_file_operation();
+        result.recovery = recover_set_replace(dir, map_set_names());
+        if (result.recovery == SaveRecovery::failed) {
+            result.refusal = "an interrupted save left its journal " + journal + ", which cannot be finished" +
+                             file_failure_suffix() + "; the map set may be part old, part new";
+            return result;
+        }
+    } else if (verdict.state == JournalState::pending) {
+        result.refusal = "an interrupted save left its journal " + journal +
+                         ": the map set may be part old, part new; open it in the editor (or import over it) to "
+                         "finish the save";
+        return result;
+    }
+    result.opened = open_map_set(reader, current, dir);
+    return result;
 }
 
 MapSetBytes map_set_bytes(const MapDocument& map) {
