@@ -126,13 +126,7 @@ void Importer::check_map(const TiledMap& map) {
         refuse(f, "tiles of " + size_text(map.tile_width, map.tile_height) +
                       " are too small; the editor holds tiles of " + std::to_string(smallest_tile_size) +
                       " pixels and more on a side");
-    if (map.width < 1 || map.height < 1 || map.width > max_map_cols || map.height > max_map_cols)
-        refuse(f, "a map of " + size_text(map.width, map.height) + " tiles; the editor holds 1 to " +
-                      std::to_string(max_map_cols) + " columns and rows");
-    if (map.width > tall_map_cols && map.height > tall_map_cols)
-        refuse(f, "a map of " + size_text(map.width, map.height) + " tiles; the editor holds more than " +
-                      std::to_string(tall_map_cols) + " columns only with at most " + std::to_string(tall_map_cols) +
-                      " rows");
+    if (const std::string fault = tiled_map_size_fault(map.width, map.height); !fault.empty()) refuse(f, fault);
     if (map.layers.empty()) {
         std::string others;
         if (map.object_layers) others += ": " + counted(map.object_layers, "object layer", "object layers");
@@ -202,12 +196,14 @@ void Importer::measure(SheetSet& set, const std::string& map_file) {
         return;
     }
     if (!file_exists(ts.image)) refuse(map_file, "the tile-set image " + in_quotes(ts.image) + " is missing");
+    // The header says the size, and whether the editor can read an image that large, before anything is decoded.
+    int width = 0, height = 0;
+    std::string fault;
+    if (!image_header_size(ts.image, width, height, &fault))
+        refuse(map_file, "the tile-set image " + in_quotes(ts.image) + " " + fault);
     if (ts.image_width <= 0 || ts.image_height <= 0) {
-        Picture picture;
-        if (!load_picture(ts.image, picture))
-            refuse(map_file, "the tile-set image " + in_quotes(ts.image) + " cannot be decoded");
-        ts.image_width = picture.width;
-        ts.image_height = picture.height;
+        ts.image_width = width;
+        ts.image_height = height;
     }
     if (ts.tile_width < 1 || ts.tile_height < 1)
         refuse(map_file, "tileset " + in_quotes(ts.name) + " has no tile size");
@@ -234,12 +230,10 @@ void Importer::check_set_size(SheetSet& set, const TiledMap& map, std::vector<st
     for (const TiledImage& image : ts.images) {
         int w = image.width, h = image.height;
         if (w <= 0 || h <= 0) {
-            Picture picture;
-            if (!load_picture(image.path, picture))
-                refuse(map.file, "the image " + in_quotes(image.path) + " of tileset " + in_quotes(ts.name) +
-                                     (file_exists(image.path) ? " cannot be decoded" : " is missing"));
-            w = picture.width;
-            h = picture.height;
+            std::string fault;
+            if (!image_header_size(image.path, w, h, &fault))
+                refuse(map.file,
+                       "the image " + in_quotes(image.path) + " of tileset " + in_quotes(ts.name) + " " + fault);
         }
         if (w != map.tile_width || h != map.tile_height)
             refuse(map.file, "tileset " + in_quotes(ts.name) + " is a collection of single images, and its image " +
@@ -371,16 +365,17 @@ void Importer::load_pixels(SheetSet& set) {
     if (set.collection()) {
         for (const TiledImage& image : set.ts.images) {
             Picture picture;
-            if (!load_picture(image.path, picture))
-                fail("the image " + in_quotes(image.path) + " of tileset " + in_quotes(set.ts.name) +
-                     " cannot be decoded");
+            std::string fault;
+            if (!load_picture(image.path, picture, &fault))
+                fail("the image " + in_quotes(image.path) + " of tileset " + in_quotes(set.ts.name) + " " + fault);
             collection_pictures_[image.path] = std::move(picture);
         }
         return;
     }
     Picture picture;
-    if (!load_picture(set.ts.image, picture))
-        fail("the tile-set image " + in_quotes(set.ts.image) + " cannot be decoded");
+    std::string fault;
+    if (!load_picture(set.ts.image, picture, &fault))
+        fail("the tile-set image " + in_quotes(set.ts.image) + " " + fault);
     set_pictures_[index] = std::move(picture);
 }
 
@@ -613,7 +608,8 @@ bool needs_copy(const std::string& image) {
     std::error_code error;
     if (fs::equivalent(image, here, error)) return false;
     std::string a, b;
-    if (read_whole_file(image, a) && read_whole_file(here, b) && a == b) return false;
+    if (read_whole_file(image, a, max_image_file_bytes) && read_whole_file(here, b, max_image_file_bytes) && a == b)
+        return false;
     fail("the tile-set image " + in_quotes(image) + " would be copied here, but a different " +
          in_quotes(fs::path(image).filename().string()) + " is here already");
 }
@@ -687,9 +683,7 @@ int run_import(const ImportOptions& options) {
 
     const std::string image = importer.copied_image();
     if (!image.empty() && needs_copy(image)) {
-        std::string bytes;
-        if (!read_whole_file(image, bytes)) fail("cannot read the tile-set image " + in_quotes(image));
-        write_file_atomically(set->tileset_name, bytes);
+        write_file_atomically(set->tileset_name, read_file_or_fail(image, max_image_file_bytes, "a tile-set image"));
         std::cerr << "tarvilo: copied the tile-set image " << image << " here\n";
     }
     importer.print_notes();

@@ -5,6 +5,7 @@
 // refused with a CommandError naming the file and the place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,7 +65,15 @@ struct TiledMap {
 // Reads a .tmx or .tmj (.json) map; fails with status 1 on anything it cannot read.
 TiledMap read_tiled_map(const std::string& path);
 
-// Decodes base64 text (whitespace ignored); false on a character outside the alphabet.
-bool decode_base64(std::string_view text, std::string& bytes);
+// How deep groups may nest in a map that is read.
+constexpr int max_group_depth = 100;
+
+// Why a map of width x height cells cannot be held, or empty when it can;
+// judged before any layer's data is decoded.
+std::string tiled_map_size_fault(int width, int height);
+
+// Decodes base64 text (whitespace ignored); false on a character outside the
+// alphabet, or when it would give more than `max_bytes` bytes.
+bool decode_base64(std::string_view text, std::string& bytes, std::size_t max_bytes = SIZE_MAX);
 // Inflates zlib, gzip or zstd data that must come out exactly `size` bytes; false otherwise.
 bool decompress(const std::string& method, const std::string& data, std::size_t size, std::string& out);

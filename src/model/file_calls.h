@@ -1,8 +1,9 @@
-// The file calls that saving makes, gathered in one table so that a test can
+// The file calls that saving and reading make, gathered in one table so that a test can
 // make any one of them fail, or end the process, at a chosen moment. Everything
 // else calls the real functions through it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 struct FileCalls {
@@ -15,6 +16,8 @@ struct FileCalls {
     int (*link)(const char* from, const char* to);
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
+    ssize_t (*read)(int fd, void* bytes, size_t count);
+    int (*fstat)(int fd, struct stat* status);
 };
 
 // The C library's own calls.

@@ -138,8 +138,8 @@ void install_calls(int fail_at, bool kill) {
     kill_at_call = kill;
     notes.clear();
     open_paths.clear();
-    file_calls = {noted_open,   noted_write, noted_fsync,  noted_close, noted_fchmod,
-                  noted_fchown, noted_link,  noted_rename, noted_unlink};
+    file_calls = {noted_open, noted_write,  noted_fsync,  noted_close,          noted_fchmod,         noted_fchown,
+                  noted_link, noted_rename, noted_unlink, real_file_calls.read, real_file_calls.fstat};
 }
 
 void restore_calls() { file_calls = real_file_calls; }
