@@ -53,6 +53,9 @@ struct SheetSet {
     bool checked = false;  // its tile size (or its images' sizes) checked against the grid
     long long magenta_pixels = 0;
     int first_row = 0, layout_columns = 0;  // where its tiles go in a composed sheet
+    // Looked up once per tile met, so kept in tables once measured:
+    std::unordered_map<int, int> image_at;        // a collection's image id -> its place in ts.images
+    std::unordered_map<int, int> first_frame_of;  // an animated tile's id -> the id of its first frame
     bool collection() const { return ts.image.empty(); }
 };
 
@@ -108,7 +111,9 @@ private:
 
     bool force_;
     std::vector<SheetSet> sets_;
-    std::vector<TileUse> uses_;  // provisional number -> tile, in the order first met
+    std::unordered_map<std::string, int> set_by_key_;         // a set's key -> its place in sets_
+    std::vector<std::pair<std::uint32_t, int>> by_firstgid_;  // the map's sets by first gid (resolve's search)
+    std::vector<TileUse> uses_;                               // provisional number -> tile, in the order first met
     std::map<TileUse, std::int32_t> use_number_;
     std::vector<MapNote> notes_;
     int tile_width_ = 0, tile_height_ = 0;
@@ -184,15 +189,22 @@ std::vector<const TiledLayer*> Importer::chosen_layers(const TiledMap& map, cons
     return chosen;
 }
 
+// The first frame of each animated tile, the first entry kept where a tile has two.
+void index_first_frames(SheetSet& set) {
+    for (const auto& [id, first] : set.ts.first_frames) set.first_frame_of.emplace(id, first);
+}
+
 // A set's tile count, from its image's size (read from the file when the map does not say).
 void Importer::measure(SheetSet& set, const std::string& map_file) {
     if (set.measured) return;
     set.measured = true;
     TiledTileset& ts = set.ts;
     if (set.collection()) {
-        std::sort(ts.images.begin(), ts.images.end(),
-                  [](const TiledImage& a, const TiledImage& b) { return a.id < b.id; });
+        std::stable_sort(ts.images.begin(), ts.images.end(),
+                         [](const TiledImage& a, const TiledImage& b) { return a.id < b.id; });
         set.count = static_cast<int>(ts.images.size());
+        for (std::size_t i = 0; i < ts.images.size(); ++i) set.image_at.emplace(ts.images[i].id, static_cast<int>(i));
+        index_first_frames(set);
         return;
     }
     if (!file_exists(ts.image)) refuse(map_file, "the tile-set image " + in_quotes(ts.image) + " is missing");
@@ -215,6 +227,7 @@ void Importer::measure(SheetSet& set, const std::string& map_file) {
     set.columns = std::max(0, (ts.image_width - 2 * ts.margin + ts.spacing) / (ts.tile_width + ts.spacing));
     const int rows = std::max(0, (ts.image_height - 2 * ts.margin + ts.spacing) / (ts.tile_height + ts.spacing));
     set.count = set.columns * rows;
+    index_first_frames(set);
 }
 
 // A used set's tiles against the grid: a sheet of another tile size joins the
@@ -252,28 +265,24 @@ std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_
         refuse(map.file, where +
                              ": a tile turned by the hexagonal rotation flag; only horizontal, vertical and "
                              "diagonal flips can be brought in");
-    int k = -1;
-    for (std::size_t i = 0; i < map.tilesets.size(); ++i)
-        if (static_cast<std::uint32_t>(map.tilesets[i].firstgid) <= base &&
-            (k < 0 || map.tilesets[i].firstgid > map.tilesets[static_cast<std::size_t>(k)].firstgid))
-            k = static_cast<int>(i);
+    // The set with the largest first gid at or below the gid's (the first of equals).
+    auto above = std::upper_bound(by_firstgid_.begin(), by_firstgid_.end(), base,
+                                  [](std::uint32_t b, const std::pair<std::uint32_t, int>& e) { return b < e.first; });
+    const int k = above == by_firstgid_.begin() ? -1 : std::prev(above)->second;
     if (k < 0) refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset");
     const int index = set_of[static_cast<std::size_t>(k)];
     SheetSet& set = sets_[static_cast<std::size_t>(index)];
     measure(set, map.file);
     const auto valid = [&set](int local) {
         if (!set.collection()) return local >= 0 && local < set.count;
-        return std::any_of(set.ts.images.begin(), set.ts.images.end(),
-                           [local](const TiledImage& image) { return image.id == local; });
+        return set.image_at.contains(local);
     };
     int local = static_cast<int>(base - static_cast<std::uint32_t>(map.tilesets[static_cast<std::size_t>(k)].firstgid));
     if (!valid(local)) refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset");
-    for (const auto& [id, first] : set.ts.first_frames)
-        if (id == local && valid(first)) {
-            note.animated.insert({index, local});
-            local = first;  // the peer draws an animation at its start
-            break;
-        }
+    if (auto frame = set.first_frame_of.find(local); frame != set.first_frame_of.end() && valid(frame->second)) {
+        note.animated.insert({index, local});
+        local = frame->second;  // the peer draws an animation at its start
+    }
     if ((flags & flip_d) && map.tile_width != map.tile_height)
         refuse(map.file, where + ": a tile turned a quarter (diagonal flip) in cells of " +
                              size_text(map.tile_width, map.tile_height) + ", which only square tiles can show");
@@ -295,17 +304,22 @@ void Importer::add_map(const TiledMap& map, const std::vector<std::string>& name
     MapNote& note = notes_.back();
     note.file = map.file;
     std::vector<int> set_of;
+    by_firstgid_.clear();
     for (const TiledTileset& ts : map.tilesets) {
         std::string key = set_key(ts);
-        auto found = std::find_if(sets_.begin(), sets_.end(), [&key](const SheetSet& s) { return s.key == key; });
-        if (found == sets_.end()) {
+        auto [found, added] = set_by_key_.emplace(key, static_cast<int>(sets_.size()));
+        if (added) {
             sets_.push_back({});
             sets_.back().ts = ts;
             sets_.back().key = key;
-            found = sets_.end() - 1;
         }
-        set_of.push_back(static_cast<int>(found - sets_.begin()));
+        by_firstgid_.emplace_back(static_cast<std::uint32_t>(ts.firstgid), static_cast<int>(set_of.size()));
+        set_of.push_back(found->second);
     }
+    // By first gid, and among equal ones the first given last, where resolve's search ends.
+    std::sort(by_firstgid_.begin(), by_firstgid_.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
     std::vector<const TiledLayer*> chosen = chosen_layers(map, names, note);
     // Each gid is looked up once per map; the cells then take its number from here.
     std::vector<std::int32_t> plain;
@@ -388,8 +402,8 @@ Picture Importer::tile_picture(const SheetSet& set, int local) const {
     const Picture* source = nullptr;
     int x0 = 0, y0 = 0;
     if (set.collection()) {
-        for (const TiledImage& image : set.ts.images)
-            if (image.id == local) source = &collection_pictures_.at(image.path);
+        if (auto at = set.image_at.find(local); at != set.image_at.end())
+            source = &collection_pictures_.at(set.ts.images[static_cast<std::size_t>(at->second)].path);
     } else {
         source = &set_pictures_.at(static_cast<int>(&set - sets_.data()));
         const TiledTileset& ts = set.ts;
@@ -502,10 +516,7 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
             }
             const SheetSet& set = sets_[static_cast<std::size_t>(use.set)];
             int i = use.local;
-            if (set.collection())
-                i = static_cast<int>(std::find_if(set.ts.images.begin(), set.ts.images.end(),
-                                                  [&](const TiledImage& im) { return im.id == use.local; }) -
-                                     set.ts.images.begin());
+            if (set.collection()) i = set.image_at.at(use.local);
             final_number[p] = (set.first_row + i / set.layout_columns) * columns + i % set.layout_columns;
         }
         rows += (flipped + columns - 1) / columns;
