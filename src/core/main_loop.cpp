@@ -409,6 +409,7 @@ int run_program(ProgramStart start) {
     if (start == ProgramStart::map_set && earlier_recovery_sets().empty()) {
         if (!load_map_set_at_start()) {
             std::fprintf(stderr, "tarvilo: the map set here cannot be loaded; the editor does not start\n");
+            note_program_ending();
             teardown();
             return 1;
         }
@@ -434,6 +435,7 @@ int run_program(ProgramStart start) {
         release_map_view_memory();  // the menu shows no map view
     }
     // However it ends, unsaved work is kept for the next run.
+    note_program_ending();
     write_recovery_if_unsaved();
     teardown();
     return 0;
