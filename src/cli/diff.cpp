@@ -200,8 +200,9 @@ void write_picture(const DiffOptions& options, const Side& before, const Side& a
     const std::string home = fs::is_directory(after.path) ? after.path : fs::path(after.path).parent_path().string();
     PixelSource tiles;
     const std::string image_path = (fs::path(home) / doc.tileset_name).string();
-    if (!tileset_pixels(doc.names_tileset(), image_path, s, tiles))
-        fail("the tile-set image " + in_quotes(image_path) + " is missing or cannot be decoded", 2);
+    std::string fault;
+    if (!tileset_pixels(doc.names_tileset(), image_path, s, tiles, &fault))
+        fail("the tile-set image " + in_quotes(image_path) + " " + fault, 2);
     layout.tileset = &tiles;
     GlyphMask glyph;
     const std::string font = find_font(home);

@@ -206,7 +206,7 @@ bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask
     return true;
 }
 
-bool tileset_pixels(bool named, const std::string& path, const MapSize& size, PixelSource& out) {
+bool tileset_pixels(bool named, const std::string& path, const MapSize& size, PixelSource& out, std::string* fault) {
     if (!named) {
         out.width = size.tile_width;
         out.height = size.tile_height;
@@ -214,7 +214,7 @@ bool tileset_pixels(bool named, const std::string& path, const MapSize& size, Pi
         return true;
     }
     Picture image;
-    if (!load_tileset_picture(path, image)) return false;
+    if (!load_tileset_picture(path, image, fault)) return false;
     out.width = image.width;
     out.height = image.height;
     out.pixels = std::move(image.pixels);

@@ -38,7 +38,8 @@ bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask
 // The pixels a map picture draws its tiles from, premultiplied: the image at
 // `path` when the map names one (`named`), otherwise the one-tile placeholder
 // the editor makes. False when the named image cannot be opened or decoded.
-bool tileset_pixels(bool named, const std::string& path, const MapSize& size, PixelSource& out);
+bool tileset_pixels(bool named, const std::string& path, const MapSize& size, PixelSource& out,
+                    std::string* fault = nullptr);
 // `layout` composed at out_width x out_height (box-shrunk when that is smaller),
 // in straight alpha.
 Picture compose_picture(const MapPictureSpec& layout, int out_width, int out_height);
