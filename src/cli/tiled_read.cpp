@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 
 namespace fs = std::filesystem;
@@ -150,14 +151,17 @@ std::string read_tiled_file(const std::string& path, bool map_file) {
     return text;
 }
 
-pugi::xml_document load_xml(const std::string& path, bool map_file) {
-    const std::string text = read_tiled_file(path, map_file);
+pugi::xml_document parse_xml(const std::string& path, const std::string& text) {
     pugi::xml_document doc;
     pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
     if (!result)
         refuse(path, std::string("not well-formed XML (") + result.description() + " at byte " +
                          std::to_string(result.offset) + ")");
     return doc;
+}
+
+pugi::xml_document load_xml(const std::string& path, bool map_file) {
+    return parse_xml(path, read_tiled_file(path, map_file));
 }
 
 std::string lower_hex(std::string colour) {
@@ -294,8 +298,7 @@ void read_xml_layers(TiledMap& map, pugi::xml_node root) {
 
 // ---- JSON ----
 
-nlohmann::json load_json(const std::string& path, bool map_file) {
-    const std::string text = read_tiled_file(path, map_file);
+nlohmann::json parse_json(const std::string& path, const std::string& text) {
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
@@ -303,9 +306,16 @@ nlohmann::json load_json(const std::string& path, bool map_file) {
     }
 }
 
+nlohmann::json load_json(const std::string& path, bool map_file) {
+    return parse_json(path, read_tiled_file(path, map_file));
+}
+
+// A number as an int; 0 when it is missing, not a number, or beyond an int.
 int json_int(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<int>() : 0;
+    if (it == j.end() || !it->is_number()) return 0;
+    const double v = it->get<double>();
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? static_cast<int>(v) : 0;
 }
 std::string json_string(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
@@ -453,8 +463,8 @@ std::string tileset_file(const std::string& map_file, const std::string& source)
     return external;
 }
 
-TiledMap read_tmx(const std::string& path) {
-    pugi::xml_document doc = load_xml(path, true);
+TiledMap read_tmx(const std::string& path, const std::string& text) {
+    pugi::xml_document doc = parse_xml(path, text);
     pugi::xml_node root = doc.child("map");
     if (!root) refuse(path, "not a map: its root element is not <map>");
     TiledMap map;
@@ -490,8 +500,8 @@ TiledMap read_tmx(const std::string& path) {
     return map;
 }
 
-TiledMap read_tmj(const std::string& path) {
-    nlohmann::json root = load_json(path, true);
+TiledMap read_tmj(const std::string& path, const std::string& text) {
+    nlohmann::json root = parse_json(path, text);
     TiledMap map;
     map.file = path;
     // Older files have no "type"; they are maps when they hold a map's fields.
@@ -608,7 +618,12 @@ std::string tiled_map_size_fault(int width, int height) {
 }
 
 TiledMap read_tiled_map(const std::string& path) {
-    if (has_extension(path, {".tmx", ".xml"})) return read_tmx(path);
-    if (has_extension(path, {".tmj", ".json"})) return read_tmj(path);
+    if (!has_extension(path, {".tmx", ".xml", ".tmj", ".json"})) refuse(path, "neither a .tmx nor a .tmj map");
+    return read_tiled_map_text(path, read_tiled_file(path, true));
+}
+
+TiledMap read_tiled_map_text(const std::string& path, const std::string& text) {
+    if (has_extension(path, {".tmx", ".xml"})) return read_tmx(path, text);
+    if (has_extension(path, {".tmj", ".json"})) return read_tmj(path, text);
     refuse(path, "neither a .tmx nor a .tmj map");
 }

@@ -64,6 +64,9 @@ struct TiledMap {
 
 // Reads a .tmx or .tmj (.json) map; fails with status 1 on anything it cannot read.
 TiledMap read_tiled_map(const std::string& path);
+// The same over the map file's text, already read; `path` gives its format
+// by its extension and the place its tilesets and images are looked for.
+TiledMap read_tiled_map_text(const std::string& path, const std::string& text);
 
 // How deep groups may nest in a map that is read.
 constexpr int max_group_depth = 100;
