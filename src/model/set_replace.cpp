@@ -4,6 +4,7 @@
 #include "model/set_replace.h"
 
 #include "model/file_calls.h"
+#include "model/regular_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -163,22 +164,12 @@ struct JournalEntry {
 enum class JournalState { absent, cut_short, complete, unreadable };
 
 JournalState read_journal(const std::string& path, std::vector<JournalEntry>& entries) {
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? JournalState::absent : JournalState::unreadable;
-    if (!S_ISREG(status.st_mode) || static_cast<std::size_t>(status.st_size) > journal_max)
-        return JournalState::unreadable;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return JournalState::unreadable;
-    std::string text(journal_max + 1, '\0');
-    std::size_t size = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        size += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    text.resize(size);
+    // A link, a FIFO, a device or a journal past its bound is never followed, waited on or read.
+    std::string text;
+    const FileRead outcome = read_bounded_file(path.c_str(), journal_max, text, false);
+    if (outcome == FileRead::missing) return JournalState::absent;
+    if (outcome != FileRead::read) return JournalState::unreadable;
+    const std::size_t size = text.size();
     const std::string head = journal_head, tail = journal_tail;
     if (size < head.size() + tail.size() || text.compare(size - tail.size(), tail.size(), tail) != 0)
         return JournalState::cut_short;
