@@ -2,8 +2,8 @@
 # Time and peak memory of every row of the table of hostile inputs
 # (tests/hostile/hostile_table.sh), on a Release build, each process under a
 # 12 GB address-space cap, measured with /usr/bin/time. Each row must end
-# within 2 s and 500 MB; an editor row (which runs until SIGTERM) is timed from
-# the signal, and its memory is that of the whole run.
+# within 2 s and 500 MB; an editor row that runs until its SIGTERM is timed
+# from the signal, and its memory is that of the whole run.
 #   bench/hostile_bench.sh [BUILD_DIR] [ROW...]   (default: build; every row)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,7 +39,9 @@ for row in "${rows[@]}"; do
         /usr/bin/time -o "$dir.time" -f '%e %M' timeout -s KILL 60 "${command[@]}" </dev/null >/dev/null 2>"$dir.err") ||
         status=$?
     read -r elapsed peak_kb < <(tail -n 1 "$dir.time")
-    seconds=$(echo "$elapsed - $runs" | bc -l)
+    # An editor row that ended before its SIGTERM (a failed start) is timed whole.
+    seconds=$elapsed
+    if (( $(echo "$elapsed >= $runs" | bc -l) )); then seconds=$(echo "$elapsed - $runs" | bc -l); fi
     verdict=ok
     if [ "$status" != "$row_status" ]; then
         verdict="status $status, expected $row_status"
