@@ -94,6 +94,12 @@ int run_command_line(int argc, char** argv) {
                      "(the rest stay empty): A[,B[,C]]; default: the visible tile layers")
         ->delimiter(',')
         ->expected(1, 3);
+    import_app
+        ->add_option("--region", importing.region,
+                     "only this part of every map: COL,ROW,WIDTH,HEIGHT in the map's own cells (negative ones in an "
+                     "infinite map, as its editor shows them); for maps larger than the editor holds")
+        ->delimiter(',')
+        ->expected(4);
     import_app->footer(
         "The editor holds tiles of 8 pixels and more on a side (the menu steps from 20 up; Shift held on "
         "an arrow steps below 20, down to 8); smaller tiles are refused.");

@@ -30,6 +30,7 @@ int run_export(const ExportOptions& options);
 struct ImportOptions {
     std::vector<std::string> files;
     std::vector<std::string> layers;  // names of one to three tile layers, for editor layers 1, 2, 3 in order
+    std::vector<int> region;          // empty, or COL, ROW, WIDTH, HEIGHT in every map's own cells
     bool force = false;
 };
 int run_import(const ImportOptions& options);

@@ -3,8 +3,11 @@
 // only a set the editor can keep through a visit to its menu is written, so
 // a refused import touches no file. What the editor can show comes in: several
 // tile-sets of the grid's size, sheets with margin and spacing, collections of
-// single images and flipped tiles are composed into one sheet of their own;
-// whatever is dropped on the way is named in one note per map.
+// single images and flipped tiles are composed into one sheet of their own.
+// A page is the whole of a finite map, the box of an infinite map's tiles, or
+// the region asked for. Whatever is dropped on the way is named in one note
+// per map, and where the page lies in the map, or a tile-set's image outgrew
+// its file, in notes of their own.
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/image_io.h"
@@ -22,6 +25,7 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -48,7 +52,8 @@ struct SheetSet {
     TiledTileset ts;
     std::string key;
     bool measured = false;
-    int columns = 0, count = 0;  // tiles per row of its image (0 for a collection), tiles in all
+    int columns = 0, count = 0;                    // tiles per row of its image (0 for a collection), tiles in all
+    int declared_columns = 0, declared_count = 0;  // what its file says (0 when it does not)
     bool used = false;
     bool checked = false;  // its tile size (or its images' sizes) checked against the grid
     long long magenta_pixels = 0;
@@ -82,11 +87,52 @@ struct MapNote {
     int objects = 0, images = 0;
     std::set<std::pair<int, int>> animated;  // (set, tile) shown at its first frame
     std::set<int> sets;                      // the sheet sets its chosen layers use
+    std::vector<std::string> left_out;       // visible tile layers --layers leaves out, with their tile counts
+    std::string placement;                   // where the page lies in the map, when not at its origin
 };
+
+// The map sizes the grid holds, for messages.
+const std::string grid_limits = "the editor holds " + std::to_string(grid_rows) + " rows of up to " +
+                                std::to_string(max_map_cols) + " columns, or up to " + std::to_string(max_map_rows) +
+                                " rows of at most " + std::to_string(tall_map_cols) + " columns";
+const std::string region_way =
+    "import a part of it with --region COL,ROW,WIDTH,HEIGHT, in the map's own cells (its data is then decoded only "
+    "up to the region's last row)";
+
+bool grid_holds(long long cols, long long rows) {
+    return cols >= 1 && rows >= 1 && cols <= max_map_cols && rows <= max_map_rows &&
+           (cols <= tall_map_cols || rows <= grid_rows);
+}
+
+std::string box_text(const CellBox& b) {
+    return std::to_string(b.col) + "," + std::to_string(b.row) + "," + std::to_string(b.width) + "," +
+           std::to_string(b.height);
+}
+std::string cell_text(int col, int row) { return "(" + std::to_string(col) + ", " + std::to_string(row) + ")"; }
+
+// The cells of a layer as it was read: a finite map's one box, an infinite map's chunks.
+template <class Each>
+void for_each_span(const TiledLayer& layer, Each each) {
+    if (!layer.box.empty()) each(layer.box, layer.gids.data());
+    for (const TiledChunk& chunk : layer.chunks) each(chunk.box, chunk.gids.data());
+}
+
+long long tiles_in(const TiledLayer& layer, const CellBox& area) {
+    long long tiles = 0;
+    for_each_span(layer, [&](const CellBox& box, const std::uint32_t* gids) {
+        const CellBox part = box.meet(area);
+        for (int row = part.row; row < part.row + part.height; ++row) {
+            const std::uint32_t* from =
+                gids + static_cast<std::size_t>(row - box.row) * box.width + (part.col - box.col);
+            tiles += part.width - std::count(from, from + part.width, 0u);
+        }
+    });
+    return tiles;
+}
 
 class Importer {
 public:
-    explicit Importer(bool force) : force_(force) {}
+    Importer(bool force, std::optional<CellBox> region) : force_(force), region_(region) {}
 
     // One map's checks, its chosen layers' cells into page `page` of `doc`,
     // each cell a provisional number that finish() maps to the sheet's.
@@ -95,6 +141,8 @@ public:
     // renumbered; returns the tile-set name for line 1 of map1.txt.
     std::string finish(MapDocument& doc, const std::string& first_file);
     void print_notes() const;
+    // The pages' size (the first map's part that became page 1).
+    MapSize page_size() const { return page_; }
     // The image to copy in when the tile-set is one image taken as it is, else empty.
     const std::string& copied_image() const { return copied_image_; }
 
@@ -102,6 +150,11 @@ private:
     void check_map(const TiledMap& map);
     std::vector<const TiledLayer*> chosen_layers(const TiledMap& map, const std::vector<std::string>& names,
                                                  MapNote& note);
+    CellBox page_area(const TiledMap& map, const std::vector<const TiledLayer*>& chosen, MapNote& note);
+    void check_page_size(const TiledMap& map, const CellBox& area);
+    void note_left_out(const TiledMap& map, const std::vector<const TiledLayer*>& chosen, const CellBox& area,
+                       MapNote& note) const;
+    std::int32_t sheet_number(const SheetSet& set, int local) const;
     void measure(SheetSet& set, const std::string& map_file);
     void check_set_size(SheetSet& set, const TiledMap& map, std::vector<std::string>& wrong);
     std::int32_t resolve(const TiledMap& map, const std::vector<int>& set_of, std::uint32_t gid, MapNote& note,
@@ -110,6 +163,11 @@ private:
     void load_pixels(SheetSet& set);
 
     bool force_;
+    std::optional<CellBox> region_;
+    MapSize page_{};
+    std::string first_file_;
+    bool copy_as_is_ = false;
+    int sheet_columns_ = 1;
     std::vector<SheetSet> sets_;
     std::unordered_map<std::string, int> set_by_key_;         // a set's key -> its place in sets_
     std::vector<std::pair<std::uint32_t, int>> by_firstgid_;  // the map's sets by first gid (resolve's search)
@@ -125,19 +183,40 @@ private:
     std::int32_t only_use_[3] = {-2, -2, -2};
 };
 
-void Importer::check_map(const TiledMap& map) {
+// A map's tile size and extent against the grid and the region, before any layer is decoded.
+void check_map_header(const TiledMap& map, const std::optional<CellBox>& region) {
     const std::string& f = map.file;
     if (map.tile_width < smallest_tile_size || map.tile_height < smallest_tile_size)
         refuse(f, "tiles of " + size_text(map.tile_width, map.tile_height) +
                       " are too small; the editor holds tiles of " + std::to_string(smallest_tile_size) +
-                      " pixels and more on a side");
-    if (const std::string fault = tiled_map_size_fault(map.width, map.height); !fault.empty()) refuse(f, fault);
+                      " pixels and more on a side; scale the map's tiles up in its editor to bring it in");
+    if (map.infinite) return;  // its extent is its chunks', known once they are read
+    if (map.width < 1 || map.height < 1)
+        refuse(f, "a map of " + size_text(map.width, map.height) +
+                      " tiles, which holds no cell; save it again in its "
+                      "editor with its real size");
+    if (region) {
+        const CellBox inside = region->meet({0, 0, map.width, map.height});
+        if (inside.width != region->width || inside.height != region->height)
+            refuse(f, "the region " + box_text(*region) + (inside.empty() ? " lies" : " reaches") +
+                          " outside the map, whose cells run from (0, 0) to " +
+                          cell_text(map.width - 1, map.height - 1) + "; give a --region inside it");
+        return;
+    }
+    if (!grid_holds(map.width, map.height))
+        refuse(f, "a map of " + size_text(map.width, map.height) + " tiles, larger than the grid: " + grid_limits +
+                      "; " + region_way);
+}
+
+void Importer::check_map(const TiledMap& map) {
+    const std::string& f = map.file;
     if (map.layers.empty()) {
         std::string others;
         if (map.object_layers) others += ": " + counted(map.object_layers, "object layer", "object layers");
         if (map.image_layers)
             others += (others.empty() ? ": " : " and ") + counted(map.image_layers, "image layer", "image layers");
-        refuse(f, "the map has no tile layer, so nothing the editor can hold" + others);
+        refuse(f, "the map has no tile layer, so nothing the editor can hold" + others +
+                      "; draw its tiles on a tile layer in the map's editor to bring them in");
     }
 }
 
@@ -163,7 +242,12 @@ std::vector<const TiledLayer*> Importer::chosen_layers(const TiledMap& map, cons
                     found = &l;
                     ++matches;
                 }
-            if (!found) refuse(map.file, "no tile layer is named " + in_quotes(name));
+            if (!found) {
+                std::string all;
+                for (const TiledLayer& l : map.layers) all += (all.empty() ? "" : ", ") + in_quotes(l.name);
+                refuse(map.file, "no tile layer is named " + in_quotes(name) + "; its tile layers are " + all +
+                                     ": name one to three of them with --layers");
+            }
             if (matches > 1)
                 refuse(map.file, "the name " + in_quotes(name) + " matches " + std::to_string(matches) +
                                      " tile layers; rename them apart in the map to pick one with --layers");
@@ -194,6 +278,69 @@ void index_first_frames(SheetSet& set) {
     for (const auto& [id, first] : set.ts.first_frames) set.first_frame_of.emplace(id, first);
 }
 
+// The part of the map that becomes its page: the whole of a finite map or the
+// region asked for; for an infinite map, the box of the 16 x 16 blocks of the
+// chosen layers that hold tiles (as the peer bounds it), or the region.
+CellBox Importer::page_area(const TiledMap& map, const std::vector<const TiledLayer*>& chosen, MapNote& note) {
+    CellBox area = region_ ? *region_ : CellBox{0, 0, map.width, map.height};
+    if (map.infinite) {
+        CellBox tiles;
+        for (const TiledLayer* l : chosen) tiles = tiles.join(tiled_chunk_bounds(*l));
+        if (region_) {
+            if (tiles.meet(*region_).empty())
+                refuse(map.file, "the region " + box_text(*region_) + " lies outside the map: " +
+                                     (tiles.empty() ? std::string("its chosen layers hold no tile there")
+                                                    : "the tiles of its chosen layers lie in " +
+                                                          size_text(tiles.width, tiles.height) + " cells from " +
+                                                          cell_text(tiles.col, tiles.row)) +
+                                     "; give a --region that meets them");
+        } else {
+            if (tiles.empty()) tiles = {0, 0, 1, 1};  // the peer shows an empty infinite map as one cell
+            if (!grid_holds(tiles.width, tiles.height))
+                refuse(map.file, "an infinite map whose chosen layers' tiles span " +
+                                     size_text(tiles.width, tiles.height) + " cells, from " +
+                                     cell_text(tiles.col, tiles.row) + " to " +
+                                     cell_text(tiles.col + tiles.width - 1, tiles.row + tiles.height - 1) +
+                                     ", larger than the grid: " + grid_limits + "; " + region_way);
+            area = tiles;
+        }
+    }
+    if (area.col != 0 || area.row != 0 || map.infinite)
+        note.placement = std::string(region_ ? "the region " + box_text(area) : "an infinite map") +
+                         ": the map's cell " + cell_text(area.col, area.row) + " is the editor's (0, 0)";
+    return area;
+}
+
+// Every page has the first one's sizes.
+void Importer::check_page_size(const TiledMap& map, const CellBox& area) {
+    if (first_file_.empty()) {
+        first_file_ = map.file;
+        page_ = {map.tile_width, map.tile_height, area.width, area.height, 0};
+        tile_width_ = map.tile_width;
+        tile_height_ = map.tile_height;
+        return;
+    }
+    if (map.tile_width != page_.tile_width || map.tile_height != page_.tile_height)
+        refuse(map.file, "its sizes differ from those of " + first_file_ + ": tiles of " +
+                             size_text(map.tile_width, map.tile_height) + ", not " +
+                             size_text(page_.tile_width, page_.tile_height) +
+                             "; every page shares one tile size, so import it into a map set of its own");
+    if (area.width != page_.map_cols || area.height != page_.map_rows)
+        refuse(map.file, "its sizes differ from those of " + first_file_ + ": a page of " +
+                             size_text(area.width, area.height) + " cells, not " +
+                             size_text(page_.map_cols, page_.map_rows) +
+                             "; every page shares one size: import the maps apart, or take a part of one size "
+                             "from each with --region COL,ROW,WIDTH,HEIGHT");
+}
+
+// The visible tile layers --layers leaves out, each with the tiles it holds on the page.
+void Importer::note_left_out(const TiledMap& map, const std::vector<const TiledLayer*>& chosen, const CellBox& area,
+                             MapNote& note) const {
+    for (const TiledLayer& l : map.layers)
+        if (l.shown && std::find(chosen.begin(), chosen.end(), &l) == chosen.end())
+            note.left_out.push_back(in_quotes(l.name) + " (" + counted(tiles_in(l, area), "tile", "tiles") + ")");
+}
+
 // A set's tile count, from its image's size (read from the file when the map does not say).
 void Importer::measure(SheetSet& set, const std::string& map_file) {
     if (set.measured) return;
@@ -207,26 +354,37 @@ void Importer::measure(SheetSet& set, const std::string& map_file) {
         index_first_frames(set);
         return;
     }
-    if (!file_exists(ts.image)) refuse(map_file, "the tile-set image " + in_quotes(ts.image) + " is missing");
-    // The header says the size, and whether the editor can read an image that large, before anything is decoded.
-    int width = 0, height = 0;
-    std::string fault;
-    if (!image_header_size(ts.image, width, height, &fault))
-        refuse(map_file, "the tile-set image " + in_quotes(ts.image) + " " + fault);
-    if (ts.image_width <= 0 || ts.image_height <= 0) {
-        ts.image_width = width;
-        ts.image_height = height;
-    }
+    if (!file_exists(ts.image))
+        refuse(map_file, "the tile-set image " + in_quotes(ts.image) +
+                             " is missing; put it there, or point the tile-set at it in the map's editor");
     if (ts.tile_width < 1 || ts.tile_height < 1)
-        refuse(map_file, "tileset " + in_quotes(ts.name) + " has no tile size");
+        refuse(map_file, "tileset " + in_quotes(ts.name) + " has no tile size; give it one in the map's editor");
+    const auto columns_in = [&ts](int width) {
+        return std::max(0, (width - 2 * ts.margin + ts.spacing) / (ts.tile_width + ts.spacing));
+    };
+    const auto rows_in = [&ts](int height) {
+        return std::max(0, (height - 2 * ts.margin + ts.spacing) / (ts.tile_height + ts.spacing));
+    };
+    // What the tile-set's file says (0 where it says nothing), which an image
+    // grown since the file was saved outdates.
+    const bool sized = ts.image_width > 0 && ts.image_height > 0;
+    set.declared_columns = ts.columns > 0 ? ts.columns : sized ? columns_in(ts.image_width) : 0;
+    set.declared_count = ts.tilecount > 0 ? ts.tilecount
+                         : sized          ? columns_in(ts.image_width) * rows_in(ts.image_height)
+                                          : 0;
+    // The tiles are cut from the image as it is, as the peer cuts them.
+    load_pixels(set);
+    const Picture& picture = set_pictures_.at(static_cast<int>(&set - sets_.data()));
+    ts.image_width = picture.width;
+    ts.image_height = picture.height;
     if (ts.tile_width > ts.image_width || ts.tile_height > ts.image_height)
         refuse(map_file, "tiles of " + size_text(ts.tile_width, ts.tile_height) +
                              " are larger than the tile-set image (" + size_text(ts.image_width, ts.image_height) +
-                             "), which the editor's menu does not allow");
+                             "), which the editor's menu does not allow; correct the tile-set's tile size or image "
+                             "in the map's editor");
     // As the peer cuts a sheet: margin all round, spacing between the tiles.
-    set.columns = std::max(0, (ts.image_width - 2 * ts.margin + ts.spacing) / (ts.tile_width + ts.spacing));
-    const int rows = std::max(0, (ts.image_height - 2 * ts.margin + ts.spacing) / (ts.tile_height + ts.spacing));
-    set.count = set.columns * rows;
+    set.columns = columns_in(ts.image_width);
+    set.count = set.columns * rows_in(ts.image_height);
     index_first_frames(set);
 }
 
@@ -252,7 +410,8 @@ void Importer::check_set_size(SheetSet& set, const TiledMap& map, std::vector<st
             refuse(map.file, "tileset " + in_quotes(ts.name) + " is a collection of single images, and its image " +
                                  in_quotes(file_name(image.path)) + " is " + size_text(w, h) + ", not the map's " +
                                  size_text(map.tile_width, map.tile_height) +
-                                 "; a collection comes in only when every image has the map's tile size");
+                                 "; a collection comes in only when every image has the map's tile size: scale the "
+                                 "image, or leave the layers using it out with --layers");
     }
     set.checked = true;
 }
@@ -264,12 +423,15 @@ std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_
     if (flags & hex_turn)
         refuse(map.file, where +
                              ": a tile turned by the hexagonal rotation flag; only horizontal, vertical and "
-                             "diagonal flips can be brought in");
+                             "diagonal flips can be brought in: undo the turn in the map's editor");
     // The set with the largest first gid at or below the gid's (the first of equals).
     auto above = std::upper_bound(by_firstgid_.begin(), by_firstgid_.end(), base,
                                   [](std::uint32_t b, const std::pair<std::uint32_t, int>& e) { return b < e.first; });
     const int k = above == by_firstgid_.begin() ? -1 : std::prev(above)->second;
-    if (k < 0) refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset");
+    if (k < 0)
+        refuse(map.file, where + ": gid " + std::to_string(gid) +
+                             " lies before the first tile-set's first gid; the map is damaged: save it again in its "
+                             "editor");
     const int index = set_of[static_cast<std::size_t>(k)];
     SheetSet& set = sets_[static_cast<std::size_t>(index)];
     measure(set, map.file);
@@ -278,14 +440,26 @@ std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_
         return set.image_at.contains(local);
     };
     int local = static_cast<int>(base - static_cast<std::uint32_t>(map.tilesets[static_cast<std::size_t>(k)].firstgid));
-    if (!valid(local)) refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset");
+    if (!valid(local)) {
+        std::string holds;
+        if (!set.collection()) {
+            holds = ", whose image holds " + counted(set.count, "tile", "tiles");
+            if (set.declared_count > 0 && set.declared_count != set.count)
+                holds += " (its file declares " + std::to_string(set.declared_count) + ")";
+        }
+        refuse(map.file, where + ": gid " + std::to_string(gid) + " lies outside the tileset " +
+                             in_quotes(set.ts.name) + holds +
+                             "; give the tile-set the image the map was made with, or erase the cell in the map's "
+                             "editor");
+    }
     if (auto frame = set.first_frame_of.find(local); frame != set.first_frame_of.end() && valid(frame->second)) {
         note.animated.insert({index, local});
         local = frame->second;  // the peer draws an animation at its start
     }
     if ((flags & flip_d) && map.tile_width != map.tile_height)
         refuse(map.file, where + ": a tile turned a quarter (diagonal flip) in cells of " +
-                             size_text(map.tile_width, map.tile_height) + ", which only square tiles can show");
+                             size_text(map.tile_width, map.tile_height) +
+                             ", which only square tiles can show: undo the turn in the map's editor");
     set.used = true;
     note.sets.insert(index);
     const TileUse use{index, local, flags};
@@ -296,10 +470,6 @@ std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_
 
 void Importer::add_map(const TiledMap& map, const std::vector<std::string>& names, int page, MapDocument& doc) {
     check_map(map);
-    if (tile_width_ == 0) {
-        tile_width_ = map.tile_width;
-        tile_height_ = map.tile_height;
-    }
     notes_.push_back({});
     MapNote& note = notes_.back();
     note.file = map.file;
@@ -321,6 +491,9 @@ void Importer::add_map(const TiledMap& map, const std::vector<std::string>& name
         return a.first != b.first ? a.first < b.first : a.second > b.second;
     });
     std::vector<const TiledLayer*> chosen = chosen_layers(map, names, note);
+    const CellBox area = page_area(map, chosen, note);
+    check_page_size(map, area);
+    if (!names.empty()) note_left_out(map, chosen, area, note);
     // Each gid is looked up once per map; the cells then take its number from here.
     std::vector<std::int32_t> plain;
     std::unordered_map<std::uint32_t, std::int32_t> flagged;
@@ -328,39 +501,45 @@ void Importer::add_map(const TiledMap& map, const std::vector<std::string>& name
         LayerGrid& grid = doc.layers[layer];
         const TiledLayer& source = *chosen[static_cast<std::size_t>(layer)];
         std::int32_t& only = only_use_[layer];
-        for (int row = 0; row < map.height; ++row) {
-            const std::uint32_t* gids = source.gids.data() + static_cast<std::size_t>(row) * map.width;
-            std::uint32_t* cells = grid.stored() + cell_index(page, row, 0);
-            for (int col = 0; col < map.width; ++col) {
-                const std::uint32_t gid = gids[col];
-                if (gid == 0) {
-                    cells[col] = 0;
-                    continue;
-                }
-                if (gid < plain.size() && plain[gid] >= 0) [[likely]] {
-                    cells[col] = stored_cell(plain[gid]);
-                    if (plain[gid] != only) only = only == -2 ? plain[gid] : -1;
-                    continue;
-                }
-                std::int32_t number;
-                if (auto it = flagged.find(gid); it != flagged.end()) {
-                    number = it->second;
-                } else {
-                    number = resolve(map, set_of, gid, note,
-                                     "layer " + in_quotes(source.name) + ", row " + std::to_string(row) + ", column " +
-                                         std::to_string(col));
-                    if (gid & flag_bits || gid >= (1u << 22)) {
-                        flagged.emplace(gid, number);
-                    } else {
-                        if (plain.size() <= gid) plain.resize(gid + 1, -1);
-                        plain[gid] = number;
+        // Row by row through the part of each stored box (the map, or a chunk) that lies on the page.
+        for_each_span(source, [&](const CellBox& box, const std::uint32_t* stored) {
+            const CellBox part = box.meet(area);
+            for (int map_row = part.row; map_row < part.row + part.height; ++map_row) {
+                const std::uint32_t* gids =
+                    stored + static_cast<std::size_t>(map_row - box.row) * box.width + (part.col - box.col);
+                const int row = map_row - area.row, first_col = part.col - area.col;
+                std::uint32_t* cells = grid.stored() + cell_index(page, row, first_col);
+                for (int col = 0; col < part.width; ++col) {
+                    const std::uint32_t gid = gids[col];
+                    if (gid == 0) {
+                        cells[col] = 0;
+                        continue;
                     }
+                    if (gid < plain.size() && plain[gid] >= 0) [[likely]] {
+                        cells[col] = stored_cell(plain[gid]);
+                        if (plain[gid] != only) only = only == -2 ? plain[gid] : -1;
+                        continue;
+                    }
+                    std::int32_t number;
+                    if (auto it = flagged.find(gid); it != flagged.end()) {
+                        number = it->second;
+                    } else {
+                        number = resolve(map, set_of, gid, note,
+                                         "layer " + in_quotes(source.name) + ", row " + std::to_string(map_row) +
+                                             ", column " + std::to_string(part.col + col));
+                        if (gid & flag_bits || gid >= (1u << 22)) {
+                            flagged.emplace(gid, number);
+                        } else {
+                            if (plain.size() <= gid) plain.resize(gid + 1, -1);
+                            plain[gid] = number;
+                        }
+                    }
+                    cells[col] = stored_cell(number);
+                    only = only == -2 || only == number ? number : -1;
                 }
-                cells[col] = stored_cell(number);
-                only = only == -2 || only == number ? number : -1;
+                mark_cells_written(grid, cell_index(page, row, first_col), part.width);
             }
-            mark_cells_written(grid, cell_index(page, row, 0), map.width);
-        }
+        });
     }
     std::vector<std::string> wrong;
     for (int index : note.sets) check_set_size(sets_[static_cast<std::size_t>(index)], map, wrong);
@@ -370,12 +549,14 @@ void Importer::add_map(const TiledMap& map, const std::vector<std::string>& name
         refuse(map.file, "tiles of another size than the map's " + size_text(map.tile_width, map.tile_height) +
                              " in tileset" + (wrong.size() > 1 ? "s " : " ") + list +
                              "; the editor holds one tile size per map set, " + std::to_string(smallest_tile_size) +
-                             " pixels and more on a side, so every set a layer uses must have the map's tile size");
+                             " pixels and more on a side, so every set a layer uses must have the map's tile size: "
+                             "leave the layers using it out with --layers, or scale the set in the map's editor");
     }
 }
 
 void Importer::load_pixels(SheetSet& set) {
     const int index = static_cast<int>(&set - sets_.data());
+    if (!set.collection() && set_pictures_.count(index)) return;  // decoded when it was measured
     if (set.collection()) {
         for (const TiledImage& image : set.ts.images) {
             Picture picture;
@@ -444,6 +625,17 @@ void put_tile(Picture& sheet, const Picture& tile, int column, int row) {
 
 long long magenta_in(const Picture& tile) { return std::count(tile.pixels.begin(), tile.pixels.end(), magenta); }
 
+// A set's plain tile (by its id in the set, as the image is cut) as numbered
+// in the map set's tile-set: the set's own number when its image is taken as
+// it is, else its place in the composed sheet. Valid once finish() has laid
+// the sheet out.
+std::int32_t Importer::sheet_number(const SheetSet& set, int local) const {
+    if (copy_as_is_) return local;
+    int i = local;
+    if (set.collection()) i = set.image_at.at(local);
+    return (set.first_row + i / set.layout_columns) * sheet_columns_ + i % set.layout_columns;
+}
+
 std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
     std::vector<int> used;
     for (std::size_t i = 0; i < sets_.size(); ++i)
@@ -474,13 +666,14 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
         const int first_id = set.collection() ? set.ts.images.front().id : 0;
         blank_first_row |= use.flags == 0 && use.set == used[0] && use.local == first_id;
     }
-    const bool copy_as_is = used.size() == 1 && !only.collection() && only.ts.margin == 0 && only.ts.spacing == 0 &&
-                            !any_flipped && listable_image_name(file_name(only.ts.image)) && !blank_first_row;
+    copy_as_is_ = used.size() == 1 && !only.collection() && only.ts.margin == 0 && only.ts.spacing == 0 &&
+                  !any_flipped && listable_image_name(file_name(only.ts.image)) && !blank_first_row;
 
     std::string sheet_name;
-    if (copy_as_is) {
+    if (copy_as_is_) {
         // The image is the tile-set as it is: numbers are the set's own.
-        for (std::size_t p = 0; p < uses_.size(); ++p) final_number[p] = uses_[p].local;
+        for (std::size_t p = 0; p < uses_.size(); ++p)
+            final_number[p] = sheet_number(sets_[static_cast<std::size_t>(uses_[p].set)], uses_[p].local);
         SheetSet& set = sets_[static_cast<std::size_t>(used[0])];
         if (set.ts.transparent != "ff00ff") {
             load_pixels(set);
@@ -497,6 +690,7 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
             columns = std::max(columns, set.collection() ? std::min(set.count, 16) : set.columns);
         }
         columns = std::min(columns, static_cast<int>(max_image_side / tile_width_));
+        sheet_columns_ = columns;
         long long rows = blank_first_row ? 1 : 0, tiles = 0;
         for (int i : used) {
             SheetSet& set = sets_[static_cast<std::size_t>(i)];
@@ -514,10 +708,7 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
                 final_number[p] = static_cast<std::int32_t>(std::min<long long>(at, 1 << 30));
                 continue;
             }
-            const SheetSet& set = sets_[static_cast<std::size_t>(use.set)];
-            int i = use.local;
-            if (set.collection()) i = set.image_at.at(use.local);
-            final_number[p] = (set.first_row + i / set.layout_columns) * columns + i % set.layout_columns;
+            final_number[p] = sheet_number(sets_[static_cast<std::size_t>(use.set)], use.local);
         }
         rows += (flipped + columns - 1) / columns;
         tiles += flipped;
@@ -527,7 +718,8 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
                  size_text(tile_width_, tile_height_) + ", a sheet of " +
                  size_text(static_cast<int>(width), static_cast<int>(std::min<long long>(height, 1 << 30))) +
                  " pixels; the editor reads sheets of at most " + std::to_string(max_image_side) +
-                 " pixels a side and " + std::to_string(max_image_pixels) + " pixels in all");
+                 " pixels a side and " + std::to_string(max_image_pixels) +
+                 " pixels in all: import fewer maps or layers at once, or parts of the maps with --region");
         sheet_name = fs::path(first_file).stem().string() + "-tiles.png";
         if (file_exists(sheet_name) && !force_)
             fail("the tile-set " + in_quotes(sheet_name) +
@@ -584,6 +776,13 @@ void Importer::print_notes() const {
                            " (left out, as the peer leaves them out; --layers takes a hidden layer)");
         if (n.hidden_shown)
             lost.push_back(counted(n.hidden_shown, "hidden layer", "hidden layers") + " named by --layers (shown)");
+        if (!n.left_out.empty()) {
+            std::string names;
+            for (const std::string& name : n.left_out) names += (names.empty() ? "" : ", ") + name;
+            lost.push_back(
+                counted(static_cast<long long>(n.left_out.size()), "visible tile layer", "visible tile layers") +
+                " left out by --layers: " + names);
+        }
         if (n.shifted)
             lost.push_back("the offset or parallax of " + counted(n.shifted, "layer or group", "layers or groups"));
         for (int index : n.sets) {
@@ -604,6 +803,27 @@ void Importer::print_notes() const {
                            " (its first frame kept)");
         if (n.objects) lost.push_back(counted(n.objects, "object layer", "object layers"));
         if (n.images) lost.push_back(counted(n.images, "image layer", "image layers"));
+        // How it came in, where that is not as the map says.
+        std::vector<std::string> taken;
+        if (!n.placement.empty()) taken.push_back(n.placement);
+        for (int index : n.sets) {
+            const SheetSet& set = sets_[static_cast<std::size_t>(index)];
+            if (set.collection()) continue;
+            const bool other_count = set.declared_count > 0 && set.declared_count != set.count;
+            const bool other_columns = set.declared_columns > 0 && set.declared_columns != set.columns;
+            const std::string cut = ": the tiles are cut from the image as it is";
+            const std::string name = "tileset " + in_quotes(set.ts.name);
+            if (other_count)
+                taken.push_back(name + " declares " + counted(set.declared_count, "tile", "tiles") +
+                                ", its image holds " + std::to_string(set.count) + cut +
+                                (other_columns ? ", " + std::to_string(set.columns) + " to a row (not " +
+                                                     std::to_string(set.declared_columns) + ")"
+                                               : std::string()));
+            else if (other_columns)
+                taken.push_back(name + " declares " + counted(set.declared_columns, "column", "columns") +
+                                ", its image holds " + std::to_string(set.columns) + cut);
+        }
+        for (const std::string& item : taken) std::cerr << "tarvilo: note: " << n.file << ": " << item << "\n";
         if (lost.empty()) continue;
         std::string text;
         for (const std::string& item : lost) text += (text.empty() ? "" : "; ") + item;
@@ -622,7 +842,7 @@ bool needs_copy(const std::string& image) {
     if (read_whole_file(image, a, max_image_file_bytes) && read_whole_file(here, b, max_image_file_bytes) && a == b)
         return false;
     fail("the tile-set image " + in_quotes(image) + " would be copied here, but a different " +
-         in_quotes(fs::path(image).filename().string()) + " is here already");
+         in_quotes(fs::path(image).filename().string()) + " is here already; rename or move the one here");
 }
 
 // Reads and decodes the maps a few files ahead of the one being checked and
@@ -631,7 +851,8 @@ bool needs_copy(const std::string& image) {
 // is taken, so the maps are still refused in the order they were given.
 class MapReadAhead {
 public:
-    explicit MapReadAhead(const std::vector<std::string>& files) : files_(files) {
+    MapReadAhead(const std::vector<std::string>& files, const TiledReading& reading)
+        : files_(files), reading_(reading) {
         while (started_ < ahead && started_ < files_.size()) start_next();
     }
     // The next map in the order given.
@@ -646,9 +867,10 @@ private:
     static constexpr std::size_t ahead = 2;  // two maps' gids held besides the one being put
     void start_next() {
         const std::string& file = files_[started_++];
-        pending_.push_back(std::async(std::launch::async, [&file] { return read_tiled_map(file); }));
+        pending_.push_back(std::async(std::launch::async, [this, &file] { return read_tiled_map(file, reading_); }));
     }
     const std::vector<std::string>& files_;
+    const TiledReading& reading_;
     std::size_t started_ = 0;
     std::deque<std::future<TiledMap>> pending_;
 };
@@ -661,30 +883,38 @@ int run_import(const ImportOptions& options) {
     complete_interrupted_save("cannot be completed; nothing was imported");
     if (options.files.size() > static_cast<std::size_t>(max_page))
         fail(std::to_string(options.files.size()) + " maps given; the editor holds at most " +
-             std::to_string(max_page) + " pages");
+             std::to_string(max_page) + " pages: import them into several folders, at most " +
+             std::to_string(max_page) + " each");
     if (file_exists(map_file_names[0]) && !options.force)
         fail("a map set is here already (map1.txt); add --force to replace it");
 
     // Each map is checked and its cells put into the grids as it comes, so that
     // only the few maps read ahead hold their gids at a time. Nothing is
     // written before every cell of every map has passed.
+    std::optional<CellBox> region;
+    if (!options.region.empty()) {
+        region = CellBox{options.region[0], options.region[1], options.region[2], options.region[3]};
+        if (!grid_holds(region->width, region->height))
+            fail("--region " + box_text(*region) + ": a part of " + size_text(region->width, region->height) +
+                     " cells, which the grid cannot take: " + grid_limits +
+                     "; give a WIDTH and HEIGHT of at least 1 "
+                     "within them",
+                 2);
+    }
     auto set = std::make_unique<MapDocument>();
     for (LayerGrid& grid : set->layers) use_huge_pages(grid);  // filled whole and dropped when the command ends
-    Importer importer(options.force);
-    MapReadAhead reading(options.files);
-    MapSize size{};
+    Importer importer(options.force, region);
+    TiledReading to_read;
+    to_read.region = region;
+    to_read.before_layers = [&region](const TiledMap& map) { check_map_header(map, region); };
+    MapReadAhead reading(options.files, to_read);
     std::string first_file;
     for (std::size_t taken = 0; taken < options.files.size(); ++taken) {
         TiledMap map = reading.take();
-        if (taken == 0) {
-            first_file = map.file;
-            size = {map.tile_width, map.tile_height, map.width, map.height, 0};
-        } else if (map.width != size.map_cols || map.height != size.map_rows || map.tile_width != size.tile_width ||
-                   map.tile_height != size.tile_height) {
-            refuse(map.file, "its sizes differ from those of " + first_file + "; every page shares them");
-        }
+        if (taken == 0) first_file = map.file;
         importer.add_map(map, options.layers, static_cast<int>(taken) + 1, *set);
     }
+    MapSize size = importer.page_size();
     size.pages = static_cast<int>(options.files.size());
     set->size = size;
     set->tileset_name = importer.finish(*set, first_file);

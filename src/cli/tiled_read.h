@@ -1,12 +1,15 @@
 // Reading maps made with other tile editors, in the TMX (XML) and TMJ (JSON)
 // formats, with their tilesets embedded or in .tsx / .tsj files: the sizes,
 // the one tileset's image, and the tile layers' gids decoded from CSV or
-// base64 (uncompressed, zlib, gzip or zstd). What the editor cannot hold is
-// refused with a CommandError naming the file and the place.
+// base64 (uncompressed, zlib, gzip or zstd), a finite map's whole or up to a
+// region's last row, an infinite map's in the chunks that hold tiles. What the
+// editor cannot hold is refused with a CommandError naming the file and the place.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +25,33 @@ struct TiledNode {
     bool parallax = false;  // a parallax factor other than 1
 };
 
+// A rectangle of cells in a map's own coordinates (negative ones in an infinite map).
+struct CellBox {
+    int col = 0, row = 0, width = 0, height = 0;
+    long long cells() const { return static_cast<long long>(width) * height; }
+    bool empty() const { return width <= 0 || height <= 0; }
+    // The cells both hold; empty when they do not meet.
+    CellBox meet(const CellBox& other) const;
+    // The smallest box holding both; an empty box adds nothing.
+    CellBox join(const CellBox& other) const;
+};
+
+// Cells of a layer: `box` and its gids, row by row, flip bits kept.
+struct TiledChunk {
+    CellBox box;
+    std::vector<std::uint32_t> gids;
+};
+
 struct TiledLayer {
     std::string name;
-    std::vector<std::uint32_t> gids;  // width x height, row by row, flip bits kept
-    std::vector<int> chain;           // this layer's node, then the groups holding it, innermost first
-    bool shown = true;                // the layer and every group holding it are visible
+    // A finite map's cells (its width x height, or only the part a region asks
+    // for, as `box` says); an infinite map's in `chunks`.
+    std::vector<std::uint32_t> gids;
+    CellBox box;
+    // An infinite map's stored chunks that hold a tile (those a region asks for).
+    std::vector<TiledChunk> chunks;
+    std::vector<int> chain;  // this layer's node, then the groups holding it, innermost first
+    bool shown = true;       // the layer and every group holding it are visible
 };
 
 // One image of a collection tile-set.
@@ -60,20 +85,36 @@ struct TiledMap {
     std::vector<TiledLayer> layers;  // tile layers in drawing order, groups flattened
     std::vector<TiledNode> nodes;    // tile layers and groups, as TiledLayer::chain names them
     int object_layers = 0, image_layers = 0;
+    std::optional<CellBox> region;  // the part of every layer read, when a region was asked for
+    long long chunk_cells = 0;      // the cells its infinite layers' chunks hold, all layers together
 };
 
+// What a reading asks for besides the map as it is.
+struct TiledReading {
+    // Only these cells of every tile layer: a finite map's data is decoded up
+    // to the region's last row, an infinite map's chunks outside it are not decoded.
+    std::optional<CellBox> region;
+    // Called with the map's sizes and tile-sets before any layer is decoded;
+    // may refuse the map.
+    std::function<void(const TiledMap&)> before_layers;
+};
+
+// The most cells an infinite map's chunks that hold tiles may hold, all its
+// layers together: sixteen pages (a region keeps only the chunks it meets).
+constexpr long long max_chunk_cells = 16LL * 200 * 1000;
+
 // Reads a .tmx or .tmj (.json) map; fails with status 1 on anything it cannot read.
-TiledMap read_tiled_map(const std::string& path);
+TiledMap read_tiled_map(const std::string& path, const TiledReading& reading = {});
 // The same over the map file's text, already read; `path` gives its format
 // by its extension and the place its tilesets and images are looked for.
-TiledMap read_tiled_map_text(const std::string& path, const std::string& text);
+TiledMap read_tiled_map_text(const std::string& path, const std::string& text, const TiledReading& reading = {});
 
 // How deep groups may nest in a map that is read.
 constexpr int max_group_depth = 100;
 
-// Why a map of width x height cells cannot be held, or empty when it can;
-// judged before any layer's data is decoded.
-std::string tiled_map_size_fault(int width, int height);
+// The cells the peer bounds an infinite layer by: the 16 x 16 blocks (aligned
+// on multiples of 16 from the map's origin) that hold a tile.
+CellBox tiled_chunk_bounds(const TiledLayer& layer);
 
 // Decodes base64 text (whitespace ignored); false on a character outside the
 // alphabet, or when it would give more than `max_bytes` bytes.

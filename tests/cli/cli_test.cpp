@@ -254,6 +254,48 @@ INSTANTIATE_TEST_SUITE_P(
                     ImportCase{"zlib", "json"}, ImportCase{"gzip", "json"}, ImportCase{"zstd", "json"}),
     [](const auto& param_info) { return param_info.param.encoding + "_" + param_info.param.peer_format; });
 
+// A region is read only up to its last row: a layer whose data is cut short
+// after it imports in every encoding, though the whole map is refused.
+class RegionOfCutData : public testing::TestWithParam<std::string> {};
+
+TEST_P(RegionOfCutData, ImportsWhatTheRegionNeeds) {
+    const std::string encoding = GetParam();
+    TempDir dir;
+    copy_sample("tiles32.bmp", dir.path());
+    const int width = 200, height = 1000;  // large enough for several zstd blocks
+    std::vector<std::uint32_t> gids;
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) gids.push_back(static_cast<std::uint32_t>((row * 7 + col * 3) % 32 + 1));
+    std::string data = layer_data(gids, width, encoding);
+    // The data cut to half its length (whole base64 quads).
+    const std::size_t start = data.find('>') + 1, end = data.find("</data>");
+    const std::size_t keep = encoding == "csv" ? (end - start) / 2 : (end - start) / 2 / 4 * 4;
+    data.erase(start + keep, end - start - keep);
+    std::ofstream(dir / "in.tmx")
+        << "<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" width=\"" << width
+        << "\" height=\"" << height << "\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\">\n"
+        << " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"32\" columns=\"8\">\n"
+        << "  <image source=\"tiles32.bmp\" width=\"256\" height=\"128\"/>\n </tileset>\n"
+        << " <layer id=\"1\" name=\"a\" width=\"" << width << "\" height=\"" << height << "\">" << data
+        << "</layer>\n</map>\n";
+    Result whole = run_tarvilo(dir.path(), "import in.tmx");
+    ASSERT_EQ(whole.status, 1) << whole.err;
+    EXPECT_NE(whole.err.find("in.tmx: layer \"a\": the "), std::string::npos) << whole.err;  // its data refused
+    Result r = run_tarvilo(dir.path(), "import in.tmx --region 3,2,10,4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    MapSize size;
+    std::string tileset;
+    Cells got = read_cells(dir.path(), size, tileset);
+    ASSERT_EQ(size.map_cols, 10);
+    ASSERT_EQ(size.map_rows, 4);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 10; ++col)
+            ASSERT_EQ(got[0][0][row][col], static_cast<std::int32_t>(gids[(row + 2) * width + col + 3]) - 1)
+                << "row " << row << " col " << col;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, RegionOfCutData, testing::Values("csv", "zlib", "gzip", "zstd"));
+
 // Our own export imported back gives the map set that was exported (cells
 // beyond the tile-set aside, which export empties).
 TEST(CliRoundTrip, ExportThenImportKeepsEveryCell) {
@@ -461,7 +503,8 @@ struct MapText {
     int infinite = 0, width = 4, height = 3, tile = 32;
     std::string extra_layers, image = "tiles32.bmp";
     std::uint32_t first_gid = 1;
-    std::string csv;  // the first layer's data as written, instead of first_gid then 2s
+    int tilecount = 32;  // as the tile-set's file declares it
+    std::string csv;     // the first layer's data as written, instead of first_gid then 2s
 };
 std::string import_map(const MapText& m) {
     std::string row;
@@ -469,7 +512,7 @@ std::string import_map(const MapText& m) {
     out << "<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"" << m.orientation << "\" width=\"" << m.width
         << "\" height=\"" << m.height << "\" tilewidth=\"" << m.tile << "\" tileheight=\"" << m.tile << "\" infinite=\""
         << m.infinite << "\">\n <tileset firstgid=\"1\" name=\"t\" tilewidth=\"" << m.tile << "\" tileheight=\""
-        << m.tile << "\" tilecount=\"32\" columns=\"8\">\n  <image source=\"" << m.image
+        << m.tile << "\" tilecount=\"" << m.tilecount << "\" columns=\"8\">\n  <image source=\"" << m.image
         << "\" width=\"256\" height=\"128\"/>\n </tileset>\n <layer id=\"1\" name=\"a\" width=\"" << m.width
         << "\" height=\"" << m.height << "\"><data encoding=\"csv\">";
     if (!m.csv.empty()) out << m.csv;
@@ -489,6 +532,39 @@ std::function<void(const fs::path&)> with_map(MapText m, const std::string& name
         copy_sample("tiles32.bmp", d);
         std::ofstream(d / name) << import_map(m);
     };
+}
+
+// An infinite map of 32 px tiles from tiles32.bmp: one layer "a" of 16 x 16
+// chunks, each at its (x, y) with its CSV cells (gid 2 in every cell when empty).
+std::string infinite_map(const std::vector<std::pair<std::pair<int, int>, std::string>>& chunks) {
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" width=\"16\" height=\"16\" "
+        "tilewidth=\"32\" tileheight=\"32\" infinite=\"1\">\n <tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" "
+        "tileheight=\"32\" tilecount=\"32\" columns=\"8\">\n  <image source=\"tiles32.bmp\" width=\"256\" "
+        "height=\"128\"/>\n </tileset>\n <layer id=\"1\" name=\"a\" width=\"16\" height=\"16\"><data "
+        "encoding=\"csv\">\n";
+    for (const auto& [at, csv] : chunks) {
+        std::string cells = csv;
+        for (int i = 0; csv.empty() && i < 256; ++i) cells += i ? ",2" : "2";
+        text += "  <chunk x=\"" + std::to_string(at.first) + "\" y=\"" + std::to_string(at.second) +
+                "\" width=\"16\" height=\"16\">" + cells + "</chunk>\n";
+    }
+    return text + " </data></layer>\n</map>\n";
+}
+
+std::function<void(const fs::path&)> with_infinite_map(
+    const std::vector<std::pair<std::pair<int, int>, std::string>>& chunks) {
+    return [chunks](const fs::path& d) {
+        copy_sample("tiles32.bmp", d);
+        std::ofstream(d / "in.tmx") << infinite_map(chunks);
+    };
+}
+
+// The cells of a 16 x 16 chunk: gid 2 everywhere but `gid` at (x, y).
+std::string chunk_with(int x, int y, const std::string& gid) {
+    std::string cells;
+    for (int i = 0; i < 256; ++i) cells += (i ? "," : "") + (i == y * 16 + x ? gid : std::string("2"));
+    return cells;
 }
 
 std::string more_layers(int count) {
@@ -552,10 +628,28 @@ INSTANTIATE_TEST_SUITE_P(
                 }, "import in.tmx", 1, "add --force"},
         Refusal{"import_isometric", with_map(map_text([](MapText& m) { m.orientation = "isometric"; })), "import in.tmx", 1,
                 "in.tmx: the map is isometric"},
-        Refusal{"import_infinite", with_map(map_text([](MapText& m) { m.infinite = 1; })), "import in.tmx", 1, "in.tmx: the map is infinite"},
+        Refusal{"import_infinite_beyond_a_page", with_infinite_map({{{-992, 0}, ""}, {{288, 0}, ""}}), "import in.tmx", 1,
+                "in.tmx: an infinite map whose chosen layers' tiles span 1296 x 16 cells, from (-992, 0) to (303, 15), "
+                "larger than the grid: the editor holds 200 rows of up to 1000 columns, or up to 1000 rows of at most "
+                "200 columns; import a part of it with --region COL,ROW,WIDTH,HEIGHT"},
+        Refusal{"import_infinite_region_beside_its_tiles", with_infinite_map({{{-16, 0}, ""}}), "import in.tmx --region 0,0,5,5", 1,
+                "in.tmx: the region 0,0,5,5 lies outside the map: its chosen layers hold no tile there; give a "
+                "--region that meets them"},
+        Refusal{"import_region_reaching_outside", with_map(MapText{}), "import in.tmx --region 2,0,4,3", 1,
+                "in.tmx: the region 2,0,4,3 reaches outside the map, whose cells run from (0, 0) to (3, 2); give a "
+                "--region inside it"},
+        Refusal{"import_region_beyond_the_grid", with_map(MapText{}), "import in.tmx --region 0,0,300,300", 2,
+                "--region 0,0,300,300: a part of 300 x 300 cells, which the grid cannot take"},
+        Refusal{"import_infinite_chunk_gid_beyond", with_infinite_map({{{-16, 0}, ""}, {{0, 16}, chunk_with(3, 1, "33")}}),
+                "import in.tmx", 1, "layer \"a\", row 17, column 3: gid 33 lies outside the tileset \"t\", whose image holds 32 tiles"},
         Refusal{"import_hexagonal_flag", with_map(map_text([](MapText& m) { m.first_gid = 0x10000003u; })), "import in.tmx", 1,
                 "layer \"a\", row 0, column 0: a tile turned by the hexagonal rotation flag"},
-        Refusal{"import_gid_beyond", with_map(map_text([](MapText& m) { m.first_gid = 40; })), "import in.tmx", 1, "gid 40 lies outside the tileset"},
+        Refusal{"import_gid_beyond", with_map(map_text([](MapText& m) { m.first_gid = 40; })), "import in.tmx", 1,
+                "gid 40 lies outside the tileset \"t\", whose image holds 32 tiles; give the tile-set the image the map was made with"},
+        // A tile-set whose file declares more tiles than its image holds: the image counts.
+        Refusal{"import_gid_beyond_an_image_smaller_than_declared",
+                with_map(map_text([](MapText& m) { m.tilecount = 64; m.first_gid = 40; })), "import in.tmx", 1,
+                "row 0, column 0: gid 40 lies outside the tileset \"t\", whose image holds 32 tiles (its file declares 64)"},
         Refusal{"import_gid_of_seven_digits", with_map(map_text([](MapText& m) { m.csv = "2,2,2,2,\n2,2,1234567,2,\n2,2,2,2"; })), "import in.tmx", 1,
                 "row 1, column 2: gid 1234567 lies outside the tileset"},
         Refusal{"import_gid_of_nine_digits", with_map(map_text([](MapText& m) { m.csv = "2,2,2,2,2,2,2,2,2,2,2,268435455"; })), "import in.tmx", 1,
@@ -570,9 +664,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "tiles of 7 x 7 are too small; the editor holds tiles of 8 pixels and more on a side"},
         Refusal{"import_tiles_beyond_image", with_map(map_text([](MapText& m) { m.tile = 200; })), "import in.tmx", 1,
                 "larger than the tile-set image (256 x 128)"},
-        Refusal{"import_too_wide", with_map(map_text([](MapText& m) { m.width = 1001; })), "import in.tmx", 1, "1 to 1000 columns and rows"},
+        Refusal{"import_too_wide", with_map(map_text([](MapText& m) { m.width = 1001; })), "import in.tmx", 1,
+                "a map of 1001 x 3 tiles, larger than the grid: the editor holds 200 rows of up to 1000 columns, or up "
+                "to 1000 rows of at most 200 columns; import a part of it with --region COL,ROW,WIDTH,HEIGHT"},
         Refusal{"import_wide_and_tall", with_map(map_text([](MapText& m) { m.width = 201; m.height = 201; })), "import in.tmx", 1,
-                "more than 200 columns only with at most 200 rows"},
+                "a map of 201 x 201 tiles, larger than the grid"},
         Refusal{"import_four_layers", with_map(map_text([](MapText& m) { m.extra_layers = more_layers(3); })), "import in.tmx", 1,
                 "4 tile layers (\"a\", \"extra0\", \"extra1\", \"extra2\"); the editor has three"},
         Refusal{"import_unknown_layer", with_map(map_text([](MapText& m) { m.extra_layers = more_layers(3); })), "import in.tmx --layers a,b,c", 1,
@@ -597,12 +693,21 @@ INSTANTIATE_TEST_SUITE_P(
                         "<tile id=\"0\"><image source=\"tiles32.bmp\" width=\"32\" height=\"32\"/></tile>"
                         "<tile id=\"1\"><image source=\"tiles20.png\"/></tile></tileset>");
                 }, "import in.tmx", 1, "its image \"tiles20.png\" is 320 x 160, not the map's 32 x 32"},
+        // A column of 2048 tiles fills the sheet's height; one flipped tile more passes it.
         Refusal{"import_sheet_beyond_the_editors_limit", [](const fs::path& d) {
-                    copy_sample("tiles32.bmp", d);
-                    std::string text = import_map(map_text([](MapText& m) { m.tile = 8; m.first_gid = 0x80000001u; }));
+                    Picture tall;
+                    tall.width = 8;
+                    tall.height = 16384;
+                    tall.pixels.assign(8 * 16384, pack_rgba(10, 20, 30, 255));
+                    save_png((d / "tall.png").string(), tall);
+                    std::string text = import_map(map_text([](MapText& m) {
+                        m.tile = 8;
+                        m.first_gid = 0x80000001u;
+                        m.image = "tall.png";
+                    }));
                     std::size_t at = text.find("width=\"256\" height=\"128\"");
-                    std::ofstream(d / "in.tmx") << text.replace(at, 24, "width=\"16384\" height=\"16384\"");
-                }, "import in.tmx", 1, "the tile-set would hold 4194305 tiles of 8 x 8"},
+                    std::ofstream(d / "in.tmx") << text.replace(at, 24, "width=\"8\" height=\"16384\"");
+                }, "import in.tmx", 1, "the tile-set would hold 2049 tiles of 8 x 8"},
         Refusal{"import_sheet_name_taken", [](const fs::path& d) {
                     with_map(map_text([](MapText& m) { m.first_gid = 0x40000001u; }))(d);
                     std::ofstream(d / "in-tiles.png") << "mine";
@@ -651,6 +756,143 @@ TEST(CliImport, LayersPicksThreeByNameAndSkipsObjectLayers) {
     EXPECT_EQ(got[1][0][0][0], 0);  // layer a: gid 1 first, then gid 2
     EXPECT_EQ(got[1][0][0][1], 1);
     EXPECT_EQ(got[2][0][0][0], 2);  // layer extra0: gid 3 first
+}
+
+// A tile-set is cut from its image as it is; a note says so only when its
+// file declares other tiles (older files declare nothing).
+TEST(CliImport, StaleTileSetNotedOnlyWhenItsFileSaysOtherwise) {
+    const struct {
+        std::string declared, note;
+    } cases[] = {
+        {"tilecount=\"32\" columns=\"8\"", ""},
+        {"", ""},
+        {"tilecount=\"16\" columns=\"8\"", "tileset \"t\" declares 16 tiles, its image holds 32: the tiles are cut"},
+        {"tilecount=\"8\" columns=\"4\"",
+         "tileset \"t\" declares 8 tiles, its image holds 32: the tiles are cut from the image "
+         "as it is, 8 to a row (not 4)"},
+        {"tilecount=\"32\" columns=\"4\"", "tileset \"t\" declares 4 columns, its image holds 8: the tiles are cut"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string text = import_map(map_text([](MapText& m) { m.csv = "20,2,2,2,2,2,2,2,2,2,2,32"; }));
+        const std::string as_made = "tilecount=\"32\" columns=\"8\"";
+        text.replace(text.find(as_made), as_made.size(), c.declared);
+        if (c.declared.empty()) text.replace(text.find(" width=\"256\" height=\"128\""), 25, "");
+        copy_sample("tiles32.bmp", dir.path());
+        std::ofstream(dir / "in.tmx") << text;
+        Result r = run_tarvilo(dir.path(), "import in.tmx");
+        ASSERT_EQ(r.status, 0) << c.declared << ": " << r.err;
+        if (c.note.empty())
+            EXPECT_EQ(r.err.find("declares"), std::string::npos) << c.declared << ": " << r.err;
+        else
+            EXPECT_NE(r.err.find("in.tmx: " + c.note), std::string::npos) << c.declared << ": " << r.err;
+        MapSize size;
+        std::string tileset;
+        Cells got = read_cells(dir.path(), size, tileset);
+        EXPECT_EQ(got[0][0][0][0], 19) << c.declared;  // gid 20: the image's tile 19, wherever the file says it ends
+        EXPECT_EQ(got[0][0][2][3], 31) << c.declared;
+    }
+}
+
+// A region takes its part of the map, and the data is read no further than
+// its last row: what follows may be broken.
+TEST(CliImport, RegionTakesItsPartAndStopsAfterItsLastRow) {
+    TempDir dir;
+    with_map(map_text([](MapText& m) { m.csv = "2,3,4,5,\n6,7,8,9,\n12x,2,2,2"; }))(dir.path());
+    Result whole = run_tarvilo(dir.path(), "import in.tmx");
+    ASSERT_EQ(whole.status, 1) << whole.err;
+    EXPECT_NE(whole.err.find("the CSV data holds something other than tile numbers"), std::string::npos) << whole.err;
+    Result r = run_tarvilo(dir.path(), "import in.tmx --region 1,0,3,2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("in.tmx: the region 1,0,3,2: the map's cell (1, 0) is the editor's (0, 0)"), std::string::npos)
+        << r.err;
+    MapSize size;
+    std::string tileset;
+    Cells got = read_cells(dir.path(), size, tileset);
+    EXPECT_EQ(size.map_cols, 3);
+    EXPECT_EQ(size.map_rows, 2);
+    EXPECT_EQ(got[0][0][0], (std::vector<std::int32_t>{2, 3, 4}));
+    EXPECT_EQ(got[0][0][1], (std::vector<std::int32_t>{6, 7, 8}));
+
+    // Every map named gives the same part, whatever its own size.
+    with_map(map_text([](MapText& m) {
+                 m.width = 6;
+                 m.csv = "9,9,9,9,9,9,\n11,12,13,14,15,16,\n17,18,19,20,21,22";
+             }),
+             "two.tmx")(dir.path());
+    Result two = run_tarvilo(dir.path(), "import --force in.tmx two.tmx --region 1,1,3,2");
+    ASSERT_EQ(two.status, 1) << two.err;  // row 2 of in.tmx is in the region now
+    EXPECT_NE(two.err.find("in.tmx: layer \"a\": the CSV data holds something other than tile numbers"),
+              std::string::npos)
+        << two.err;
+    two = run_tarvilo(dir.path(), "import --force two.tmx in.tmx --region 1,0,3,2");
+    ASSERT_EQ(two.status, 0) << two.err;
+    got = read_cells(dir.path(), size, tileset);
+    ASSERT_EQ(size.pages, 2);
+    EXPECT_EQ(size.map_cols, 3);
+    EXPECT_EQ(got[0][0][0], (std::vector<std::int32_t>{8, 8, 8}));
+    EXPECT_EQ(got[0][0][1], (std::vector<std::int32_t>{11, 12, 13}));
+    EXPECT_EQ(got[0][1][1], (std::vector<std::int32_t>{6, 7, 8}));
+}
+
+// An infinite map: the blocks that hold tiles become the page, placed as the
+// note says; with a region, chunks outside it are not even decoded.
+TEST(CliImport, InfiniteMapTakesTheBoxOfItsTiles) {
+    TempDir dir;
+    std::string broken(255 * 2, ',');
+    broken.insert(0, "x");
+    with_infinite_map({{{-16, 16}, chunk_with(2, 3, "5")}, {{0, 0}, chunk_with(15, 15, "7")}, {{64, 0}, broken}})(
+        dir.path());
+    Result whole = run_tarvilo(dir.path(), "import in.tmx");
+    ASSERT_EQ(whole.status, 1) << whole.err;
+    EXPECT_NE(whole.err.find("chunk at (64, 0)"), std::string::npos) << whole.err;
+    Result r = run_tarvilo(dir.path(), "import in.tmx --region -16,0,32,32");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the region -16,0,32,32: the map's cell (-16, 0) is the editor's (0, 0)"), std::string::npos)
+        << r.err;
+    MapSize size;
+    std::string tileset;
+    Cells got = read_cells(dir.path(), size, tileset);
+    ASSERT_EQ(size.map_cols, 32);
+    ASSERT_EQ(size.map_rows, 32);
+    EXPECT_EQ(got[0][0][0][0], -1);        // no chunk at (-16, 0)
+    EXPECT_EQ(got[0][0][16 + 3][2], 4);    // gid 5 at (2, 3) of the chunk at (-16, 16)
+    EXPECT_EQ(got[0][0][16 + 3][3], 1);    // gid 2 beside it
+    EXPECT_EQ(got[0][0][15][16 + 15], 6);  // gid 7 at (15, 15) of the chunk at (0, 0)
+    EXPECT_EQ(got[0][0][16][16], -1);      // nor any at (0, 16)
+}
+
+// A JSON infinite map with its chunks as lists: a chunk with no tile adds nothing to the page.
+TEST(CliImport, InfiniteJsonMapOfListedChunks) {
+    TempDir dir;
+    copy_sample("tiles32.bmp", dir.path());
+    auto chunk = [](int x, int y, int at, int gid, int others) {
+        std::string data;
+        for (int i = 0; i < 256; ++i) data += (i ? "," : "") + std::to_string(i == at ? gid : others);
+        return "{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
+               ",\"width\":16,\"height\":16,\"data\":[" + data + "]}";
+    };
+    std::ofstream(dir / "in.tmj")
+        << "{\"type\":\"map\",\"orientation\":\"orthogonal\",\"width\":16,\"height\":16,\"tilewidth\":32,"
+           "\"tileheight\":32,\"infinite\":true,\"tilesets\":[{\"firstgid\":1,\"name\":\"t\",\"tilewidth\":32,"
+           "\"tileheight\":32,\"tilecount\":32,\"columns\":8,\"image\":\"tiles32.bmp\",\"imagewidth\":256,"
+           "\"imageheight\":128}],\"layers\":[{\"type\":\"tilelayer\",\"name\":\"a\",\"chunks\":["
+        << chunk(-32, -16, 3 * 16 + 2, 5, 2) << "," << chunk(0, 0, 0, 7, 0) << "," << chunk(100, 100, 0, 0, 0)
+        << "]}]}";
+    Result r = run_tarvilo(dir.path(), "import in.tmj");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("in.tmj: an infinite map: the map's cell (-32, -16) is the editor's (0, 0)"),
+              std::string::npos)
+        << r.err;
+    MapSize size;
+    std::string tileset;
+    Cells got = read_cells(dir.path(), size, tileset);
+    ASSERT_EQ(size.map_cols, 48);
+    ASSERT_EQ(size.map_rows, 32);
+    EXPECT_EQ(got[0][0][3][2], 4);    // gid 5 at (2, 3) of the chunk at (-32, -16)
+    EXPECT_EQ(got[0][0][0][0], 1);    // gid 2 around it
+    EXPECT_EQ(got[0][0][0][16], -1);  // no chunk at (-16, -16)
+    EXPECT_EQ(got[0][0][16][32], 6);  // gid 7 at (0, 0)
 }
 
 // Tiles of 8 and 16 pixels, the sizes most tile art is drawn at, import as they are.

@@ -25,10 +25,18 @@ struct PeerMap {
     int status;                      // 0: it imports
     std::vector<std::string> notes;  // imported: each "note:" line, in order, holds the one of its place;
                                      // refused: the message
-    std::string via = "";            // "json": imported from the peer's own TMJ conversion of the map
+    // How the example is changed first, and imported: "stale": its .tsx files
+    // declare half the columns and rows their images hold, as after the image
+    // grew; "infinite": made infinite and written again by the peer's own
+    // converter, in chunks, then moved 16 cells left; "json" (alone or after
+    // these): imported from the peer's own TMJ conversion of the map.
+    std::string via = "";
+    int origin_col = 0, origin_row = 0;  // the map's cell at the top left of the peer's picture
 };
 
 void PrintTo(const PeerMap& c, std::ostream* os) { *os << c.file << " " << c.args << " " << c.via; }
+
+bool has(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
 
 // Straight RGBA at most 2 apart per channel; two fully transparent pixels are
 // equal whatever their colour. Returns the first fault, or "".
@@ -105,6 +113,73 @@ fs::path peer_view(const fs::path& map, const std::vector<std::string>& chosen) 
     return copy;
 }
 
+// The .tsx files `map` names, each declaring half the columns and rows its image holds.
+void make_tilesets_stale(const fs::path& map) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(map.c_str())) << map;
+    for (pugi::xml_node tileset : doc.child("map").children("tileset")) {
+        if (!tileset.attribute("source")) continue;
+        const fs::path tsx = map.parent_path() / tileset.attribute("source").as_string();
+        pugi::xml_document external;
+        ASSERT_TRUE(external.load_file(tsx.c_str())) << tsx;
+        pugi::xml_node ts = external.child("tileset");
+        const int columns = ts.attribute("columns").as_int(), rows = ts.attribute("tilecount").as_int() / columns;
+        const int margin = ts.attribute("margin").as_int(), spacing = ts.attribute("spacing").as_int();
+        const int tw = ts.attribute("tilewidth").as_int(), th = ts.attribute("tileheight").as_int();
+        ts.attribute("columns") = columns / 2;
+        ts.attribute("tilecount") = columns / 2 * (rows / 2);
+        ts.child("image").attribute("width") = 2 * margin + columns / 2 * (tw + spacing) - spacing;
+        ts.child("image").attribute("height") = 2 * margin + rows / 2 * (th + spacing) - spacing;
+        external.save_file(tsx.c_str());
+    }
+}
+
+// `map` made infinite and written by the peer in chunks, which are then moved
+// 16 cells left; the new map's path.
+fs::path make_infinite(const fs::path& dir, const fs::path& map) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file((dir / map).c_str())) << map;
+    doc.child("map").attribute("infinite") = 1;
+    const fs::path finite = map.parent_path() / ("infinite-" + map.filename().string());
+    const fs::path chunked = map.parent_path() / ("chunked-" + map.filename().string());
+    doc.save_file((dir / finite).c_str());
+    Result peer = run_shell(dir, "tiled --export-map tmx " + finite.string() + " " + chunked.string());
+    EXPECT_EQ(peer.status, 0) << peer.err;
+    pugi::xml_document written;
+    EXPECT_TRUE(written.load_file((dir / chunked).c_str())) << chunked;
+    int chunks = 0;
+    for (pugi::xpath_node found : written.select_nodes("//chunk")) {
+        pugi::xml_attribute x = found.node().attribute("x");
+        x = x.as_int() - 16;
+        ++chunks;
+    }
+    EXPECT_GT(chunks, 0) << "the peer wrote no chunks";
+    written.save_file((dir / chunked).c_str());
+    return chunked;
+}
+
+// --region COL,ROW,WIDTH,HEIGHT of the arguments, if they give one.
+std::vector<int> region_of(const std::string& args) {
+    std::vector<int> region;
+    const std::size_t at = args.find("--region ");
+    if (at == std::string::npos) return region;
+    std::istringstream in(args.substr(at + 9));
+    for (std::string part; region.size() < 4 && std::getline(in, part, ',');) region.push_back(std::stoi(part));
+    return region;
+}
+
+Picture crop(const Picture& p, int x0, int y0, int w, int h) {
+    Picture out;
+    out.width = w;
+    out.height = h;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            out.pixels.push_back(x >= 0 && y >= 0 && x < p.width && y < p.height
+                                     ? p.pixels[static_cast<std::size_t>(y) * p.width + x]
+                                     : 0);
+    return out;
+}
+
 std::vector<std::string> note_lines(const std::string& err) {
     std::vector<std::string> lines;
     std::istringstream in(err);
@@ -123,10 +198,13 @@ TEST_P(PeerExamples, ImportWithTheirNotesAndDrawAsThePeerDraws) {
     fs::copy(examples, dir / "ex", fs::copy_options::recursive);
     ASSERT_EQ(run_shell(dir.path(), "find ex -name '*.gz' -exec gunzip {} +").status, 0);
     fs::create_directory(dir / "set");
-    std::string imported = "ex/" + c.file;
-    if (c.via == "json") {
-        imported = (fs::path(imported).parent_path() / fs::path(c.file).stem()).string() + ".tmj";
-        Result peer = run_shell(dir.path(), "tiled --export-map json " + ("ex/" + c.file) + " " + imported);
+    fs::path source = "ex/" + c.file;  // the map the peer draws
+    if (has(c.via, "stale")) make_tilesets_stale(dir / source);
+    if (has(c.via, "infinite")) source = make_infinite(dir.path(), source);
+    std::string imported = source.string();
+    if (has(c.via, "json")) {
+        imported = (source.parent_path() / source.stem()).string() + ".tmj";
+        Result peer = run_shell(dir.path(), "tiled --export-map json " + source.string() + " " + imported);
         ASSERT_EQ(peer.status, 0) << peer.err;
     }
     Result r = run_tarvilo(dir / "set", "import ../" + imported + " " + c.args);
@@ -146,12 +224,22 @@ TEST_P(PeerExamples, ImportWithTheirNotesAndDrawAsThePeerDraws) {
         std::istringstream names(c.args.substr(9));
         for (std::string name; std::getline(names, name, ',');) chosen.push_back(name);
     }
-    const fs::path copy = peer_view(dir / "ex" / c.file, chosen);
+    const fs::path copy = peer_view(dir / source, chosen);
     Result theirs = run_shell(dir.path(), "tmxrasterizer '" + copy.string() + "' theirs.png");
     ASSERT_EQ(theirs.status, 0) << theirs.err;
     Result ours = run_tarvilo(dir / "set", "render --page 1 -o ../ours.png");
     ASSERT_EQ(ours.status, 0) << ours.err;
-    EXPECT_EQ(compare_rgba(read_png(dir / "ours.png"), read_png(dir / "theirs.png")), "");
+    Picture peer = read_png(dir / "theirs.png");
+    // A region is the part of the peer's whole picture that it covers.
+    if (const std::vector<int> region = region_of(c.args); region.size() == 4) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file((dir / source).c_str()));
+        const int tw = doc.child("map").attribute("tilewidth").as_int();
+        const int th = doc.child("map").attribute("tileheight").as_int();
+        peer = crop(peer, (region[0] - c.origin_col) * tw, (region[1] - c.origin_row) * th, region[2] * tw,
+                    region[3] * th);
+    }
+    EXPECT_EQ(compare_rgba(read_png(dir / "ours.png"), peer), "");
 }
 
 const std::string hidden_left = " hidden layers or groups (left out";
@@ -169,8 +257,53 @@ INSTANTIATE_TEST_SUITE_P(
         PeerMap{"sewer_automap/sewers.tmx", "", 0, {}},
         PeerMap{"sewer_automap/rule_001.tmx", "", 0, {}},  // two tile-sets
         PeerMap{"sewer_automap/rule_002.tmx", "", 0, {"not kept: 1 hidden layer or group (left out"}},
-        PeerMap{"sewer_automap/rule_003.tmx", "--layers Regions,Input_set,Output_Over", 0, {}},
-        PeerMap{"sewer_automap/rule_004.tmx", "--layers Input_set,Output_Ground", 0, {}},
+        PeerMap{"sewer_automap/rule_003.tmx",
+                "--layers Regions,Input_set,Output_Over",
+                0,
+                {"not kept: 1 visible tile layer left out by --layers: \"Output_Ground\" (5 tiles)"}},
+        PeerMap{"sewer_automap/rule_004.tmx",
+                "--layers Input_set,Output_Ground",
+                0,
+                {"not kept: 2 visible tile layers left out by --layers: \"Regions\" (16 tiles), \"Output_Over\" (2 "
+                 "tiles)"}},
+        PeerMap{
+            "rpg/island.tmx",
+            "--layers Ground,Over",
+            0,
+            {"not kept: 1 visible tile layer left out by --layers: \"Fringe\" (81 tiles); the animation of 1 tile"}},
+        PeerMap{"orthogonal-outside.tmx",
+                "--layers Fringe",
+                0,
+                {"not kept: 1 visible tile layer left out by --layers: \"Ground\" (1395 tiles); 1 object layer"}},
+        // The image grew after its tile-set was saved: it is cut as it is.
+        PeerMap{"desert.tmx",
+                "",
+                0,
+                {"tileset \"Desert\" declares 12 tiles, its image holds 48: the tiles are cut from the image as it "
+                 "is, 8 to a row (not 4)"},
+                "stale"},
+        PeerMap{
+            "rpg/island.tmx", "", 0, {"declares 234 tiles, its image holds 936", "the animation of 1 tile"}, "stale"},
+        PeerMap{"desert.tmx", "", 0, {"an infinite map: the map's cell (-16, 0) is the editor's (0, 0)"}, "infinite"},
+        PeerMap{
+            "desert.tmx", "", 0, {"an infinite map: the map's cell (-16, 0) is the editor's (0, 0)"}, "infinite json"},
+        PeerMap{"rpg/island.tmx",
+                "",
+                0,
+                {"an infinite map: the map's cell (-16, 0)", "the animation of 1 tile"},
+                "infinite"},
+        PeerMap{"desert.tmx",
+                "--region 8,4,20,12",
+                0,
+                {"the region 8,4,20,12: the map's cell (8, 4) is the editor's (0, 0)"}},
+        PeerMap{"desert.tmx", "--region 8,4,20,12", 0, {"the region 8,4,20,12: the map's cell (8, 4)"}, "json"},
+        PeerMap{"desert.tmx",
+                "--region -10,30,30,18",
+                0,
+                {"the region -10,30,30,18: the map's cell (-10, 30) is the editor's (0, 0)"},
+                "infinite",
+                -16,
+                0},
         // Layer 2 holds only the first tile of the sheet: a blank first row keeps it from being tile 0.
         PeerMap{"sewer_automap/rule_005.tmx", "", 0, {"2" + hidden_left}},
         PeerMap{

@@ -1,6 +1,6 @@
 // The TMX / TMJ reader on map texts in memory: groups walked in drawing order
-// without recursion, their nesting bounded, and cell counts checked before and
-// while the data is decoded.
+// without recursion, their nesting bounded, and cell counts checked while the
+// data is decoded (import checks the map's size before: the hostile inputs' table).
 #include "cli/tiled_read.h"
 #include "cli/cli_common.h"
 
@@ -90,15 +90,11 @@ TEST(TiledRead, GroupsNestAtMostTheLimit) {
     }
 }
 
-TEST(TiledRead, CellCountsAreCheckedBeforeAndWhileDecoding) {
+TEST(TiledRead, DecodingStopsPastTheMapsCells) {
     struct Case {
         std::string text, message;
     };
     const Case cases[] = {
-        // A size past the grids is refused before its (broken) data is looked at.
-        {xml_map("<layer name=\"x\"><data encoding=\"base64\" compression=\"zlib\">AAAA</data></layer>", 46341, 46341),
-         "a map of 46341 x 46341 tiles"},
-        {xml_map(xml_layer("a"), 201, 201), "a map of 201 x 201 tiles"},
         {xml_map("<layer name=\"x\"><data encoding=\"csv\">1,2,3</data></layer>"),
          "layer \"x\": the data holds more than 2 cells, the map has 2"},
         {xml_map("<layer name=\"x\"><data><tile gid=\"1\"/><tile/><tile/></data></layer>"),
