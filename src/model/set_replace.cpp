@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char* const temporary_suffix = ".saving";
@@ -164,6 +165,8 @@ struct JournalEntry {
 enum class JournalState { absent, cut_short, complete, unreadable };
 
 JournalState read_journal(const std::string& path, std::vector<JournalEntry>& entries) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? JournalState::absent : JournalState::unreadable;
     // A link, a FIFO, a device or a journal past its bound is never followed, waited on or read.
     std::string text;
     const FileRead outcome = read_bounded_file(path.c_str(), journal_max, text, false);
