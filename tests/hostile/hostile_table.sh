@@ -136,8 +136,9 @@ hostile_row() {
             row_args=(merge base/map1.txt map1.txt theirs/map1.txt map1.txt); row_status=2
             row_message=".tarvilo-conflicts $(refusal_of "$kind" "64 MB")" ;;
         edit-list)
-            # The editor passes over a list it cannot read and runs until SIGTERM ends it.
-            row_args=(edit); row_status=0; row_message=""; row_editor=1 ;;
+            # The editor passes over a list it cannot read, says so, and runs until SIGTERM ends it.
+            row_args=(edit); row_status=0; row_message=".tarvilo-conflicts $(refusal_of "$kind" "64 MB")"
+            row_editor=1 ;;
         *)
             case $row in
                 groups-tmx-100000 | groups-tmj-20000)
