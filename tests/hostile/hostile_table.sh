@@ -48,20 +48,9 @@ refusal_of() {
     esac
 }
 
-# A PNG that is nothing but a header claiming W x H pixels (one byte of image data).
-fake_png() {
-    local w=$1 h=$2
-    {
-        printf '\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR'
-        printf "\\x$(printf %02x $((w >> 24 & 255)))\\x$(printf %02x $((w >> 16 & 255)))"
-        printf "\\x$(printf %02x $((w >> 8 & 255)))\\x$(printf %02x $((w & 255)))"
-        printf "\\x$(printf %02x $((h >> 24 & 255)))\\x$(printf %02x $((h >> 16 & 255)))"
-        printf "\\x$(printf %02x $((h >> 8 & 255)))\\x$(printf %02x $((h & 255)))"
-        printf '\x08\x06\x00\x00\x00\x00\x00\x00\x00'
-        printf '\x00\x00\x00\x01IDAT\x00\x00\x00\x00\x00'
-        printf '\x00\x00\x00\x00IEND\xae\x42\x60\x82'
-    } >"$3"
-}
+# Real PNGs of 16384 x 16384 and 20000 x 20000 black pixels (1 bit each,
+# 32 and 48 KB): decoded they would take 1 and 1.5 GB.
+hostile_fixtures=$(cd "$(dirname "${BASH_SOURCE[0]}")/../fixtures/hostile" && pwd)
 
 # A 3 x 2 map of 20 x 20 tiles over tiles20.png (320 x 160), its tileset
 # embedded, or in ext.tsx with `external`, or a collection of two images.
@@ -235,9 +224,9 @@ TMX
  <layer id="1" name="one" width="1" height="1"><data encoding="csv">1</data></layer>
 </map>
 TMX
-                fake_png "$side" "$side" big.png ;;
+                cp "$hostile_fixtures/black-$side.png" big.png ;;
             image-16384-check | image-16384-edit)
-                map_set_here "$binary"; fake_png 16384 16384 tiles20.png ;;
+                map_set_here "$binary"; cp "$hostile_fixtures/black-16384.png" tiles20.png ;;
             collection-100000)
                 convert -size 20x20 xc:red one.png
                 {
