@@ -29,6 +29,8 @@ bool image_header_size(const std::string& name, int& width, int& height, std::st
 bool load_tileset_picture(const std::string& name, Picture& out, std::string* fault = nullptr);
 // Any image file as it is, no colour made transparent; false as for load_tileset_picture.
 bool load_picture(const std::string& name, Picture& out, std::string* fault = nullptr);
+// `picture` as the bytes of a PNG file (eight-bit RGBA).
+std::string png_bytes(const Picture& picture);
 // Writes `picture` as PNG to `path` through a temporary; fails with a message otherwise.
 void save_png(const std::string& path, const Picture& picture);
 // The "?" the map view puts on an empty layer-1 cell of a tw x th tile, drawn

@@ -19,8 +19,14 @@ bool end_requested();
 void watch_end_signals();
 // The status the watcher ends the program with (0 unless a failure is being shown).
 void signal_end_status(int status);
-// The program's own ending has begun: the watcher leaves it to finish.
-void note_program_ending();
+// The program's own ending has begun (or, with false, was called off): the watcher leaves it to finish.
+void note_program_ending(bool ending = true);
+// Whether one of those signals asked for the end (not ESC, the close button or Quit).
+bool end_signalled();
+// Forgets a close-button request, once the program has chosen to stay open after it.
+void cancel_end_request();
+// ESC held now does not count until it has been let go and pressed again.
+void require_new_escape_press();
 
 // A frame's keys and mouse buttons are those of its first poll: call once per
 // frame, right after that poll. A key is pressed in a frame when it is down at

@@ -9,10 +9,11 @@
 
 static int real_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 static int real_rename(const char* from, const char* to) { return std::rename(from, to); }
+static int real_statvfs(const char* path, struct statvfs* out) { return ::statvfs(path, out); }
 
 static int real_fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
 
-constexpr FileCalls real_file_calls = {real_open, ::write,     ::fsync,  ::close, ::fchmod,  ::fchown,
-                                       ::link,    real_rename, ::unlink, ::read,  real_fstat};
+constexpr FileCalls real_file_calls = {real_open,   ::write,  ::fsync,    ::close, ::fchmod,     ::fchown, ::link,
+                                       real_rename, ::unlink, ::unlinkat, ::mkdir, real_statvfs, ::read,   real_fstat};
 
 FileCalls file_calls = real_file_calls;

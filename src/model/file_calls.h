@@ -1,9 +1,12 @@
-// The file calls that saving and reading make, gathered in one table so that a test can
-// make any one of them fail, or end the process, at a chosen moment. Everything
-// else calls the real functions through it.
+// The file calls that change files (and the free-space query that decides
+// whether to write), and the reads of files the program did not write,
+// gathered in one table so that a test can make any one of them fail, or end
+// the process, at a chosen moment. Everything else calls the real functions
+// through it.
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 struct FileCalls {
@@ -16,6 +19,10 @@ struct FileCalls {
     int (*link)(const char* from, const char* to);
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
+    // Removing a name (or with AT_REMOVEDIR an empty directory) relative to an open directory; never follows a link.
+    int (*unlinkat)(int dir_fd, const char* name, int flags);
+    int (*mkdir)(const char* path, mode_t mode);
+    int (*statvfs)(const char* path, struct statvfs* out);
     ssize_t (*read)(int fd, void* bytes, size_t count);
     int (*fstat)(int fd, struct stat* status);
 };
