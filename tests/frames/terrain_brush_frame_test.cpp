@@ -165,6 +165,9 @@ TEST_F(TerrainBrushFrame, StrokeRectangleAndFillFollowTheRuleAndUndoWhole) {
     s.press_t();
     s.pick(dirt);
     const int picked = s.idle();
+    // The pointer resting on the palette's Dirt, then on cell (3, 3) with no button down.
+    const int named = s.frames(slot_x(dirt), slot_y, 0, 3);
+    const int previewed = s.frames(map_x(3), map_y(3), 0, 2);
     const std::vector<std::pair<int, int>> stroke = {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {4, 6}};
     s.drag(stroke);
     const int stroked = s.idle();
@@ -193,6 +196,8 @@ TEST_F(TerrainBrushFrame, StrokeRectangleAndFillFollowTheRuleAndUndoWhole) {
         EXPECT_TRUE(palette_shows_terrains);
         EXPECT_EQ(picked_terrain, (PickedTerrain{0, dirt}));
     });
+    // The preview is on the screen only: the cells and the view's bitmap stay as they were.
+    harness::at_poll(previewed + 3, [&] { EXPECT_EQ(page_now().cells, before.cells); });
     harness::at_poll(stroked, [&] {
         int gaps = 0;
         expect_painted(*rule, before, page_now(), {{stroke, dirt}}, gaps);
@@ -245,12 +250,39 @@ TEST_F(TerrainBrushFrame, StrokeRectangleAndFillFollowTheRuleAndUndoWhole) {
 
     // The terrain palette shows the terrains' own tiles (Dirt is tile 14) where the tiles were.
     const harness::Frame& palette = harness::frame_of(picked);
-    const harness::Frame& tiles = harness::frame_of(start);
+    const harness::Frame& tiles = harness::frame_of(start + 2);
     int differing = 0;
     for (int y = 463; y < 463 + tile; ++y)
         for (int x = 13; x < 13 + 4 * tile; ++x) differing += !(palette.at(x, y) == tiles.at(x, y));
     EXPECT_GT(differing, tile * tile);
+    // The name of the terrain under the pointer along the palette's foot (the pointer read a frame
+    // late, the palette drawn into its bitmap for the next frame).
+    const harness::Frame& name_shown = harness::frame_of(named + 4);
+    int name_pixels = 0;
+    for (int y = 460 + 130 - 18; y < 590; ++y)
+        for (int x = 10; x < 410; ++x) name_pixels += name_shown.at(x, y) == harness::Rgb{230, 230, 200};
+    EXPECT_GT(name_pixels, 30);
+
+    // Preview: at half alpha, the tiles the stroke's first cell writes, over (3, 3) and the cells
+    // around it: half-way between the frame before and the painted one's tile (where it only
+    // paints (3, 3) and its neighbours above and left, which the rest of the stroke leaves).
+    const harness::Frame& with = harness::frame_of(previewed + 2);
+    const harness::Frame& painted = harness::frame_of(stroked);
+    int checked = 0;
+    for (auto [r, c] : std::vector<std::pair<int, int>>{{3, 3}, {2, 2}, {2, 3}, {3, 2}}) {
+        for (int dy = 4; dy < tile - 4; dy += 9)
+            for (int dx = 4; dx < tile - 4; dx += 9) {
+                const int x = c * tile + dx, y = r * tile + dy;
+                const harness::Rgb a = tiles.at(x, y), b = painted.at(x, y), seen = with.at(x, y);
+                EXPECT_NEAR(seen.r, (a.r + b.r) / 2, 3) << x << "," << y;
+                EXPECT_NEAR(seen.g, (a.g + b.g) / 2, 3) << x << "," << y;
+                ++checked;
+            }
+    }
+    EXPECT_EQ(checked, 4 * 9);
     if (std::getenv("TARVILO_KEEP_TMP")) {
+        harness::write_png(with, dir.path() / "preview.png");
+        harness::write_png(name_shown, dir.path() / "name.png");
         harness::write_png(harness::frame_of(start), dir.path() / "before.png");
         harness::write_png(harness::frame_of(stroked), dir.path() / "after-stroke.png");
         harness::write_png(harness::frame_of(rectangle), dir.path() / "rectangle.png");
