@@ -305,8 +305,9 @@ void terrain_palette_size(float cell_width, float cell_height, double& width, do
 
 PickedTerrain terrain_under(int x, int y, float cell_width, float cell_height, int scroll_x, int scroll_y) {
     const TerrainSlot slot = terrain_slot_size(cell_width, cell_height);
-    const double bx = x - palette_origin_x + scroll_x - palette_origin_offset;
-    const double by = y - palette_origin_y + scroll_y - palette_origin_offset;
+    // As the tile palette hits its cells: the drawn slots moved left and up by the drawing offset.
+    const double bx = x - palette_origin_x + scroll_x;
+    const double by = y - palette_origin_y + scroll_y;
     if (bx < 0 || by < 0) return {};
     const auto set = static_cast<std::size_t>(by / slot.height), terrain = static_cast<std::size_t>(bx / slot.width);
     if (set >= terrain_sets.sets.size() || terrain >= terrain_sets.sets[set].terrains.size()) return {};

@@ -77,14 +77,15 @@ std::vector<PreviewCell> terrain_preview(int row, int column);
 // ((t - 1) x width, s x height) in the palette's content, which scrolls and
 // starts where the tile palette's does.
 constexpr float terrain_name_height = 16;
-constexpr int palette_origin_x = 10, palette_origin_y = 460, palette_origin_offset = 3;
+constexpr int palette_origin_x = 10, palette_origin_y = 460;
 struct TerrainSlot {
     float width, height;
 };
 TerrainSlot terrain_slot_size(float cell_width, float cell_height);
 // The size of the terrain palette's content.
 void terrain_palette_size(float cell_width, float cell_height, double& width, double& height);
-// The terrain whose slot holds screen point (x, y); set -1 for none.
+// The terrain whose slot holds screen point (x, y), hit as the tile palette hits its
+// cells (the slots as drawn, moved left and up by the drawing offset); set -1 for none.
 PickedTerrain terrain_under(int x, int y, float cell_width, float cell_height, int scroll_x, int scroll_y);
 
 // Cells painted with terrain for which the set has no tile of their terrains
