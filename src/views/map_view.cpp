@@ -8,6 +8,7 @@
 #include "core/editor_state.h"
 #include "core/map_render.h"
 #include "core/still_frames.h"
+#include "core/terrain_brush.h"
 #include "core/view_geometry.h"
 #include "picture/map_picture.h"
 #include "picture/map_view_geometry.h"
@@ -539,7 +540,8 @@ bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 }
 
 // The cells of the current page that a merge left in conflict, outlined in
-// red over whatever the passes drew; a pass of its own, run only while there are any.
+// red over whatever the passes drew, and the cells painted with terrain the
+// set has no tile for; a pass of its own, run only while there are any.
 void outline_conflicts() {
     const ALLEGRO_COLOR red = al_map_rgb(255, 60, 60);
     for (const ConflictCell& cell : conflict_cells) {
@@ -547,6 +549,18 @@ void outline_conflicts() {
         const ScreenRect r = cell_rect(map_view_geometry(), {cell.row, cell.column});
         if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
         al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, red, 2);
+        count_call();
+    }
+    // Cells painted with terrain that the set has no tile for, in orange, while they hold the tile they were given.
+    const ALLEGRO_COLOR orange = al_map_rgb(255, 160, 0);
+    for (const TerrainGap& gap : terrain_gaps) {
+        if (gap.page != current_page || !layer_shown(gap.layer) || gap.row >= map_rows || gap.column >= map_cols)
+            continue;
+        const LayerGrid* grid = layer_cells(gap.layer);
+        if (!grid || get_cell(*grid, cell_index(gap.page, gap.row, gap.column)) != gap.tile) continue;
+        const ScreenRect r = cell_rect(map_view_geometry(), {gap.row, gap.column});
+        if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
+        al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, orange, 2);
         count_call();
     }
 }
@@ -567,7 +581,7 @@ void draw_view() {
             black_out_beyond_small_map();
         }
     }
-    if (cells && !conflict_cells.empty()) outline_conflicts();
+    if (cells && (!conflict_cells.empty() || !terrain_gaps.empty())) outline_conflicts();
     al_set_target_backbuffer(display);
 }
 
