@@ -140,20 +140,6 @@ struct Exporter {
     void write_csv(int page, const std::string& prefix);
 };
 
-std::string xml_escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string attr(const char* name, const std::string& value) {
     return std::string(" ") + name + "=\"" + xml_escaped(value) + "\"";
 }

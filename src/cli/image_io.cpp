@@ -48,17 +48,6 @@ void read_bitmap(ALLEGRO_BITMAP* bitmap, Picture& out) {
     al_unlock_bitmap(bitmap);
 }
 
-const char* format_ident(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::png: return ".png";
-        case ImageFormat::bmp: return ".bmp";
-        case ImageFormat::pcx: return ".pcx";
-        case ImageFormat::jpeg: return ".jpg";
-        case ImageFormat::unknown: break;
-    }
-    return nullptr;
-}
-
 // The image's descriptor once it is known to be a regular file within the
 // bound whose header promises a size the editor reads; -1 with the fault otherwise.
 int open_checked_image(const std::string& name, ImageCheck& check, std::string* fault) {
@@ -97,7 +86,8 @@ ALLEGRO_BITMAP* load_checked_bitmap(const std::string& name, std::string* fault)
         if (fault) *fault = "cannot be read";
         return nullptr;
     }
-    ALLEGRO_BITMAP* bitmap = al_load_bitmap_flags_f(file, format_ident(check.format), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    ALLEGRO_BITMAP* bitmap =
+        al_load_bitmap_flags_f(file, image_format_ident(check.format), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     al_fclose(file);  // closes fd as well
     if (!bitmap && fault) *fault = "cannot be decoded";
     return bitmap;

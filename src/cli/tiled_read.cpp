@@ -151,6 +151,19 @@ std::string_view first_csv_numbers(std::string_view text, std::size_t wanted) {
     return text;
 }
 
+// A zlib or gzip stream (as `method` says) from the whole of `data` into the
+// first `size` bytes of `out`; false when zlib cannot start one. The caller
+// ends it with inflateEnd.
+bool start_inflate(z_stream& z, const std::string& method, const std::string& data, std::string& out,
+                   std::size_t size) {
+    if (inflateInit2(&z, method == "gzip" ? 15 + 16 : 15) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(size);
+    return true;
+}
+
 // Inflates zlib, gzip or zstd data only until `size` bytes have come out;
 // false when the data ends or breaks before that.
 bool decompress_prefix(const std::string& method, const std::string& data, std::size_t size, std::string& out) {
@@ -171,11 +184,7 @@ bool decompress_prefix(const std::string& method, const std::string& data, std::
         return to.pos == size;
     }
     z_stream z{};
-    if (inflateInit2(&z, method == "gzip" ? 15 + 16 : 15) != Z_OK) return false;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(size);
+    if (!start_inflate(z, method, data, out, size)) return false;
     int result = Z_OK;
     while (result == Z_OK && z.avail_out > 0) result = inflate(&z, Z_SYNC_FLUSH);
     const bool whole = z.total_out == size;
@@ -281,6 +290,25 @@ void keep_chunk(TiledMap& map, TiledLayer& layer, TiledChunk chunk) {
     layer.chunks.push_back(std::move(chunk));
 }
 
+// The first `wanted` of `cells` gids of a <data> or <chunk> element: its
+// <tile> children when `encoding` is empty (those past `wanted` are not read),
+// its text decoded otherwise.
+void read_xml_first_cells(const std::string& file, const std::string& where, pugi::xml_node node,
+                          const std::string& encoding, const std::string& compression, std::size_t cells,
+                          std::size_t wanted, std::vector<std::uint32_t>& out) {
+    if (!encoding.empty()) {
+        decode_first_cells(file, where, encoding, compression, node.text().get(), cells, wanted, out);
+        return;
+    }
+    for (pugi::xml_node tile : node.children("tile")) {
+        if (out.size() == wanted) break;
+        out.push_back(tile.attribute("gid").as_uint());
+    }
+    if (out.size() != wanted)
+        refuse(file, where + ": the data holds " + std::to_string(out.size()) + " cells, not " + std::to_string(cells) +
+                         save_again);
+}
+
 // An infinite map's layer stored whole, as a finite one is: one chunk at the origin.
 void keep_unchunked(TiledMap& map, TiledLayer& layer) {
     TiledChunk chunk;
@@ -302,17 +330,7 @@ void read_xml_chunks(TiledMap& map, TiledLayer& layer, pugi::xml_node data) {
                               node.attribute("width").as_llong(), node.attribute("height").as_llong());
         if (!chunk_wanted(map, chunk.box)) continue;
         const auto count = static_cast<std::size_t>(chunk.box.cells());
-        if (encoding.empty()) {
-            for (pugi::xml_node tile : node.children("tile")) {
-                if (chunk.gids.size() == count) break;
-                chunk.gids.push_back(tile.attribute("gid").as_uint());
-            }
-            if (chunk.gids.size() != count)
-                refuse(map.file, where + ": the data holds " + std::to_string(chunk.gids.size()) + " cells, not " +
-                                     std::to_string(count) + save_again);
-        } else {
-            decode_first_cells(map.file, where, encoding, compression, node.text().get(), count, count, chunk.gids);
-        }
+        read_xml_first_cells(map.file, where, node, encoding, compression, count, count, chunk.gids);
         keep_chunk(map, layer, std::move(chunk));
     }
 }
@@ -409,19 +427,8 @@ TiledNode xml_node_of(pugi::xml_node node, bool group) {
 void read_xml_region(const TiledMap& map, TiledLayer& layer, pugi::xml_node data) {
     const std::string where = "layer " + in_quotes(layer.name);
     const std::size_t cells = static_cast<std::size_t>(map.width) * map.height, wanted = region_cells(map);
-    const std::string encoding = data.attribute("encoding").as_string();
-    if (encoding.empty()) {
-        for (pugi::xml_node tile : data.children("tile")) {
-            if (layer.gids.size() == wanted) break;
-            layer.gids.push_back(tile.attribute("gid").as_uint());
-        }
-        if (layer.gids.size() != wanted)
-            refuse(map.file, where + ": the data holds " + std::to_string(layer.gids.size()) + " cells, not " +
-                                 std::to_string(cells) + save_again);
-    } else {
-        decode_first_cells(map.file, where, encoding, data.attribute("compression").as_string(), data.text().get(),
-                           cells, wanted, layer.gids);
-    }
+    read_xml_first_cells(map.file, where, data, data.attribute("encoding").as_string(),
+                         data.attribute("compression").as_string(), cells, wanted, layer.gids);
     keep_region(map, layer);
 }
 
@@ -873,11 +880,7 @@ bool decompress(const std::string& method, const std::string& data, std::size_t 
         return !ZSTD_isError(n) && n == size;
     }
     z_stream z{};
-    if (inflateInit2(&z, method == "gzip" ? 15 + 16 : 15) != Z_OK) return false;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(size);
+    if (!start_inflate(z, method, data, out, size)) return false;
     int result = inflate(&z, Z_FINISH);
     bool whole = result == Z_STREAM_END && z.total_out == size;
     inflateEnd(&z);

@@ -153,9 +153,7 @@ std::vector<TerrainSet> read_json_terrain_sets(const nlohmann::json& tileset, in
     return sets;
 }
 
-namespace {
-
-std::string xml_text(const std::string& text) {
+std::string xml_escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -168,6 +166,8 @@ std::string xml_text(const std::string& text) {
     }
     return out;
 }
+
+namespace {
 
 // A tile's probability as the tile-set gives it: the first set that holds the tile says.
 std::map<int, double> tile_probabilities(const std::vector<TerrainSet>& sets, int tile_count) {
@@ -189,10 +189,10 @@ std::string xml_terrain_sets(const std::vector<TerrainSet>& sets, int tile_count
     if (sets.empty()) return out;
     out += "  <wangsets>\n";
     for (const TerrainSet& set : sets) {
-        out += "   <wangset name=\"" + xml_text(set.name) + "\" type=\"" + terrain_kind_name(set.kind) + "\" tile=\"" +
-               std::to_string(kept_tile(set.tile, tile_count)) + "\">\n";
+        out += "   <wangset name=\"" + xml_escaped(set.name) + "\" type=\"" + terrain_kind_name(set.kind) +
+               "\" tile=\"" + std::to_string(kept_tile(set.tile, tile_count)) + "\">\n";
         for (const Terrain& t : set.terrains)
-            out += "    <wangcolor name=\"" + xml_text(t.name) + "\" color=\"" + t.colour + "\" tile=\"" +
+            out += "    <wangcolor name=\"" + xml_escaped(t.name) + "\" color=\"" + t.colour + "\" tile=\"" +
                    std::to_string(kept_tile(t.tile, tile_count)) + "\" probability=\"" + number_text(t.probability) +
                    "\"/>\n";
         for (const TerrainTile& tile : set.tiles) {

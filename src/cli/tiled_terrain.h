@@ -18,6 +18,9 @@ std::vector<TerrainSet> read_xml_terrain_sets(pugi::xml_node tileset, int& skipp
 // The "wangsets" of a JSON tileset, with the probabilities of its "tiles".
 std::vector<TerrainSet> read_json_terrain_sets(const nlohmann::json& tileset, int& skipped);
 
+// `text` as it may stand in an XML attribute value between double quotes.
+std::string xml_escaped(const std::string& text);
+
 // Tiles below `tile_count` only: the <tile> elements that carry a probability
 // other than 1, then <wangsets>, indented for the inside of a <tileset>.
 std::string xml_terrain_sets(const std::vector<TerrainSet>& sets, int tile_count);

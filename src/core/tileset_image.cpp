@@ -21,17 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const char* format_ident(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::png: return ".png";
-        case ImageFormat::bmp: return ".bmp";
-        case ImageFormat::pcx: return ".pcx";
-        case ImageFormat::jpeg: return ".jpg";
-        case ImageFormat::unknown: break;
-    }
-    return nullptr;
-}
-
 constexpr int pixel_format = ALLEGRO_PIXEL_FORMAT_ARGB_8888;
 
 // The image's pixels as the file holds them (straight alpha), whatever the
@@ -46,7 +35,7 @@ static bool decode_straight(int fd, ImageFormat format, int& width, int& height,
     al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
     al_set_new_bitmap_format(pixel_format);
-    ALLEGRO_BITMAP* image = al_load_bitmap_flags_f(file, format_ident(format), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    ALLEGRO_BITMAP* image = al_load_bitmap_flags_f(file, image_format_ident(format), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     al_restore_state(&state);
     al_fclose(file);  // closes fd as well
     if (!image) return false;

@@ -197,3 +197,14 @@ std::string image_check_fault(const ImageCheck& check) {
            " pixels; the editor reads images of at most " + std::to_string(max_image_side) + " pixels a side and " +
            std::to_string(max_image_pixels) + " pixels in all";
 }
+
+const char* image_format_ident(ImageFormat format) {
+    switch (format) {
+        case ImageFormat::png: return ".png";
+        case ImageFormat::bmp: return ".bmp";
+        case ImageFormat::pcx: return ".pcx";
+        case ImageFormat::jpeg: return ".jpg";
+        case ImageFormat::unknown: break;
+    }
+    return nullptr;
+}

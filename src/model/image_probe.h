@@ -50,6 +50,10 @@ std::string image_check_fault(const ImageCheck& check);
 // The same over bytes in memory.
 ImageCheck check_image_bytes(std::string_view bytes);
 
+// The file-name ending that picks the format's decoder in an image loader
+// (".png", ".jpg"); null for an unknown format.
+const char* image_format_ident(ImageFormat format);
+
 // Whether a width and height lie within the limits.
 constexpr bool image_size_fits(std::int64_t width, std::int64_t height) {
     return width <= max_image_side && height <= max_image_side && width * height <= max_image_pixels;

@@ -141,16 +141,21 @@ bool write_all(int fd, const std::string& bytes) {
     return true;
 }
 
+// One entry: its kind, the member's name and, where it lies elsewhere than
+// the set's folder, its path, each ended by a NUL.
+void add_journal_entry(std::string& text, const SetReplace& set, const SetMember& member, char kind) {
+    text += kind;
+    text += '\0';
+    text += member.name;
+    text += '\0';
+    if (member.target != join(set.dir, member.name)) text += member.target;
+    text += '\0';
+}
+
 std::string journal_text(const SetReplace& set) {
     std::string text = journal_head;
     for (const SetMember& member : set.members) {
-        if (!takes_part(member)) continue;
-        text += member.replaced ? 'R' : 'D';
-        text += '\0';
-        text += member.name;
-        text += '\0';
-        if (member.target != join(set.dir, member.name)) text += member.target;
-        text += '\0';
+        if (takes_part(member)) add_journal_entry(text, set, member, member.replaced ? 'R' : 'D');
     }
     return text + journal_tail;
 }
@@ -176,13 +181,7 @@ bool write_journal(const SetReplace& set, const std::string& path, bool& made) {
 std::string removal_journal_text(const SetReplace& set) {
     std::string text = journal_head;
     for (const SetMember& member : set.members) {
-        if (!member.old_present) continue;
-        text += 'X';
-        text += '\0';
-        text += member.name;
-        text += '\0';
-        if (member.target != join(set.dir, member.name)) text += member.target;
-        text += '\0';
+        if (member.old_present) add_journal_entry(text, set, member, 'X');
     }
     return text + journal_tail;
 }

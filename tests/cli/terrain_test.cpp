@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include <fstream>
+#include <initializer_list>
 #include <map>
 
 using namespace cli_test;
@@ -296,6 +297,20 @@ void desert_sheet(const fs::path& dir) {
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
+// A cell of layer 1 on page 1, the tile it must hold, and what that shows.
+struct ExpectedTile {
+    int row, col, tile;
+    const char* shows;
+};
+
+// The map set in `dir` holds each of `expected`.
+void expect_tiles(const fs::path& dir, std::initializer_list<ExpectedTile> expected) {
+    MapSize size;
+    std::string tileset;
+    const Cells cells = read_cells(dir, size, tileset);
+    for (const ExpectedTile& e : expected) EXPECT_EQ(cells[0][0][e.row][e.col], e.tile) << e.shows;
+}
+
 TEST(CliAutotile, APaintedBlockGetsItsEdgesAndEveryNeighbourAgrees) {
     TempDir dir;
     desert_sheet(dir.path());
@@ -313,20 +328,14 @@ TEST(CliAutotile, APaintedBlockGetsItsEdgesAndEveryNeighbourAgrees) {
     r = run_tarvilo(dir.path(), "check");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.find("note:"), std::string::npos) << r.out;
-    MapSize size;
-    std::string tileset;
-    const Cells cells = read_cells(dir.path(), size, tileset);
     // A corner the cells split two against two goes to the later terrain, brick; one against three to desert.
-    const struct {
-        int row, col, tile;
-        const char* shows;
-    } expected[] = {
-        {6, 6, 9, "inside: brick all round"},
-        {5, 5, 28, "the block's corner cell: desert only at its top-left corner (desert.tsx tile 28)"},
-        {4, 6, 1, "above the block: brick below (desert.tsx tile 1)"},
-        {4, 5, 0, "above its corner: brick at the bottom-right only (desert.tsx tile 0)"},
-    };
-    for (const auto& e : expected) EXPECT_EQ(cells[0][0][e.row][e.col], e.tile) << e.shows;
+    expect_tiles(dir.path(),
+                 {
+                     {6, 6, 9, "inside: brick all round"},
+                     {5, 5, 28, "the block's corner cell: desert only at its top-left corner (desert.tsx tile 28)"},
+                     {4, 6, 1, "above the block: brick below (desert.tsx tile 1)"},
+                     {4, 5, 0, "above its corner: brick at the bottom-right only (desert.tsx tile 0)"},
+                 });
     // Again: nothing to change.
     r = run_tarvilo(dir.path(), "autotile");
     EXPECT_NE(r.err.find("autotile: 0 cells changed"), std::string::npos) << r.err;
@@ -377,22 +386,15 @@ TEST(CliAutotile, FromACsvOfTerrainNames) {
                                           "Desert,Desert,Desert,Desert,Desert,\n";
     Result r = run_tarvilo(dir.path(), "autotile --from terrain.csv");
     ASSERT_EQ(r.status, 0) << r.err;
-    MapSize size;
-    std::string tileset;
-    const Cells cells = read_cells(dir.path(), size, tileset);
     // Where cells meet the later terrain wins: brick reaches into every cell around the block.
-    const struct {
-        int row, col, tile;
-        const char* shows;
-    } expected[] = {
-        {1, 1, 9, "brick"},
-        {2, 2, 9, "brick"},
-        {0, 0, 0, "brick at the bottom-right corner"},
-        {0, 1, 1, "brick at both bottom corners"},
-        {0, 3, 2, "brick at the bottom-left corner"},
-        {3, 5, -1, "no terrain given: left as it was"},
-    };
-    for (const auto& e : expected) EXPECT_EQ(cells[0][0][e.row][e.col], e.tile) << e.shows;
+    expect_tiles(dir.path(), {
+                                 {1, 1, 9, "brick"},
+                                 {2, 2, 9, "brick"},
+                                 {0, 0, 0, "brick at the bottom-right corner"},
+                                 {0, 1, 1, "brick at both bottom corners"},
+                                 {0, 3, 2, "brick at the bottom-left corner"},
+                                 {3, 5, -1, "no terrain given: left as it was"},
+                             });
     EXPECT_EQ(run_tarvilo(dir.path(), "terrain check").status, 0);
 }
 

@@ -124,6 +124,12 @@ void expect_palette(const harness::Frame& frame, const std::string& way) {
     expect_near(frame.at(x, y), {base.r, base.g, base.b}, way + ", palette, tile 0");
 }
 
+// Clicks the layer-2 button, then rests the pointer on the readout box.
+void show_layer2_and_rest(harness::EditorScript& s) {
+    s.click(738, 502);
+    s.idle(500, 530, 4);
+}
+
 class StraightAlpha : public testing::Test {
 protected:
     void SetUp() override {
@@ -131,32 +137,34 @@ protected:
         harness::keep_frames(2);
         harness::on_frame([this](const harness::Frame& f) { last = f; });
     }
+
+    // Load pressed on the map set, then `after_load` (undo and redo, say),
+    // then layer 2 shown: both views show the art as its file holds it.
+    void load_and_expect_art(const std::function<void(harness::EditorScript&)>& after_load, const std::string& way) {
+        write_map_set(dir);
+        harness::EditorScript s;
+        s.idle(500, 530, 1);
+        s.click(load_x, load_y);
+        s.raw(hold(load_x, load_y, 0, 3));
+        s.resume_editor();
+        after_load(s);
+        show_layer2_and_rest(s);
+        s.install();
+        ASSERT_EQ(run_program(), 0);
+        ASSERT_EQ(map_document.tileset_name, "art.png");
+        ASSERT_EQ(active_layer, 2);
+        expect_view_cell(last, 1, 2, true, way);
+        expect_palette(last, way);
+    }
+
     harness::WorkDir dir;
     harness::Frame last;  // the last frame shown before the program ended
 };
 
-// Clicks the layer-2 button, then rests the pointer on the readout box.
-void show_layer2_and_rest(harness::EditorScript& s) {
-    s.click(738, 502);
-    s.idle(500, 530, 4);
-}
-
 }  // namespace
 
 TEST_F(StraightAlpha, Load) {
-    write_map_set(dir);
-    harness::EditorScript s;
-    s.idle(500, 530, 1);
-    s.click(load_x, load_y);
-    s.raw(hold(load_x, load_y, 0, 3));
-    s.resume_editor();
-    show_layer2_and_rest(s);
-    s.install();
-    ASSERT_EQ(run_program(), 0);
-    ASSERT_EQ(map_document.tileset_name, "art.png");
-    ASSERT_EQ(active_layer, 2);
-    expect_view_cell(last, 1, 2, true, "Load");
-    expect_palette(last, "Load");
+    load_and_expect_art([](harness::EditorScript&) {}, "Load");
 }
 
 // The command line checks the map set (reading the image its own way) in the
@@ -235,21 +243,12 @@ TEST_F(StraightAlpha, ChooserThenPaint) {
 
 // Undoing the Load brings back the placeholder; redoing it reads the image again.
 TEST_F(StraightAlpha, LoadUndoneAndRedone) {
-    write_map_set(dir);
-    harness::EditorScript s;
-    s.idle(500, 530, 1);
-    s.click(load_x, load_y);
-    s.raw(hold(load_x, load_y, 0, 3));
-    s.resume_editor();
-    s.idle(500, 530, 1, {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_Z});
-    s.idle(500, 530, 2);
-    s.idle(500, 530, 1, {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_Y});
-    s.idle(500, 530, 2);
-    show_layer2_and_rest(s);
-    s.install();
-    ASSERT_EQ(run_program(), 0);
-    ASSERT_EQ(map_document.tileset_name, "art.png");
-    ASSERT_EQ(active_layer, 2);
-    expect_view_cell(last, 1, 2, true, "redone Load");
-    expect_palette(last, "redone Load");
+    load_and_expect_art(
+        [](harness::EditorScript& s) {
+            s.idle(500, 530, 1, {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_Z});
+            s.idle(500, 530, 2);
+            s.idle(500, 530, 1, {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_Y});
+            s.idle(500, 530, 2);
+        },
+        "redone Load");
 }

@@ -37,6 +37,15 @@ int nearly_full(const char*, struct statvfs* out) {
     return 0;
 }
 
+// Save clicked, then three polls with no button for its release wait and
+// what it shows; returns the top poll of the click.
+int press_save(EditorScript& editor) {
+    const int clicked = editor.click(save_x, save_y);
+    editor.raw(hold(save_x, save_y, 0, 3));
+    editor.resume_editor();
+    return clicked;
+}
+
 }  // namespace
 
 // On a nearly full disk the autosave gives way: its own set goes (it never
@@ -49,9 +58,7 @@ TEST(FullDisk, AutosaveGivesWayAndSaysSoAndSaveStillWorks) {
     const int painted = editor.paint(90, 30);
     const int waited = editor.idle(400, 200, 4);
     const int shown = editor.idle(400, 200, 2);
-    editor.click(save_x, save_y);
-    editor.raw(hold(save_x, save_y, 0, 3));
-    editor.resume_editor();
+    press_save(editor);
     const int after_save = editor.idle(400, 200, 2);
     editor.install();
     harness::keep_frames(400);
@@ -90,9 +97,7 @@ TEST(FullDisk, AFailedAutosaveShowsItsCauseOnTheMapView) {
     editor.raw(hold(400, 200, 0, 4));
     editor.resume_editor();
     const int boxed = editor.idle(400, 200, 2);
-    editor.click(save_x, save_y);
-    editor.raw(hold(save_x, save_y, 0, 3));
-    editor.resume_editor();
+    press_save(editor);
     editor.idle(400, 200, 2);
     editor.install();
     harness::keep_frames(400);
@@ -118,13 +123,9 @@ TEST(SecondWriter, SaveOverFilesReplacedSinceShowsTheBoxThenReplacesThem) {
     editor.idle(400, 200, 2);
     const int painted = editor.paint(30, 30);
     editor.idle(400, 200, 2);
-    const int first_save = editor.click(save_x, save_y);
-    editor.raw(hold(save_x, save_y, 0, 3));
-    editor.resume_editor();
+    const int first_save = press_save(editor);
     const int between = editor.idle(400, 200, 2);
-    editor.click(save_x, save_y);
-    editor.raw(hold(save_x, save_y, 0, 3));
-    editor.resume_editor();
+    press_save(editor);
     editor.idle(400, 200, 2);
     editor.install();
     harness::keep_frames(400);
@@ -167,9 +168,7 @@ TEST(HostileJournal, StartLoadAndSaveRefuseAJournalThatDeletesTheMapFiles) {
     editor.idle(400, 200, 2);
     editor.paint(90, 30);
     editor.idle(400, 200, 2);
-    const int saved = editor.click(save_x, save_y);
-    editor.raw(hold(save_x, save_y, 0, 3));
-    editor.resume_editor();
+    const int saved = press_save(editor);
     editor.idle(400, 200, 2);
     editor.install();
     harness::keep_frames(400);
