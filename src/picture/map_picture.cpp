@@ -26,10 +26,12 @@ int tileset_rows(const MapPictureSpec& layout) {
     return layout.tileset ? layout.tileset->height / layout.tile_height : 0;
 }
 
-// A band of the picture: target rows 0.. stand for picture rows top..
+// A band of the picture: target rows 0.. stand for picture rows top.., its
+// columns 0.. for picture columns left..
 struct Band {
     PixelTarget target;
     int top;
+    int left = 0;
 };
 
 // ---- the layers' tiles alone ----
@@ -104,18 +106,20 @@ void draw_outline(const PixelTarget& target, int x0, int y0, int tw, int th) {
 
 void draw_view_cell(const MapPictureSpec& layout, const Band& band, const DimTable& dim, int row, int col) {
     int tw = layout.tile_width, th = layout.tile_height;
-    int x0 = col * tw, y0 = row * th - band.top;
+    int x0 = col * tw - band.left, y0 = row * th - band.top;
+    const bool shown1 = !layout.hidden[0];
     std::int32_t first = layout.cell(1, row, col);
-    draw_view_tile(layout, band, first, x0, y0);
-    if (first < 0) {
+    if (shown1) draw_view_tile(layout, band, first, x0, y0);
+    if (first < 0 && shown1) {
         fill_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1}, box_pixel);
         if (const GlyphMask* g = layout.glyph)
             blend_coverage(band.target, x0 + g->x, y0 + g->y, g->coverage.data(), g->width, g->height, glyph_colour);
     }
-    draw_outline(band.target, x0, y0, tw, th);
-    for (int layer = 2; layer <= active_layer_of(layout); ++layer) {
+    if (shown1) draw_outline(band.target, x0, y0, tw, th);
+    const int active = layout.active_layer ? layout.active_layer : active_layer_of(layout);
+    for (int layer = 2; layer <= active; ++layer) {
         dim_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw, y0 + th}, dim);
-        draw_view_tile(layout, band, layout.cell(layer, row, col), x0, y0);
+        if (!layout.hidden[layer - 1]) draw_view_tile(layout, band, layout.cell(layer, row, col), x0, y0);
     }
 }
 
@@ -147,6 +151,8 @@ GlyphMask small_question_mark(int tile_w, int tile_h) {
 }
 
 int picture_width(const MapPictureSpec& layout) { return layout.map_cols * layout.tile_width; }
+static int floor_cell(int pixel, int size) { return pixel >= 0 ? pixel / size : -((-pixel + size - 1) / size); }
+
 int picture_height(const MapPictureSpec& layout) { return layout.map_rows * layout.tile_height; }
 
 void compose_map_picture(const MapPictureSpec& layout, const std::function<void(const std::uint32_t*)>& row) {
@@ -261,5 +267,59 @@ void unpremultiply(std::vector<std::uint32_t>& pixels) {
             out |= static_cast<std::uint32_t>(std::min(255L, level)) << shift;
         }
         p = out;
+    }
+}
+
+void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int shrink, int out_width, int out_height,
+                           std::uint32_t* out) {
+    const int tw = layout.tile_width, th = layout.tile_height;
+    const int width = out_width * shrink, map_w = picture_width(layout), map_h = picture_height(layout);
+    const int reach = rows_reaching_down(layout);
+    const DimTable dim = computed_dim_table(dim_alpha);
+    const int band_out_rows = std::max(1, 256 / shrink);
+    const int first_col = std::max(0, floor_cell(left, tw) - 1);
+    const int last_col = std::min(layout.map_cols - 1, floor_cell(left + width - 1, tw));
+    const unsigned area = static_cast<unsigned>(shrink * shrink);
+    std::vector<std::uint32_t> pixels;
+    std::vector<unsigned> sums;
+    for (int out_top = 0; out_top < out_height; out_top += band_out_rows) {
+        const int rows_out = std::min(band_out_rows, out_height - out_top), height = rows_out * shrink;
+        const int band_top = top + out_top * shrink;
+        pixels.assign(static_cast<std::size_t>(width) * height, black_pixel);
+        Band band{{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width, height}, band_top, left};
+        const int first_row = std::max(0, floor_cell(band_top, th) - reach);
+        const int last_row = std::min(layout.map_rows - 1, floor_cell(band_top + height - 1, th));
+        for (int r = first_row; r <= last_row; ++r)
+            for (int c = first_col; c <= last_col; ++c) draw_view_cell(layout, band, dim, r, c);
+        // the picture ends at the map's edges: black beyond, whatever spilt there
+        fill_pixels(band.target, {map_w - left, 0, width, height}, black_pixel);
+        fill_pixels(band.target, {0, map_h - band_top, width, height}, black_pixel);
+        fill_pixels(band.target, {0, 0, -left, height}, black_pixel);
+        fill_pixels(band.target, {0, 0, width, -band_top}, black_pixel);
+        // each output pixel the mean of its shrink x shrink block, rounded
+        sums.assign(static_cast<std::size_t>(out_width) * 4, 0);
+        for (int oy = 0; oy < rows_out; ++oy) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int y = oy * shrink; y < (oy + 1) * shrink; ++y) {
+                const std::uint32_t* p = band.target.row(y);
+                for (int ox = 0; ox < out_width; ++ox) {
+                    unsigned* s = &sums[4 * static_cast<std::size_t>(ox)];
+                    for (int i = 0; i < shrink; ++i) {
+                        const std::uint32_t v = *p++;
+                        s[0] += v & 0xff;
+                        s[1] += (v >> 8) & 0xff;
+                        s[2] += (v >> 16) & 0xff;
+                        s[3] += v >> 24;
+                    }
+                }
+            }
+            std::uint32_t* to = out + static_cast<std::size_t>(out_top + oy) * out_width;
+            for (int ox = 0; ox < out_width; ++ox) {
+                const unsigned* s = &sums[4 * static_cast<std::size_t>(ox)];
+                std::uint32_t v = 0;
+                for (int ch = 0; ch < 4; ++ch) v |= ((s[ch] + area / 2) / area) << (8 * ch);
+                to[ox] = v;
+            }
+        }
     }
 }

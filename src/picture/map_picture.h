@@ -34,6 +34,11 @@ struct MapPictureSpec {
     // the drawn layers' tiles over a transparent picture.
     bool view = false;
     const GlyphMask* glyph = nullptr;  // view only; no "?" without it
+    // View only: the active layer (0: the highest drawn), and layers hidden
+    // from the view, which keep their place and their dims but none of their
+    // own pixels (for layer 1: tiles, markers and outlines), as the editor hides them.
+    int active_layer = 0;
+    bool hidden[3] = {false, false, false};
 };
 
 int picture_width(const MapPictureSpec& layout);
@@ -42,6 +47,14 @@ int picture_height(const MapPictureSpec& layout);
 // Calls `row` for every row of the picture from the top, with its
 // premultiplied pixels (picture_width of them).
 void compose_map_picture(const MapPictureSpec& layout, const std::function<void(const std::uint32_t*)>& row);
+
+// The part of the map view's picture (layout.view) from picture pixel (left,
+// top) on, shrunk by the whole factor `shrink`: out_width x out_height
+// premultiplied pixels into `out`, each the mean of its shrink x shrink block,
+// which is what the box filter below makes of blocks that fall on whole pixels.
+// Beyond the picture's edges it is black. What the map view shows at a step down.
+void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int shrink, int out_width, int out_height,
+                           std::uint32_t* out);
 
 // Shrinks a picture given row by row to out_width x out_height: each output
 // pixel is the average of the input area it covers (parts of pixels weighted
