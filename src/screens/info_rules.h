@@ -79,6 +79,9 @@ inline constexpr const char* info_tiles_lines[] = {
     "HIDDEN LAYERS. A right click on a layer button hides that layer from the map or shows",
     "it again; its number turns grey. A hidden layer is still painted, counted and saved.",
     "Going to the menu shows every layer again.",
+    "ZOOM. The mouse wheel over the map steps 1/8, 1/4, 1/2, 1, 2, 3, 4 about the pointer;",
+    "Ctrl with = or keypad + zooms in, with - or keypad - out; Ctrl+0 is 1:1 again, Ctrl+9",
+    "shows the whole map. The step shows at the top left; the menu goes back to 1:1.",
 };
 constexpr int info_tiles_line_count = static_cast<int>(sizeof info_tiles_lines / sizeof info_tiles_lines[0]);
 static_assert(info_tiles_line_count <= info_help_lines, "the third page holds as many lines as the first");

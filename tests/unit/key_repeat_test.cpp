@@ -78,7 +78,7 @@ TEST(InfoPages, KeysPageFitsAndNamesItsKeys) {
         tiles += std::string(line) + "\n";
     }
     for (const char* word : {"8 pixels", "Shift", "below 20", "import", "block", "palette", "middle button", "holes",
-                             "stamps", "pattern", "right click", "layer button", "hides"})
+                             "stamps", "pattern", "right click", "layer button", "hides", "wheel", "Ctrl+0", "Ctrl+9"})
         EXPECT_NE(tiles.find(word), std::string::npos) << word;
     // the middle page's hint to the third page ends inside the page, clear of its heading
     EXPECT_LE(info_more_hint_right, 770);
