@@ -8,6 +8,7 @@
 
 #include "model/grid.h"
 #include "model/map_set.h"
+#include "model/terrain_set.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -160,12 +161,11 @@ long long check_tileset(Report& report, const std::string& name, const MapSize& 
 }  // namespace
 
 int run_check(const CheckOptions&) {
-    refuse_interrupted_save();
     Report report;
     FileCheck files[3] = {{report, map_file_names[0]}, {report, map_file_names[1]}, {report, map_file_names[2]}};
     MapSetReader reader;
     for (int layer = 0; layer < 3; ++layer) reader.watch[layer] = &files[layer];
-    if (!open_map_set(reader, MapSize{})) {
+    if (!open_map_set_read_only(reader)) {
         report.in(map_file_names[0], "missing: there is no map set here");
         return 1;
     }
@@ -196,6 +196,12 @@ int run_check(const CheckOptions&) {
         if (!file.stopped()) file.report_rest(reader.files[layer]);
     }
     close_map_set(reader);
+    // The terrain sets' notes leave the status as it is.
+    if (names_tileset(name) && file_exists(terrain_file_name(name))) {
+        bool had_terrain = false;
+        for (const std::string& note : terrain_notes(*read_map_set_here(), had_terrain))
+            std::cout << "note: " << note << "\n";
+    }
     if (report.problems == 0) {
         std::cerr << "map set ok: " << size.pages << " pages of " << size.map_cols << " x " << size.map_rows
                   << " cells, tiles of " << size.tile_width << " x " << size.tile_height << "\n";

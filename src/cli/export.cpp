@@ -6,6 +6,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/image_io.h"
+#include "cli/tiled_terrain.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -25,7 +27,8 @@ struct TilesetInfo {
     std::string image;  // absolute path of the image the export refers to
     int image_width = 0, image_height = 0;
     int columns = 0, count = 0;
-    std::string name;  // the image's name without extension
+    std::string name;                      // the image's name without extension
+    std::vector<TerrainSet> terrain_sets;  // from the image's terrain file, written as Wang sets
 };
 
 // Decimal text of small numbers, looked up rather than formatted: nearly every
@@ -120,6 +123,18 @@ struct Exporter {
         return fs::path(tileset.image).lexically_relative(dir).generic_string();
     }
 
+    // Every file of the export, written whole before any is put in place, so
+    // that an export that fails on the way (a full disk) replaces nothing.
+    std::vector<std::unique_ptr<AtomicFile>> outputs = {};
+    AtomicFile& output(const std::string& file) {
+        outputs.push_back(std::make_unique<AtomicFile>(file));
+        return *outputs.back();
+    }
+    void put_in_place() {
+        for (std::unique_ptr<AtomicFile>& file : outputs) file->commit();
+        outputs.clear();
+    }
+
     void write_tmx(int page, const std::string& file);
     void write_tmj(int page, const std::string& file);
     void write_csv(int page, const std::string& prefix);
@@ -155,8 +170,9 @@ void Exporter::write_tmx(int page, const std::string& file) {
             attr("tileheight", s.tile_height) + attr("tilecount", tileset.count) + attr("columns", tileset.columns) +
             ">\n";
     head += "  <image" + attr("source", image_reference(file)) + " trans=\"ff00ff\"" +
-            attr("width", tileset.image_width) + attr("height", tileset.image_height) + "/>\n </tileset>\n";
-    AtomicFile out(file);
+            attr("width", tileset.image_width) + attr("height", tileset.image_height) + "/>\n";
+    head += xml_terrain_sets(tileset.terrain_sets, tileset.count) + " </tileset>\n";
+    AtomicFile& out = output(file);
     out.write(head);
     for (int layer = 1; layer <= 3; ++layer) {
         out.write(" <layer" + attr("id", layer) + attr("name", "layer " + std::to_string(layer)) +
@@ -165,7 +181,7 @@ void Exporter::write_tmx(int page, const std::string& file) {
         out.write("</data>\n </layer>\n");
     }
     out.write("</map>\n");
-    out.commit();
+    out.finish();
 }
 
 void Exporter::write_tmj(int page, const std::string& file) {
@@ -196,18 +212,20 @@ void Exporter::write_tmj(int page, const std::string& file) {
     doc["renderorder"] = "right-down";
     doc["tiledversion"] = "1.8.2";
     doc["tileheight"] = s.tile_height;
-    doc["tilesets"] = nlohmann::ordered_json::array({{{"columns", tileset.columns},
-                                                      {"firstgid", 1},
-                                                      {"image", image_reference(file)},
-                                                      {"imageheight", tileset.image_height},
-                                                      {"imagewidth", tileset.image_width},
-                                                      {"margin", 0},
-                                                      {"name", tileset.name},
-                                                      {"spacing", 0},
-                                                      {"tilecount", tileset.count},
-                                                      {"tileheight", s.tile_height},
-                                                      {"tilewidth", s.tile_width},
-                                                      {"transparentcolor", "#ff00ff"}}});
+    nlohmann::ordered_json tileset_json = nlohmann::ordered_json::object({{"columns", tileset.columns},
+                                                                          {"firstgid", 1},
+                                                                          {"image", image_reference(file)},
+                                                                          {"imageheight", tileset.image_height},
+                                                                          {"imagewidth", tileset.image_width},
+                                                                          {"margin", 0},
+                                                                          {"name", tileset.name},
+                                                                          {"spacing", 0},
+                                                                          {"tilecount", tileset.count},
+                                                                          {"tileheight", s.tile_height},
+                                                                          {"tilewidth", s.tile_width},
+                                                                          {"transparentcolor", "#ff00ff"}});
+    json_terrain_sets(tileset.terrain_sets, tileset.count, tileset_json);
+    doc["tilesets"] = nlohmann::ordered_json::array({std::move(tileset_json)});
     doc["tilewidth"] = s.tile_width;
     doc["type"] = "map";
     doc["version"] = "1.8";
@@ -215,7 +233,7 @@ void Exporter::write_tmj(int page, const std::string& file) {
     // Every other string is escaped in the dump, so the first three empty
     // "data" lists are those of the layers, in their order.
     const std::string dumped = doc.dump() + "\n", empty_data = "\"data\":[]";
-    AtomicFile out(file);
+    AtomicFile& out = output(file);
     std::size_t from = 0;
     for (int layer = 1; layer <= 3; ++layer) {
         std::size_t at = dumped.find(empty_data, from) + empty_data.size() - 1;
@@ -230,7 +248,7 @@ void Exporter::write_tmj(int page, const std::string& file) {
         from = at;
     }
     out.write(dumped.data() + from, dumped.size() - from);
-    out.commit();
+    out.finish();
 }
 
 void Exporter::write_csv(int page, const std::string& prefix) {
@@ -246,9 +264,9 @@ void Exporter::write_csv(int page, const std::string& prefix) {
         }
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "-page-%02d-layer-%d.csv", page, layer);
-        AtomicFile out(prefix + suffix);
+        AtomicFile& out = output(prefix + suffix);
         out.write(start, static_cast<std::size_t>(p - start));
-        out.commit();
+        out.finish();
     }
 }
 
@@ -280,6 +298,22 @@ TilesetInfo prepare_tileset(const MapDocument& map, const std::string& out_dir, 
     info.count = info.columns * (image.height / map.size.tile_height);
     info.name = stem_of(map.tileset_name);
     info.image = fs::absolute(map.tileset_name).lexically_normal().string();
+    // The terrain sets, read through the checked open; one that cannot be read is left out, and said.
+    TerrainSets terrain;
+    TerrainFileError error;
+    const std::string terrain_file = terrain_file_name(map.tileset_name);
+    switch (needs_image ? read_terrain_file(terrain_file, terrain, error) : TerrainFileRead::missing) {
+        case TerrainFileRead::read: info.terrain_sets = terrain.sets; break;
+        case TerrainFileRead::missing: break;
+        case TerrainFileRead::too_large:
+            std::cerr << "tarvilo: warning: " << terrain_file
+                      << " is too large to read; its terrain sets are not exported\n";
+            break;
+        case TerrainFileRead::malformed:
+            std::cerr << "tarvilo: warning: " << terrain_file << ":" << error.line << ": " << error.what
+                      << "; its terrain sets are not exported\n";
+            break;
+    }
     if (needs_image && lower_extension_is(map.tileset_name, ".pcx")) {
         info.image = (fs::path(out_dir) / (info.name + ".png")).lexically_normal().string();
         save_png(info.image, image);  // the mask colour is transparent already
@@ -318,6 +352,8 @@ int run_export(const ExportOptions& options) {
     if (!out_dir.empty() && !fs::is_directory(out_dir))
         fail("the directory " + in_quotes(out_dir.string()) + " does not exist");
 
+    // What a killed export left where this one writes goes first.
+    remove_dead_temporaries(out_dir.string(), partial_tag);
     Exporter exporter{map, prepare_tileset(map, out_dir.string(), !csv)};
     int first = options.page.value_or(1), last = options.page.value_or(s.pages);
     open_layer_files(reader);
@@ -335,6 +371,7 @@ int run_export(const ExportOptions& options) {
         else
             exporter.write_tmj(page, file);
     }
+    exporter.put_in_place();
     if (exporter.dropped > 0)
         std::cerr << "tarvilo: warning: " << exporter.dropped << " cells hold numbers beyond the tile-set's "
                   << exporter.tileset.count << " tiles and were exported empty\n";

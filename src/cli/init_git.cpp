@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 
 #include "model/conflict_list.h"
+#include "model/file_failure.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,7 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const attribute_lines[] = {"map[123].txt diff=tarvilo merge=tarvilo -text"};
+// Terrain files are plain text for git's own line diff and merge.
+const char* const attribute_lines[] = {"map[123].txt diff=tarvilo merge=tarvilo -text", "*.terrain text diff merge"};
 const char* const ignored_lines[] = {".tarvilo-recovery/", ".tarvilo-conflicts", ".tarvilo-save", "*.saving",
                                      "*.before-save"};
 
@@ -39,7 +41,9 @@ std::vector<std::string> add_missing_lines(const fs::path& file, const std::vect
         }
     if (more.empty()) return added;
     if (!text.empty() && text.back() != '\n') text += "\n";
-    if (!replace_small_file(file.string(), text + more)) fail("cannot write " + in_quotes(file.string()));
+    begin_file_operation();
+    if (!replace_small_file(file.string(), text + more))
+        fail("cannot write " + in_quotes(file.string()) + file_failure_suffix());
     return added;
 }
 

@@ -14,6 +14,7 @@ constexpr std::uint32_t glyph_colour = pack_rgba(38, 68, 68, 255);
 constexpr int dim_alpha = 50;
 
 int active_layer_of(const MapPictureSpec& layout) {
+    if (layout.active_layer >= 1 && layout.active_layer <= 3) return layout.active_layer;
     for (int layer = 3; layer >= 1; --layer)
         if (layout.layer_drawn[layer - 1]) return layer;
     return 1;
@@ -116,8 +117,7 @@ void draw_view_cell(const MapPictureSpec& layout, const Band& band, const DimTab
             blend_coverage(band.target, x0 + g->x, y0 + g->y, g->coverage.data(), g->width, g->height, glyph_colour);
     }
     if (shown1) draw_outline(band.target, x0, y0, tw, th);
-    const int active = layout.active_layer ? layout.active_layer : active_layer_of(layout);
-    for (int layer = 2; layer <= active; ++layer) {
+    for (int layer = 2; layer <= active_layer_of(layout); ++layer) {
         dim_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw, y0 + th}, dim);
         if (!layout.hidden[layer - 1]) draw_view_tile(layout, band, layout.cell(layer, row, col), x0, y0);
     }
@@ -253,6 +253,11 @@ std::uint32_t premultiplied(std::uint32_t p) {
         out |= ((t + (t >> 8) + 0x80) >> 8) << shift;
     }
     return out;
+}
+
+std::uint32_t tileset_drawing_pixel(std::uint32_t straight) {
+    if (straight == pack_rgba(255, 0, 255, 255)) return 0;
+    return premultiplied(straight);
 }
 
 void unpremultiply(std::vector<std::uint32_t>& pixels) {

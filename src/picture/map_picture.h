@@ -30,14 +30,14 @@ struct MapPictureSpec {
     std::function<std::int32_t(int layer, int row, int column)> cell;
     const PixelSource* tileset = nullptr;  // the whole image, premultiplied
     bool layer_drawn[3] = {true, true, true};
-    // The map view's picture with the highest drawn layer active; without,
-    // the drawn layers' tiles over a transparent picture.
+    // The map view's picture with `active_layer` active (0: the highest drawn
+    // layer); without, the drawn layers' tiles over a transparent picture.
     bool view = false;
-    const GlyphMask* glyph = nullptr;  // view only; no "?" without it
-    // View only: the active layer (0: the highest drawn), and layers hidden
-    // from the view, which keep their place and their dims but none of their
-    // own pixels (for layer 1: tiles, markers and outlines), as the editor hides them.
     int active_layer = 0;
+    const GlyphMask* glyph = nullptr;  // view only; no "?" without it
+    // View only: layers hidden from the view, which keep their place and
+    // their dims but none of their own pixels (for layer 1: tiles, markers and
+    // outlines), as the editor hides them.
     bool hidden[3] = {false, false, false};
 };
 
@@ -85,3 +85,7 @@ private:
 // Straight (not premultiplied) pixels, as image files hold them.
 void unpremultiply(std::vector<std::uint32_t>& pixels);
 std::uint32_t premultiplied(std::uint32_t straight);
+// A tile-set image's pixel as the map view and `render` draw it: the image's
+// straight alpha premultiplied, so colour kept under alpha 0 never shows, and
+// the mask colour (255, 0, 255) fully transparent.
+std::uint32_t tileset_drawing_pixel(std::uint32_t straight);
