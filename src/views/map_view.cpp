@@ -542,11 +542,11 @@ bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 
 // The cells of the current page that a merge left in conflict, outlined in
 // red over whatever the passes drew; a pass of its own, run only while there are any.
-void outline_conflicts() {
+void outline_conflicts(const ScreenGeometry& g) {
     const ALLEGRO_COLOR red = al_map_rgb(255, 60, 60);
     for (const ConflictCell& cell : conflict_cells) {
         if (cell.page != current_page || !conflict_in_map(cell) || !layer_shown(cell.layer)) continue;
-        const ScreenRect r = cell_rect(map_view_geometry(), {cell.row, cell.column});
+        const ScreenRect r = cell_rect(g, {cell.row, cell.column});
         if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
         al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, red, 2);
         count_call();
@@ -695,7 +695,7 @@ void draw_view() {
     bool cells = tile_width > 0 && tile_height > 0;
     const ScreenGeometry view = map_view_geometry();
     if (cells && view.shrink > 1 && draw_shrunk_view(view)) {
-        if (!conflict_cells.empty()) outline_conflicts();
+        if (!conflict_cells.empty()) outline_conflicts(view);
         al_set_target_backbuffer(display);
         return;
     }
@@ -712,8 +712,9 @@ void draw_view() {
             black_out_beyond_small_map();
         }
     }
+    // above 1:1 the outlines are the 1:1 picture's, repeated with it
+    if (cells && !conflict_cells.empty()) outline_conflicts(drawn_geometry);
     if (cells && view.scale > 1) repeat_pixels(view);
-    if (cells && !conflict_cells.empty()) outline_conflicts();
     al_set_target_backbuffer(display);
 }
 

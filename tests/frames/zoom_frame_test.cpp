@@ -4,6 +4,7 @@
 // repeated; and in the running editor the wheel and the Ctrl keys step about
 // the pointer or the centre, the step is shown, and painting, a rectangle and
 // a stamp land on the cells the step puts under the pointer.
+#include "core/conflicts.h"
 #include "core/editor_state.h"
 #include "core/layer_ops.h"
 #include "core/view_geometry.h"
@@ -128,9 +129,11 @@ INSTANTIATE_TEST_SUITE_P(Maps, ShrunkView,
                                          ZoomCase{4, 8, 8, 400, 200, 3, 20, 10}));
 
 // Above 1:1 the view is the 1:1 view from the scroll offsets divided by the
-// scale, every pixel repeated scale times a side and shifted by the remainders.
+// scale, every pixel repeated scale times a side and shifted by the remainders,
+// the red outlines of cells in conflict included.
 TEST_F(ZoomedView, AStepUpRepeatsEveryPixelOfTheOneToOneView) {
     make_map(20, 20, 60, 40, 3);
+    conflict_cells = {{1, 1, 3, 4}, {3, 1, 6, 9}, {2, 1, 7, 12}};
     for (int scale : {2, 3}) {
         for (auto [sx, sy] : {std::pair{0, 0}, std::pair{101, 37}, std::pair{200, 100}}) {
             const harness::Frame one = render_at(view_step_1to1, sx / scale, sy / scale);
@@ -141,6 +144,7 @@ TEST_F(ZoomedView, AStepUpRepeatsEveryPixelOfTheOneToOneView) {
                         << scale << "x scrolled " << sx << "," << sy << " at (" << x << ", " << y << ")";
         }
     }
+    conflict_cells.clear();
 }
 
 // ---- in the running editor ----
