@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -281,50 +282,61 @@ void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int 
     const int width = out_width * shrink, map_w = picture_width(layout), map_h = picture_height(layout);
     const int reach = rows_reaching_down(layout);
     const DimTable dim = computed_dim_table(dim_alpha);
-    const int band_out_rows = std::max(1, 256 / shrink);
+    const int band_out_rows = std::max(1, 64 / shrink);
     const int first_col = std::max(0, floor_cell(left, tw) - 1);
     const int last_col = std::min(layout.map_cols - 1, floor_cell(left + width - 1, tw));
     const unsigned area = static_cast<unsigned>(shrink * shrink);
-    std::vector<std::uint32_t> pixels;
-    std::vector<unsigned> sums;
-    for (int out_top = 0; out_top < out_height; out_top += band_out_rows) {
-        const int rows_out = std::min(band_out_rows, out_height - out_top), height = rows_out * shrink;
-        const int band_top = top + out_top * shrink;
-        pixels.assign(static_cast<std::size_t>(width) * height, black_pixel);
-        Band band{{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width, height}, band_top, left};
-        const int first_row = std::max(0, floor_cell(band_top, th) - reach);
-        const int last_row = std::min(layout.map_rows - 1, floor_cell(band_top + height - 1, th));
-        for (int r = first_row; r <= last_row; ++r)
-            for (int c = first_col; c <= last_col; ++c) draw_view_cell(layout, band, dim, r, c);
-        // the picture ends at the map's edges: black beyond, whatever spilt there
-        fill_pixels(band.target, {map_w - left, 0, width, height}, black_pixel);
-        fill_pixels(band.target, {0, map_h - band_top, width, height}, black_pixel);
-        fill_pixels(band.target, {0, 0, -left, height}, black_pixel);
-        fill_pixels(band.target, {0, 0, width, -band_top}, black_pixel);
-        // each output pixel the mean of its shrink x shrink block, rounded
-        sums.assign(static_cast<std::size_t>(out_width) * 4, 0);
-        for (int oy = 0; oy < rows_out; ++oy) {
-            std::fill(sums.begin(), sums.end(), 0u);
-            for (int y = oy * shrink; y < (oy + 1) * shrink; ++y) {
-                const std::uint32_t* p = band.target.row(y);
-                for (int ox = 0; ox < out_width; ++ox) {
-                    unsigned* s = &sums[4 * static_cast<std::size_t>(ox)];
-                    for (int i = 0; i < shrink; ++i) {
-                        const std::uint32_t v = *p++;
-                        s[0] += v & 0xff;
-                        s[1] += (v >> 8) & 0xff;
-                        s[2] += (v >> 16) & 0xff;
-                        s[3] += v >> 24;
+    // output rows from..to-1, band by band
+    auto compose_rows = [&](int from, int to) {
+        std::vector<std::uint32_t> pixels;
+        std::vector<unsigned> sums(static_cast<std::size_t>(out_width) * 4);
+        for (int out_top = from; out_top < to; out_top += band_out_rows) {
+            const int rows_out = std::min(band_out_rows, to - out_top), height = rows_out * shrink;
+            const int band_top = top + out_top * shrink;
+            pixels.assign(static_cast<std::size_t>(width) * height, black_pixel);
+            Band band{{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width, height}, band_top, left};
+            const int first_row = std::max(0, floor_cell(band_top, th) - reach);
+            const int last_row = std::min(layout.map_rows - 1, floor_cell(band_top + height - 1, th));
+            for (int r = first_row; r <= last_row; ++r)
+                for (int c = first_col; c <= last_col; ++c) draw_view_cell(layout, band, dim, r, c);
+            // the picture ends at the map's edges: black beyond, whatever spilt there
+            fill_pixels(band.target, {map_w - left, 0, width, height}, black_pixel);
+            fill_pixels(band.target, {0, map_h - band_top, width, height}, black_pixel);
+            fill_pixels(band.target, {0, 0, -left, height}, black_pixel);
+            fill_pixels(band.target, {0, 0, width, -band_top}, black_pixel);
+            // each output pixel the mean of its shrink x shrink block, rounded
+            for (int oy = 0; oy < rows_out; ++oy) {
+                std::fill(sums.begin(), sums.end(), 0u);
+                for (int y = oy * shrink; y < (oy + 1) * shrink; ++y) {
+                    const std::uint32_t* p = band.target.row(y);
+                    for (int ox = 0; ox < out_width; ++ox) {
+                        unsigned* sum = &sums[4 * static_cast<std::size_t>(ox)];
+                        for (int i = 0; i < shrink; ++i) {
+                            const std::uint32_t v = *p++;
+                            sum[0] += v & 0xff;
+                            sum[1] += (v >> 8) & 0xff;
+                            sum[2] += (v >> 16) & 0xff;
+                            sum[3] += v >> 24;
+                        }
                     }
                 }
-            }
-            std::uint32_t* to = out + static_cast<std::size_t>(out_top + oy) * out_width;
-            for (int ox = 0; ox < out_width; ++ox) {
-                const unsigned* s = &sums[4 * static_cast<std::size_t>(ox)];
-                std::uint32_t v = 0;
-                for (int ch = 0; ch < 4; ++ch) v |= ((s[ch] + area / 2) / area) << (8 * ch);
-                to[ox] = v;
+                std::uint32_t* to_row = out + static_cast<std::size_t>(out_top + oy) * out_width;
+                for (int ox = 0; ox < out_width; ++ox) {
+                    const unsigned* sum = &sums[4 * static_cast<std::size_t>(ox)];
+                    std::uint32_t v = 0;
+                    for (int ch = 0; ch < 4; ++ch) v |= ((sum[ch] + area / 2) / area) << (8 * ch);
+                    to_row[ox] = v;
+                }
             }
         }
-    }
+    };
+    // Parts of the rows side by side on up to four processors: each output
+    // pixel depends on the map alone, so the parts agree with one pass.
+    const int parts = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    const int per_part = (out_height + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts && part * per_part < out_height; ++part)
+        helpers.emplace_back(compose_rows, part * per_part, std::min(out_height, (part + 1) * per_part));
+    compose_rows(0, std::min(out_height, per_part));
+    for (std::thread& helper : helpers) helper.join();
 }
