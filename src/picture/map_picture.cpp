@@ -96,7 +96,12 @@ void draw_view_tile(const MapPictureSpec& layout, const Band& band, int n, int x
     TileSource s =
         tile_source(n, tileset_cols(layout), layout.tile_width, layout.tile_height, image.width, image.height);
     if (s.empty()) return;
-    blend_pixels(band.target, {x0 + 1, y0 + 1, x0 + 1 + s.w, y0 + 1 + s.h}, image, s.x, s.y);
+    const PixelRect r{x0 + 1, y0 + 1, x0 + 1 + s.w, y0 + 1 + s.h};
+    // over anything, an opaque pixel is a copy and a fully transparent one nothing
+    if (layout.tiles_copy_or_nothing)
+        copy_pixels(band.target, r, image, s.x, s.y, true);
+    else
+        blend_pixels(band.target, r, image, s.x, s.y);
 }
 
 void draw_outline(const PixelTarget& target, int x0, int y0, int tw, int th) {

@@ -39,6 +39,10 @@ struct MapPictureSpec {
     // their dims but none of their own pixels (for layer 1: tiles, markers and
     // outlines), as the editor hides them.
     bool hidden[3] = {false, false, false};
+    // Whether every tile-set pixel is opaque or fully transparent with no colour
+    // (copy_or_nothing_pixels): tiles are then copied where opaque, not blended,
+    // which gives the same pixels sooner.
+    bool tiles_copy_or_nothing = false;
 };
 
 int picture_width(const MapPictureSpec& layout);

@@ -664,6 +664,7 @@ bool draw_shrunk_view(const ScreenGeometry& g) {
         return cell_addressable(row, col) ? static_cast<std::int32_t>(cell_value(layer, row, col)) : -1;
     };
     layout.tileset = tileset_bitmap && tileset_cols > 0 ? &whole_tileset : nullptr;
+    layout.tiles_copy_or_nothing = copy_or_nothing_pixels(whole_tileset.pixels);
     layout.view = true;
     layout.glyph = view_glyph();
     layout.active_layer = layers_drawn();
