@@ -133,7 +133,7 @@ static void set_view_step(int step, int x, int y) {
 static void zoom_view() {
     const int notches = wheel_steps();
     if (notches != 0 && over_map_view(mouse_y) && mouse_y >= 0 && mouse_x >= 0 && mouse_x < view_screen_width)
-        set_view_step(view_step + (notches > 0 ? 1 : -1), mouse_x, mouse_y);
+        set_view_step(view_step + notches, mouse_x, mouse_y);  // a step a notch
     if (!ctrl_held()) return;
     const int centre_x = view_screen_width / 2, centre_y = view_screen_height / 2;
     if (key_pressed(ALLEGRO_KEY_EQUALS) || key_pressed(ALLEGRO_KEY_PAD_PLUS))

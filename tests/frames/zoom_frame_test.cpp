@@ -264,6 +264,34 @@ TEST_F(ZoomedEditor, TheCtrlKeysStepAboutTheCentreFitAndReturnToOneToOne) {
     EXPECT_FALSE(harness::text_shown(harness::frame_of(back_shown), 16, 8, 4, ALLEGRO_ALIGN_LEFT, "1/2", readout));
 }
 
+// Entering the editor from the menu starts at 1:1 with no scroll, whatever
+// step the editor was left at.
+TEST_F(ZoomedEditor, EnteringFromTheMenuStartsAtOneToOne) {
+    set_up_map();
+    harness::EditorScript script;
+    script.idle(300, 200, 2);
+    const int zoomed = script.wheel(300, 200, 2) + 1;
+    script.idle(300, 200, 1);
+    int step_before_menu = -1;
+    harness::at_poll(zoomed + 2, [&] { step_before_menu = view_step; });
+    // the Menu button held until the menu runs, then its exit
+    for (const harness::Input& in :
+         {harness::hold(636, 534, 0, 2), harness::hold(636, 534, 1, 3), harness::hold(636, 534, 0, 2)})
+        script.raw(in);
+    for (const harness::Input& in : harness::leave_menu()) script.raw(in);
+    script.raw(harness::hold(300, 300, 0, 4));
+    int step_after = -1, scroll_after = -1;
+    harness::at_poll(script.polls(), [&] {
+        step_after = view_step;
+        scroll_after = view_scroll_x + view_scroll_y;
+    });
+    script.install();
+    ASSERT_EQ(run_program(), 0);
+    EXPECT_EQ(step_before_menu, view_step_1to1 + 2);  // two notches in one frame: two steps
+    EXPECT_EQ(step_after, view_step_1to1);
+    EXPECT_EQ(scroll_after, 0);
+}
+
 // Painting and a Shift rectangle at 1/2 and 3x (the wheel turned one notch
 // down, or two up) land on the cells the step puts under the pointer.
 class ZoomedTools : public ZoomedEditor, public testing::WithParamInterface<int> {};
