@@ -115,6 +115,55 @@ void draw_outline(const PixelTarget& target, int x0, int y0, int tw, int th) {
     fill_pixels(target, {x0 + tw + 2, y0 + 1, x0 + tw + 3, y0 + th + 2}, black_pixel);
 }
 
+inline std::uint32_t dimmed(std::uint32_t v, const DimTable& dim, int times) {
+    for (int i = 0; i < times; ++i)
+        v = (v & 0xff000000u) | dim.level[0][v & 0xff] | dim.level[1][(v >> 8) & 0xff] << 8 |
+            dim.level[2][(v >> 16) & 0xff] << 16;
+    return v;
+}
+
+// Layers 2 up to the active one over a cell's tile area in one pass, for tiles
+// whose pixels are opaque or fully transparent: the dims and copies one after
+// another leave each pixel the highest opaque tile pixel, dimmed once for each
+// layer above it, or what lay there dimmed once a layer. Nothing drawn after
+// the cell reaches into its tile area, so this is the cell-by-cell picture.
+void draw_upper_layers_at_once(const MapPictureSpec& layout, const Band& band, const DimTable& dim, int row, int col,
+                               int x0, int y0, int active) {
+    const PixelSource& image = *layout.tileset;
+    const int tw = layout.tile_width, th = layout.tile_height;
+    TileSource sources[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+    for (int layer = 2; layer <= active; ++layer)
+        if (!layout.hidden[layer - 1])
+            sources[layer - 2] =
+                tile_source(layout.cell(layer, row, col), tileset_cols(layout), tw, th, image.width, image.height);
+    const int left = std::max(x0 + 1, 0), right = std::min(x0 + tw, band.target.width);
+    const int top = std::max(y0 + 1, 0), bottom = std::min(y0 + th, band.target.height);
+    for (int y = top; y < bottom; ++y) {
+        const int v = y - (y0 + 1);
+        std::uint32_t* to = band.target.row(y);
+        const std::uint32_t* from[2] = {nullptr, nullptr};
+        int width[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const TileSource& s = sources[i];
+            if (s.empty() || v >= s.h) continue;
+            from[i] = image.at(s.x, s.y + v);
+            width[i] = s.w;
+        }
+        for (int x = left; x < right; ++x) {
+            const int u = x - (x0 + 1);
+            int layer = active;
+            for (; layer >= 2; --layer) {
+                const int i = layer - 2;
+                if (u < width[i] && alpha_of(from[i][u]) == 255) {
+                    to[x] = dimmed(from[i][u], dim, active - layer);
+                    break;
+                }
+            }
+            if (layer < 2) to[x] = dimmed(to[x], dim, active - 1);
+        }
+    }
+}
+
 void draw_view_cell(const MapPictureSpec& layout, const Band& band, const DimTable& dim, int row, int col) {
     int tw = layout.tile_width, th = layout.tile_height;
     int x0 = col * tw - band.left, y0 = row * th - band.top;
@@ -127,7 +176,10 @@ void draw_view_cell(const MapPictureSpec& layout, const Band& band, const DimTab
             blend_coverage(band.target, x0 + g->x, y0 + g->y, g->coverage.data(), g->width, g->height, glyph_colour);
     }
     if (shown1) draw_outline(band.target, x0, y0, tw, th);
-    for (int layer = 2; layer <= active_layer_of(layout); ++layer) {
+    const int active = active_layer_of(layout);
+    if (layout.tiles_copy_or_nothing && layout.tileset && active >= 2)
+        return draw_upper_layers_at_once(layout, band, dim, row, col, x0, y0, active);
+    for (int layer = 2; layer <= active; ++layer) {
         dim_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw, y0 + th}, dim);
         if (!layout.hidden[layer - 1]) draw_view_tile(layout, band, layout.cell(layer, row, col), x0, y0);
     }
