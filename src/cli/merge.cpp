@@ -9,6 +9,7 @@
 #include "model/file_failure.h"
 #include "model/map_merge.h"
 #include "model/map_side.h"
+#include "model/regular_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -36,8 +37,11 @@ void read_side(Side& side, int layer) {
         side.empty = true;
         return;
     }
-    if (!fs::is_regular_file(status) || !side.file.map(side.path)) {
-        side.fault = "cannot read " + side.path + " as a map file";
+    const auto judge = [&](std::string_view head, std::uint64_t file_size) {
+        return map_file_size_fault(side.path, head, file_size, layer);
+    };
+    if (!side.file.map(side.path, map_file_head_bytes, judge)) {
+        side.fault = side.file.fault();
         return;
     }
     if (side.file.bytes().empty()) {
@@ -55,12 +59,23 @@ void read_side(Side& side, int layer) {
     side.file.drop();
 }
 
-// The set's conflict list with this file's lines replaced; a list that cannot
-// be written is told, and does not change the merge's outcome.
-void update_conflict_list(const fs::path& dir, const std::string& file, const std::vector<ConflictEntry>& entries) {
+// The set's conflict list as it is, read before anything is written: a list
+// that is not a regular file or is larger than any list refuses the merge.
+std::string read_conflict_list_first(const fs::path& dir) {
     const std::string list = (dir / conflict_list_name).string();
     std::string text;
-    if (!read_whole_file(list, text)) text.clear();
+    const FileRead outcome = read_bounded_file(list.c_str(), max_conflict_list_bytes, text);
+    if (outcome != FileRead::read && outcome != FileRead::missing)
+        fail(list + " " + file_read_refusal(outcome, max_conflict_list_bytes, "a conflict list") + "; nothing merged",
+             2);
+    return text;
+}
+
+// The set's conflict list with this file's lines replaced; a list that cannot
+// be written is told, and does not change the merge's outcome.
+void update_conflict_list(const fs::path& dir, const std::string& text, const std::string& file,
+                          const std::vector<ConflictEntry>& entries) {
+    const std::string list = (dir / conflict_list_name).string();
     const std::string updated = replace_file_conflicts(text, file, entries);
     if (updated == text && (file_exists(list) || updated.empty())) return;
     begin_file_operation();
@@ -93,15 +108,16 @@ int run_merge(const MergeOptions& options) {
     // What a killed merge left beside ours goes first.
     remove_dead_temporaries(fs::path(args[1]).parent_path().string(), merging_tag);
 
+    const fs::path dir = fs::path(path).parent_path();
+    const std::string list_text = read_conflict_list_first(dir);
     auto result = std::make_unique<MapDocument>();
     use_huge_pages(result->layer(layer));
     const MapMerge merge =
         merge_map_file(layer, {sides[0].doc.get(), sides[0].empty}, {sides[1].doc.get(), sides[1].empty},
                        {sides[2].doc.get(), sides[2].empty}, *result);
-    const fs::path dir = fs::path(path).parent_path();
     if (!merge.whole_file.empty()) {
         std::fprintf(stderr, "tarvilo merge: %s: %s; ours is kept as it is\n", path.c_str(), merge.whole_file.c_str());
-        update_conflict_list(dir, file, {});
+        update_conflict_list(dir, list_text, file, {});
         return 1;
     }
     for (Side& side : sides) side.doc.reset();  // their memory goes before the result is written
@@ -114,7 +130,7 @@ int run_merge(const MergeOptions& options) {
         entries.push_back({file, layer, c.page, c.row, c.column, c.base, c.ours, c.theirs});
         std::fprintf(stderr, "conflict: %s (kept ours)\n", conflict_line(entries.back()).c_str());
     }
-    update_conflict_list(dir, file, entries);
+    update_conflict_list(dir, list_text, file, entries);
     if (!entries.empty())
         std::fprintf(stderr, "tarvilo merge: %s: %zu %s changed differently on both sides; ours kept there\n",
                      path.c_str(), entries.size(), entries.size() == 1 ? "cell" : "cells");

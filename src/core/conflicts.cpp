@@ -5,9 +5,9 @@
 #include "core/editor_state.h"
 #include "model/conflict_list.h"
 #include "model/map_set.h"
+#include "model/regular_file.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <string>
 
 std::vector<ConflictCell> conflict_cells;
@@ -16,9 +16,16 @@ static int last_visited = -1;
 void read_conflict_cells() {
     conflict_cells.clear();
     last_visited = -1;
-    std::ifstream in(conflict_list_name, std::ios::binary);
-    if (!in) return;
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    // Never waited on (a FIFO), never read without end (a device): a list
+    // that is not a regular file of a list's size is passed over, and said so.
+    std::string text;
+    const FileRead outcome = read_bounded_file(conflict_list_name, max_conflict_list_bytes, text);
+    if (outcome != FileRead::read) {
+        if (outcome != FileRead::missing)
+            std::fprintf(stderr, "tarvilo: %s %s; its cells are not outlined\n", conflict_list_name,
+                         file_read_refusal(outcome, max_conflict_list_bytes, "a conflict list").c_str());
+        return;
+    }
     for (const ConflictEntry& entry : parse_conflict_list(text))
         if (entry.layer >= 1 && entry.layer <= 3 && entry.file == map_file_names[entry.layer - 1] && entry.page >= 1 &&
             entry.page <= max_page)

@@ -3,6 +3,7 @@
 // standard error instead of leaving a null handle for the drawing code to meet.
 #include "editor/startup.h"
 #include "core/editor_state.h"
+#include "core/input.h"
 #include "core/map_history.h"
 #include "core/palette_rules.h"
 #include "model/regular_file.h"
@@ -22,6 +23,7 @@ void (*startup_failure_notice)(const char* message) = nullptr;
 
 static void fail_startup(const char* what) {
     std::fprintf(stderr, "tarvilo: %s\n", what);
+    signal_end_status(1);  // a signal during the box below still ends the run as failed
     if (startup_failure_notice) startup_failure_notice(what);
     teardown();
     std::exit(1);
