@@ -9,6 +9,7 @@
 #include "core/map_history.h"
 #include "core/map_render.h"
 #include "core/palette_rules.h"
+#include "core/terrain_brush.h"
 #include "core/view_geometry.h"
 #include "model/area_tools.h"
 
@@ -87,6 +88,7 @@ void pick_tile() {
     if (tile < 0 || tile >= static_cast<long long>(tileset_cols) * tileset_rows) return;
     selected_tile = tile;
     reset_brush();
+    show_tile_palette();  // the tile picked is what the left button paints now
     const PaletteCell cell = palette_cell_size(tile_width, tile_height, palette_scale);
     palette_scroll_x =
         palette_scroll_to_show(palette_scroll_x, tile % tileset_cols, cell.width, tileset_cols, palette_width);
@@ -98,6 +100,13 @@ void end_rectangle() {
     int row, column;
     read_pointer_cell(row, column);
     clamp_to_area(current_area(), row, column);
+    if (const std::uint8_t terrain = terrain_of_button(drag.button)) {
+        if (paint_terrain_box(StepKind::rectangle, std::min(drag.row, row), std::min(drag.column, column),
+                              std::max(drag.row, row), std::max(drag.column, column), nullptr, terrain))
+            end_map_step();
+        dragging = false;
+        return;
+    }
     const std::vector<CellRun> runs = rectangle_runs(current_area(), drag.row, drag.column, row, column);
     if (drag.button == left_button && brush.block()) {
         if (paint_block(StepKind::rectangle, runs, drag.row, drag.column)) end_map_step();
@@ -127,6 +136,7 @@ void end_capture() {
     }
     set_brush(std::move(block));
     selected_tile = first;
+    show_tile_palette();
 }
 
 // A press of the left or right button alone on a map cell, with Shift held:
@@ -147,7 +157,9 @@ void start_tool() {
             // kept from fill to fill: a fill of many short spans then needs no fresh memory
             static std::vector<CellRun> runs;
             const std::int32_t value = value_of_button(button);
-            if (LayerGrid* grid = layer_cells(active_layer)) {
+            if (terrain_of_button(button)) {
+                fill_terrain(button, row, column);
+            } else if (LayerGrid* grid = layer_cells(active_layer)) {
                 if (button == left_button && brush.block()) {
                     // the region of the clicked cell's kind, whatever the block holds
                     const bool empty = get_cell(*grid, cell_index(current_page, row, column)) < 0;
@@ -260,7 +272,9 @@ void paint_under_pointer() {
     if (!grid) return;
     const int index = cell_index(current_page, row, column);
     const std::int32_t cell = get_cell(*grid, index);
-    if (mouse_buttons == 1 && brush.block()) {
+    if (terrain_of_button(mouse_buttons)) {
+        paint_terrain_under_pointer(mouse_buttons, row, column);
+    } else if (mouse_buttons == 1 && brush.block()) {
         stamp_under_pointer(row, column);
     } else if (mouse_buttons == 1 && cell != selected_tile) {
         begin_map_step(StepKind::paint);

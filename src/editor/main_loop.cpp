@@ -17,6 +17,7 @@
 #include "core/palette_rules.h"
 #include "core/recovery.h"
 #include "core/still_frames.h"
+#include "core/terrain_brush.h"
 #include "core/tileset_image.h"
 #include "core/view_geometry.h"
 #include "editor/startup.h"
@@ -57,6 +58,7 @@ static void enter_editor() {
     tileset_rows = al_get_bitmap_height(tileset_bitmap) / tile_height;
     blink_counter = 150;
     blink_phase = 0;
+    load_terrain_sets(true);
     render_map_view();
     draw_lower_panel();
     reset_map_tools();
@@ -154,6 +156,7 @@ static void end_finished_steps() {
         end_map_step_of(StepKind::paint);
         end_stamp_stroke();
     }
+    if (mouse_buttons == 0) end_terrain_stroke();
     if (mouse_buttons != 2) end_map_step_of(StepKind::erase);
     if (!al_key_down(&keyboard_state, ALLEGRO_KEY_F12)) end_map_step_of(StepKind::background);
 }
@@ -161,6 +164,10 @@ static void end_finished_steps() {
 static void scroll_palette() {
     double width = tileset_cols * tile_width / static_cast<double>(palette_scale);
     double height = tileset_rows * tile_height / static_cast<double>(palette_scale);
+    if (palette_shows_terrains) {
+        const PaletteCell cell = palette_cell_size(tile_width, tile_height, palette_scale);
+        terrain_palette_size(cell.width, cell.height, width, height);
+    }
     if (in_palette_right_zone(mouse_x, mouse_y) && may_scroll_palette_right(palette_right_edge(), width))
         palette_scroll_x += 2;
     if (in_palette_left_zone(mouse_x, mouse_y) && may_scroll_palette_left(palette_right_edge(), width))
@@ -214,6 +221,8 @@ static void dispatch_command() {
     if (command == load_command) {
         load_map();
         reset_brush();
+        drop_terrain_gaps();
+        load_terrain_sets(true);
         render_map_view();
     }
     if (command == info_command) {
@@ -292,6 +301,7 @@ static void run_command_keys() {
     }
     if ((key_held(ALLEGRO_KEY_LCTRL) || key_held(ALLEGRO_KEY_RCTRL)) && key_pressed(ALLEGRO_KEY_S)) save_map();
     if (key_pressed(ALLEGRO_KEY_N) && !ctrl_held()) go_to_next_conflict();
+    if (key_pressed(ALLEGRO_KEY_T) && !ctrl_held() && tileset_chosen()) toggle_terrain_palette();
 }
 
 // The palette's pick is made before its selection frame is placed, so the
@@ -300,6 +310,7 @@ static void run_command_keys() {
 static void update_tile_palette() {
     fill_palette_index();
     PalettePick pick = read_tile_palette();
+    if (pick.kind == PalettePick::terrain_pick) picked_terrain = {pick.terrain_set, pick.terrain};
     if (pick.kind == PalettePick::block) {
         selected_tile = pick.tile;
         set_brush(std::move(pick.brush));

@@ -2,6 +2,7 @@
 // view's cells, on the back buffer only, so it is never part of view_bitmap,
 // the grids or anything saved.
 #include "core/editor_state.h"
+#include "core/terrain_brush.h"
 #include "core/view_geometry.h"
 #include "model/area_tools.h"
 #include "views/views.h"
@@ -34,6 +35,26 @@ void draw_brush_preview() {
     const ALLEGRO_COLOR half = al_map_rgba(128, 128, 128, 128);  // premultiplied: alpha 128
     const bool held = al_is_bitmap_drawing_held();
     al_hold_bitmap_drawing(true);
+    // A terrain brush: the tiles a stroke here would write, wherever they go.
+    const auto draw_tile = [&](std::int32_t tile, int x0, int y0) {
+        // As the map view draws a tile: its first (tw - 1) x (th - 1) pixels, cut to the image.
+        const int sx = tile % tileset_cols * tile_width, sy = tile / tileset_cols * tile_height;
+        const int w = std::min(tile_width - 1, image_w - sx), h = std::min(tile_height - 1, image_h - sy);
+        if (w <= 0 || h <= 0) return;
+        if (view.scale == 1 && view.shrink == 1)
+            return al_draw_tinted_bitmap_region(tileset_bitmap, half, sx, sy, w, h, x0 + 1, y0 + 1, 0);
+        // at the view's zoom step: from the drawn map's pixel of map pixel x0 + 1 on
+        const float scale = static_cast<float>(view.scale) / static_cast<float>(view.shrink);
+        al_draw_tinted_scaled_bitmap(tileset_bitmap, half, sx, sy, w, h, x0 + scale, y0 + scale, w * scale, h * scale,
+                                     0);
+    };
+    if (terrain_painting()) {
+        for (const PreviewCell& p : terrain_preview(row0, column0))
+            if (p.tile >= 0) draw_tile(p.tile, cell_screen_x(view, p.column), cell_screen_y(view, p.row));
+        al_hold_bitmap_drawing(held);
+        al_set_clipping_rectangle(clip_x, clip_y, clip_w, clip_h);
+        return;
+    }
     for (int i = 0; i < brush.height; ++i) {
         const int y0 = cell_screen_y(view, row0 + i);
         if (!over_map_view(y0)) break;
@@ -42,17 +63,7 @@ void draw_brush_preview() {
             if (x0 >= view_screen_width) break;
             const std::int32_t tile = brush_tile(i, j);
             if (tile < 0 || !area_has_cell(area, row0 + i, column0 + j)) continue;
-            // As the map view draws a tile: its first (tw - 1) x (th - 1) pixels, cut to the image.
-            const int sx = tile % tileset_cols * tile_width, sy = tile / tileset_cols * tile_height;
-            const int w = std::min(tile_width - 1, image_w - sx), h = std::min(tile_height - 1, image_h - sy);
-            if (w <= 0 || h <= 0) continue;
-            // at the view's scale: from the drawn map's pixel of map pixel x0 + 1 on
-            const float scale = static_cast<float>(view.scale) / static_cast<float>(view.shrink);
-            if (view.scale == 1 && view.shrink == 1)
-                al_draw_tinted_bitmap_region(tileset_bitmap, half, sx, sy, w, h, x0 + 1, y0 + 1, 0);
-            else
-                al_draw_tinted_scaled_bitmap(tileset_bitmap, half, sx, sy, w, h, x0 + scale, y0 + scale, w * scale,
-                                             h * scale, 0);
+            draw_tile(tile, x0, y0);
         }
     }
     al_hold_bitmap_drawing(held);

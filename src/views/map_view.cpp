@@ -8,6 +8,7 @@
 #include "core/editor_state.h"
 #include "core/map_render.h"
 #include "core/still_frames.h"
+#include "core/terrain_brush.h"
 #include "core/view_geometry.h"
 #include "picture/map_picture.h"
 #include "picture/map_view_geometry.h"
@@ -541,7 +542,8 @@ bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 }
 
 // The cells of the current page that a merge left in conflict, outlined in
-// red over whatever the passes drew; a pass of its own, run only while there are any.
+// red over whatever the passes drew, and the cells painted with terrain the
+// set has no tile for; a pass of its own, run only while there are any.
 void outline_conflicts(const ScreenGeometry& g) {
     const ALLEGRO_COLOR red = al_map_rgb(255, 60, 60);
     for (const ConflictCell& cell : conflict_cells) {
@@ -549,6 +551,18 @@ void outline_conflicts(const ScreenGeometry& g) {
         const ScreenRect r = cell_rect(g, {cell.row, cell.column});
         if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
         al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, red, 2);
+        count_call();
+    }
+    // Cells painted with terrain that the set has no tile for, in orange, while they hold the tile they were given.
+    const ALLEGRO_COLOR orange = al_map_rgb(255, 160, 0);
+    for (const TerrainGap& gap : terrain_gaps) {
+        if (gap.page != current_page || !layer_shown(gap.layer) || gap.row >= map_rows || gap.column >= map_cols)
+            continue;
+        const LayerGrid* grid = layer_cells(gap.layer);
+        if (!grid || get_cell(*grid, cell_index(gap.page, gap.row, gap.column)) != gap.tile) continue;
+        const ScreenRect r = cell_rect(g, {gap.row, gap.column});
+        if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
+        al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, orange, 2);
         count_call();
     }
 }
@@ -696,7 +710,7 @@ void draw_view() {
     bool cells = tile_width > 0 && tile_height > 0;
     const ScreenGeometry view = map_view_geometry();
     if (cells && view.shrink > 1 && draw_shrunk_view(view)) {
-        if (!conflict_cells.empty()) outline_conflicts(view);
+        if (!conflict_cells.empty() || !terrain_gaps.empty()) outline_conflicts(view);
         al_set_target_backbuffer(display);
         return;
     }
@@ -714,7 +728,7 @@ void draw_view() {
         }
     }
     // above 1:1 the outlines are the 1:1 picture's, repeated with it
-    if (cells && !conflict_cells.empty()) outline_conflicts(drawn_geometry);
+    if (cells && (!conflict_cells.empty() || !terrain_gaps.empty())) outline_conflicts(drawn_geometry);
     if (cells && view.scale > 1) repeat_pixels(view);
     al_set_target_backbuffer(display);
 }

@@ -12,10 +12,12 @@ void draw_map_view();
 void draw_lower_panel();
 // What a click or a drag on the palette picks: one tile (the brush becomes
 // that one cell) or a block of tiles as the brush, `tile` its top-left.
+// With the terrains shown, a click picks a terrain: set index and terrain number.
 struct PalettePick {
-    enum Kind { none, one_tile, block } kind = none;
+    enum Kind { none, one_tile, block, terrain_pick } kind = none;
     int tile = 0;
     Brush brush;
+    int terrain_set = -1, terrain = 0;
 };
 // The palette in two stages, so that the selection frame shows the tile picked
 // in this very frame: the pick read from the pointer, then, once the loop has

@@ -68,17 +68,35 @@ TEST(InfoPages, KeysPageFitsAndNamesItsKeys) {
         EXPECT_LE(al_get_text_width(font16, line), 740) << line;
         text += std::string(line) + "\n";
     }
-    for (const char* word :
-         {"Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+S", "*", "Save", "Load", "F12", "Clear", "middle button",
-          "Shift held", "rectangle", "Ctrl+click", ".tarvilo-recovery/", "R restores", "D discards", "hard link"})
+    for (const char* word : {"Ctrl+Z",
+                             "Ctrl+Y",
+                             "Ctrl+Shift+Z",
+                             "Ctrl+S",
+                             "wheel",
+                             "Ctrl+0",
+                             "Ctrl+9",
+                             "*",
+                             "Save",
+                             "Load",
+                             "F12",
+                             "Clear",
+                             "middle button",
+                             "Shift held",
+                             "rectangle",
+                             "Ctrl+click",
+                             ".tarvilo-recovery/",
+                             "R restores",
+                             "D discards",
+                             "hard link"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     std::string tiles;
     for (const char* line : info_tiles_lines) {
         EXPECT_LE(al_get_text_width(font16, line), 740) << line;
         tiles += std::string(line) + "\n";
     }
-    for (const char* word : {"8 pixels", "Shift", "below 20", "import", "block", "palette", "middle button", "holes",
-                             "stamps", "pattern", "right click", "layer button", "hides", "wheel", "Ctrl+0", "Ctrl+9"})
+    for (const char* word :
+         {"8 pixels", "Shift", "below 20", "import", "block", "palette", "middle button", "holes", "stamps", "pattern",
+          "right click", "layer button", "hides", "T shows", "terrain", "outlined"})
         EXPECT_NE(tiles.find(word), std::string::npos) << word;
     // the middle page's hint to the third page ends inside the page, clear of its heading
     EXPECT_LE(info_more_hint_right, 770);
