@@ -68,9 +68,26 @@ TEST(InfoPages, KeysPageFitsAndNamesItsKeys) {
         EXPECT_LE(al_get_text_width(font16, line), 740) << line;
         text += std::string(line) + "\n";
     }
-    for (const char* word :
-         {"Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+S", "*", "Save", "Load", "F12", "Clear", "middle button",
-          "Shift held", "rectangle", "Ctrl+click", ".tarvilo-recovery/", "R restores", "D discards", "hard link"})
+    for (const char* word : {"Ctrl+Z",
+                             "Ctrl+Y",
+                             "Ctrl+Shift+Z",
+                             "Ctrl+S",
+                             "wheel",
+                             "Ctrl+0",
+                             "Ctrl+9",
+                             "*",
+                             "Save",
+                             "Load",
+                             "F12",
+                             "Clear",
+                             "middle button",
+                             "Shift held",
+                             "rectangle",
+                             "Ctrl+click",
+                             ".tarvilo-recovery/",
+                             "R restores",
+                             "D discards",
+                             "hard link"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     std::string tiles;
     for (const char* line : info_tiles_lines) {
