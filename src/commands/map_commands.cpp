@@ -95,8 +95,8 @@ void save_map() {
         note_map_saved();
         drop_recovery_set();
         const bool outlined = !conflict_cells.empty();
-        drop_conflict_cells();            // the user has seen and settled them
-        if (outlined) render_map_view();  // without their outlines
+        write_conflicts_after_save();     // those still open, with the saved files' records
+        if (outlined) render_map_view();  // without the outlines of those settled
         draw_save_confirmation();
     } else {
         draw_red_box(box_text(text_save_failed, save_failed_fallback));
