@@ -8,6 +8,7 @@
 
 #include "model/grid.h"
 #include "model/map_set.h"
+#include "model/terrain_set.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -196,6 +197,12 @@ int run_check(const CheckOptions&) {
         if (!file.stopped()) file.report_rest(reader.files[layer]);
     }
     close_map_set(reader);
+    // The terrain sets' notes leave the status as it is.
+    if (names_tileset(name) && file_exists(terrain_file_name(name))) {
+        bool had_terrain = false;
+        for (const std::string& note : terrain_notes(*read_map_set_here(), had_terrain))
+            std::cout << "note: " << note << "\n";
+    }
     if (report.problems == 0) {
         std::cerr << "map set ok: " << size.pages << " pages of " << size.map_cols << " x " << size.map_rows
                   << " cells, tiles of " << size.tile_width << " x " << size.tile_height << "\n";

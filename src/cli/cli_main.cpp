@@ -127,6 +127,45 @@ int run_command_line(int argc, char** argv) {
                        "instead: send the map files to tarvilo's git drivers, ignore the editor's own files, and "
                        "print the git config commands");
 
+    TerrainOptions terrain;
+    CLI::App* terrain_app = app.add_subcommand("terrain", "the terrain sets of the map set's tile-set");
+    add_dir(terrain_app);
+    terrain_app
+        ->add_option("action", terrain.action,
+                     "list: the sets, their terrains, tiles per terrain and the combinations missing; init: a "
+                     "set made from a layout of the sheet (NAME --layout --at); check: the cells whose tile "
+                     "disagrees with a neighbour, status 1 if any")
+        ->required()
+        ->check(CLI::IsMember({"list", "init", "check"}));
+    terrain_app->add_option("name", terrain.name, "init: the new set's name");
+    terrain_app->add_option("--layout", terrain.layout, "init: the layout of the sheet, corner16 or blob47")
+        ->check(CLI::IsMember({"corner16", "blob47"}));
+    terrain_app->add_option("--at", terrain.at, "init: the tile at the layout's top-left corner");
+    terrain_app->add_option("--terrains", terrain.terrains, "init: the two terrains' names, A,B")
+        ->delimiter(',')
+        ->expected(2);
+    terrain_app->footer(
+        "The terrain sets are kept beside the tile-set image, in <image>.terrain: one line per set, terrain and "
+        "tile, sorted. The layouts are drawn in the README.");
+
+    AutotileOptions autotile;
+    CLI::App* autotile_app = app.add_subcommand(
+        "autotile", "choose every terrain cell's tile again so that neighbours agree, and save the map set");
+    add_dir(autotile_app);
+    autotile_app->add_option("--page", autotile.page, "only this page (default: every page in use)")
+        ->check(CLI::Range(1, 99));
+    autotile_app->add_option("--layer", autotile.layer, "only this layer (default: all three)")
+        ->check(CLI::Range(1, 3));
+    autotile_app->add_option("--set", autotile.set, "only this terrain set (default: every set)");
+    autotile_app->add_option("--from", autotile.from,
+                             "a CSV of one terrain name per cell (an empty field: none) instead of the painted "
+                             "tiles; one page (default 1) and layer (default 1)");
+    autotile_app->footer(
+        "Terrains are worked out from the tiles: a tile of a set claims the terrains of its corners and edges. A "
+        "place the cells disagree on takes the terrain most of them give it, ties going to the later terrain of "
+        "the set; from a CSV, where cells meet the later terrain wins. Empty cells and tiles of no set are never "
+        "changed.");
+
     DiffOptions diffing;
     CLI::App* diff_app = app.add_subcommand(
         "diff", "compare two map sets or map files cell by cell; status 0 when equal, 1 when they differ");
@@ -184,6 +223,7 @@ int run_command_line(int argc, char** argv) {
         render.output = from_start(render.output);
         exporting.output = from_start(exporting.output);
         for (std::string& file : importing.files) file = from_start(file);
+        autotile.from = from_start(autotile.from);
         if (diff_app->parsed()) return run_diff(diffing);
         if (merge_app->parsed()) return run_merge(merging);
         enter_directory(dir);
@@ -192,6 +232,17 @@ int run_command_line(int argc, char** argv) {
         if (export_app->parsed()) return run_export(exporting);
         if (import_app->parsed()) return run_import(importing);
         if (edit_app->parsed()) return run_edit();
+        if (terrain_app->parsed()) {
+            const bool for_init = !terrain.name.empty() || terrain_app->count("--layout") ||
+                                  terrain_app->count("--at") || terrain_app->count("--terrains");
+            if (terrain.action == "init" &&
+                (terrain.name.empty() || !terrain_app->count("--layout") || !terrain_app->count("--at")))
+                fail("terrain init needs NAME --layout corner16|blob47 --at TILE", 2);
+            if (terrain.action != "init" && for_init)
+                fail("a name, --layout, --at and --terrains go with terrain init only", 2);
+            return run_terrain(terrain);
+        }
+        if (autotile_app->parsed()) return run_autotile(autotile);
         if (init_app->parsed() && init_git) return run_init_git(init_dir);
         if (init_app->parsed()) {
             if (!init_dir.empty()) {

@@ -53,6 +53,30 @@ struct DiffOptions {
 };
 int run_diff(const DiffOptions& options);
 
+// tarvilo terrain list|init|check: the terrain sets of the map set's tile-set.
+struct TerrainOptions {
+    std::string action;                 // list, init or check
+    std::string name;                   // init: the new set's name
+    std::string layout;                 // init: corner16 or blob47
+    int at = 0;                         // init: the tile of the layout's top-left corner
+    std::vector<std::string> terrains;  // init: the two terrains' names
+};
+int run_terrain(const TerrainOptions& options);
+// The notes of `map`'s terrain sets (cells that disagree with a neighbour, a
+// terrain file that cannot be read), as tarvilo check prints them;
+// `had_terrain` tells whether the tile-set has a terrain file.
+struct MapDocument;
+std::vector<std::string> terrain_notes(const MapDocument& map, bool& had_terrain);
+
+// tarvilo autotile: every terrain cell's tile chosen again.
+struct AutotileOptions {
+    int page = 0;      // 0: every page in use
+    int layer = 0;     // 0: every layer
+    std::string set;   // empty: every set
+    std::string from;  // a CSV of one terrain name per cell, instead of the painted tiles
+};
+int run_autotile(const AutotileOptions& options);
+
 struct MergeOptions {
     std::vector<std::string> args;  // BASE OURS THEIRS [PATH], as git gives a merge driver
 };

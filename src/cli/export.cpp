@@ -6,6 +6,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/image_io.h"
+#include "cli/tiled_terrain.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +26,8 @@ struct TilesetInfo {
     std::string image;  // absolute path of the image the export refers to
     int image_width = 0, image_height = 0;
     int columns = 0, count = 0;
-    std::string name;  // the image's name without extension
+    std::string name;                      // the image's name without extension
+    std::vector<TerrainSet> terrain_sets;  // from the image's terrain file, written as Wang sets
 };
 
 // Decimal text of small numbers, looked up rather than formatted: nearly every
@@ -155,7 +157,8 @@ void Exporter::write_tmx(int page, const std::string& file) {
             attr("tileheight", s.tile_height) + attr("tilecount", tileset.count) + attr("columns", tileset.columns) +
             ">\n";
     head += "  <image" + attr("source", image_reference(file)) + " trans=\"ff00ff\"" +
-            attr("width", tileset.image_width) + attr("height", tileset.image_height) + "/>\n </tileset>\n";
+            attr("width", tileset.image_width) + attr("height", tileset.image_height) + "/>\n";
+    head += xml_terrain_sets(tileset.terrain_sets, tileset.count) + " </tileset>\n";
     AtomicFile out(file);
     out.write(head);
     for (int layer = 1; layer <= 3; ++layer) {
@@ -196,18 +199,20 @@ void Exporter::write_tmj(int page, const std::string& file) {
     doc["renderorder"] = "right-down";
     doc["tiledversion"] = "1.8.2";
     doc["tileheight"] = s.tile_height;
-    doc["tilesets"] = nlohmann::ordered_json::array({{{"columns", tileset.columns},
-                                                      {"firstgid", 1},
-                                                      {"image", image_reference(file)},
-                                                      {"imageheight", tileset.image_height},
-                                                      {"imagewidth", tileset.image_width},
-                                                      {"margin", 0},
-                                                      {"name", tileset.name},
-                                                      {"spacing", 0},
-                                                      {"tilecount", tileset.count},
-                                                      {"tileheight", s.tile_height},
-                                                      {"tilewidth", s.tile_width},
-                                                      {"transparentcolor", "#ff00ff"}}});
+    nlohmann::ordered_json tileset_json = nlohmann::ordered_json::object({{"columns", tileset.columns},
+                                                                          {"firstgid", 1},
+                                                                          {"image", image_reference(file)},
+                                                                          {"imageheight", tileset.image_height},
+                                                                          {"imagewidth", tileset.image_width},
+                                                                          {"margin", 0},
+                                                                          {"name", tileset.name},
+                                                                          {"spacing", 0},
+                                                                          {"tilecount", tileset.count},
+                                                                          {"tileheight", s.tile_height},
+                                                                          {"tilewidth", s.tile_width},
+                                                                          {"transparentcolor", "#ff00ff"}});
+    json_terrain_sets(tileset.terrain_sets, tileset.count, tileset_json);
+    doc["tilesets"] = nlohmann::ordered_json::array({std::move(tileset_json)});
     doc["tilewidth"] = s.tile_width;
     doc["type"] = "map";
     doc["version"] = "1.8";
@@ -280,6 +285,22 @@ TilesetInfo prepare_tileset(const MapDocument& map, const std::string& out_dir, 
     info.count = info.columns * (image.height / map.size.tile_height);
     info.name = stem_of(map.tileset_name);
     info.image = fs::absolute(map.tileset_name).lexically_normal().string();
+    // The terrain sets, read through the checked open; one that cannot be read is left out, and said.
+    TerrainSets terrain;
+    TerrainFileError error;
+    const std::string terrain_file = terrain_file_name(map.tileset_name);
+    switch (needs_image ? read_terrain_file(terrain_file, terrain, error) : TerrainFileRead::missing) {
+        case TerrainFileRead::read: info.terrain_sets = terrain.sets; break;
+        case TerrainFileRead::missing: break;
+        case TerrainFileRead::too_large:
+            std::cerr << "tarvilo: warning: " << terrain_file
+                      << " is too large to read; its terrain sets are not exported\n";
+            break;
+        case TerrainFileRead::malformed:
+            std::cerr << "tarvilo: warning: " << terrain_file << ":" << error.line << ": " << error.what
+                      << "; its terrain sets are not exported\n";
+            break;
+    }
     if (needs_image && lower_extension_is(map.tileset_name, ".pcx")) {
         info.image = (fs::path(out_dir) / (info.name + ".png")).lexically_normal().string();
         save_png(info.image, image);  // the mask colour is transparent already

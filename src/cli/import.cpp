@@ -17,6 +17,7 @@
 #include "model/image_probe.h"
 #include "model/map_rules.h"
 #include "model/map_set.h"
+#include "model/terrain_set.h"
 #include "picture/map_view_pixels.h"
 
 #include <algorithm>
@@ -142,6 +143,8 @@ public:
     MapSize page_size() const { return page_; }
     // The image to copy in when the tile-set is one image taken as it is, else empty.
     const std::string& copied_image() const { return copied_image_; }
+    // The terrain sets of the sets taken, in the sheet's tile numbers (after finish).
+    const TerrainSets& terrain_sets() const { return terrain_; }
 
 private:
     void check_map(const TiledMap& map);
@@ -158,6 +161,7 @@ private:
                          const std::string& where);
     Picture tile_picture(const SheetSet& set, int local) const;
     void load_pixels(SheetSet& set);
+    TerrainSets sheet_terrain_sets(const std::vector<int>& used, const std::vector<std::int32_t>& final_number) const;
 
     bool force_;
     std::optional<CellBox> region_;
@@ -173,6 +177,7 @@ private:
     std::map<int, Picture> set_pictures_;  // a set's image, as the file holds it
     std::map<std::string, Picture> collection_pictures_;
     std::string copied_image_;
+    TerrainSets terrain_;
     // Per editor layer: the one provisional number its cells hold, -2 while
     // none, -1 when they hold several.
     std::int32_t only_use_[3] = {-2, -2, -2};
@@ -613,6 +618,45 @@ void put_tile(Picture& sheet, const Picture& tile, int column, int row) {
 
 long long magenta_in(const Picture& tile) { return std::count(tile.pixels.begin(), tile.pixels.end(), magenta); }
 
+// The Wang sets of the sets taken, their tiles numbered as the sheet numbers
+// them: each tile where its set's tiles went, and each flipped or turned use of
+// a terrain tile as a tile of its own with its terrains moved likewise. A set
+// name met twice gets its tile-set's name added.
+TerrainSets Importer::sheet_terrain_sets(const std::vector<int>& used,
+                                         const std::vector<std::int32_t>& final_number) const {
+    TerrainSets out;
+    for (int index : used) {
+        const SheetSet& set = sets_[static_cast<std::size_t>(index)];
+        const auto in_set = [&set](int local) {
+            if (!set.collection()) return local >= 0 && local < set.count;
+            return std::any_of(set.ts.images.begin(), set.ts.images.end(),
+                               [local](const TiledImage& image) { return image.id == local; });
+        };
+        for (const TerrainSet& source : set.ts.terrain_sets) {
+            TerrainSet mapped = source;
+            mapped.tiles.clear();
+            if (out.find(mapped.name)) mapped.name += " (" + set.ts.name + ")";
+            for (int n = 2; out.find(mapped.name); ++n) mapped.name = source.name + " " + std::to_string(n);
+            mapped.tile = in_set(source.tile) ? sheet_number(set, source.tile) : -1;
+            for (Terrain& t : mapped.terrains) t.tile = in_set(t.tile) ? sheet_number(set, t.tile) : -1;
+            for (const TerrainTile& tile : source.tiles)
+                if (in_set(tile.tile))
+                    put_terrain_tile(mapped, {sheet_number(set, tile.tile), tile.terrains, tile.probability});
+            for (std::size_t p = 0; p < uses_.size(); ++p) {
+                const TileUse& use = uses_[p];
+                if (use.set != index || use.flags == 0) continue;
+                if (const TerrainTile* tile = source.find(use.local))
+                    put_terrain_tile(mapped, {final_number[p],
+                                              flipped_terrains(tile->terrains, use.flags & flip_h, use.flags & flip_v,
+                                                               use.flags & flip_d),
+                                              tile->probability});
+            }
+            out.sets.push_back(std::move(mapped));
+        }
+    }
+    return out;
+}
+
 // A set's plain tile (by its id in the set, as the image is cut) as numbered
 // in the map set's tile-set: the set's own number when its image is taken as
 // it is, else its place in the composed sheet. Valid once finish() has laid
@@ -742,6 +786,8 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
                   << size_text(tile_width_, tile_height_) << ")\n";
     }
 
+    terrain_ = sheet_terrain_sets(used, final_number);
+
     // The provisional numbers in the grids become the sheet's.
     std::vector<std::uint32_t> renumber(uses_.size() + 1, 0);
     for (std::size_t p = 0; p < uses_.size(); ++p) renumber[p + 1] = stored_cell(final_number[p]);
@@ -784,6 +830,11 @@ void Importer::print_notes() const {
             if (!set.ts.transparent.empty() && set.ts.transparent != "ff00ff")
                 lost.push_back("the transparent colour #" + set.ts.transparent + " of tileset " +
                                in_quotes(set.ts.name) + " (the editor makes magenta, #ff00ff, transparent)");
+            if (set.ts.terrain_sets_skipped)
+                lost.push_back(counted(set.ts.terrain_sets_skipped, "Wang set", "Wang sets") + " of tileset " +
+                               in_quotes(set.ts.name) +
+                               " in a form the editor does not read (corner and edge colours of the peer's versions "
+                               "before 1.5, no colours, or more than 254)");
             if (set.magenta_pixels)
                 lost.push_back(counted(set.magenta_pixels, "magenta pixel", "magenta pixels") + " of tileset " +
                                in_quotes(set.ts.name) +
@@ -920,6 +971,16 @@ int run_import(const ImportOptions& options) {
         std::cerr << "tarvilo: copied the tile-set image " << image << " here\n";
     }
     importer.print_notes();
+    // The terrain sets go beside the tile-set image. Without any, the terrain
+    // file of an image copied in is the image's and stays; that of a sheet
+    // this import composed would describe the old sheet, and is emptied.
+    const std::string terrain_file = terrain_file_name(set->tileset_name);
+    const bool composed = image.empty() && names_tileset(set->tileset_name);
+    if (!importer.terrain_sets().sets.empty() || (composed && file_exists(terrain_file))) {
+        write_file_atomically(terrain_file, terrain_sets_text(importer.terrain_sets()));
+        std::cerr << "tarvilo: wrote the terrain sets " << terrain_file << " ("
+                  << counted(static_cast<long long>(importer.terrain_sets().sets.size()), "set", "sets") << ")\n";
+    }
     if (!save_map_set(*set, true)) fail("the map set could not be saved; the old one is kept");
     std::cerr << "tarvilo: imported " << size.pages << (size.pages == 1 ? " page" : " pages") << " of " << size.map_cols
               << " x " << size.map_rows << " tiles of " << size.tile_width << " x " << size.tile_height << "\n";

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const attribute_lines[] = {"map[123].txt diff=tarvilo merge=tarvilo -text"};
+// Terrain files are plain text for git's own line diff and merge.
+const char* const attribute_lines[] = {"map[123].txt diff=tarvilo merge=tarvilo -text", "*.terrain text diff merge"};
 const char* const ignored_lines[] = {".tarvilo-recovery/", ".tarvilo-conflicts", ".tarvilo-save", "*.saving",
                                      "*.before-save"};
 

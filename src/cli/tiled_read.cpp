@@ -3,6 +3,7 @@
 #include "cli/tiled_read.h"
 
 #include "cli/cli_common.h"
+#include "cli/tiled_terrain.h"
 
 #include <zlib.h>
 #include <zstd.h>
@@ -349,6 +350,7 @@ void read_xml_tileset(const std::string& file, pugi::xml_node node, TiledTileset
         ts.transparent = lower_hex(image.attribute("trans").as_string());
         ts.images.clear();
     }
+    ts.terrain_sets = read_xml_terrain_sets(node, ts.terrain_sets_skipped);
 }
 
 // A layer's or group's own node; its index goes into the chain of every tile layer under it.
@@ -498,6 +500,7 @@ void read_json_tileset(const std::string& file, const nlohmann::json& j, TiledTi
         ts.transparent = lower_hex(json_string(j, "transparentcolor"));
         ts.images.clear();
     }
+    ts.terrain_sets = read_json_terrain_sets(j, ts.terrain_sets_skipped);
 }
 
 TiledNode json_node_of(const nlohmann::json& node, bool group) {

@@ -6,6 +6,8 @@
 // editor cannot hold is refused with a CommandError naming the file and the place.
 #pragma once
 
+#include "model/terrain_set.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -73,6 +75,8 @@ struct TiledTileset {
     int offset_x = 0, offset_y = 0;                 // the tile offset it draws its tiles with
     std::vector<TiledImage> images;                 // a collection's images, by id
     std::vector<std::pair<int, int>> first_frames;  // animated tile id -> the tile id of its first frame
+    std::vector<TerrainSet> terrain_sets;           // its Wang sets, by the set's own tile ids
+    int terrain_sets_skipped = 0;                   // Wang sets it has that cannot be read
 };
 
 struct TiledMap {
