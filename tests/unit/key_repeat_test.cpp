@@ -68,9 +68,28 @@ TEST(InfoPages, KeysPageFitsAndNamesItsKeys) {
         EXPECT_LE(al_get_text_width(font16, line), 740) << line;
         text += std::string(line) + "\n";
     }
-    for (const char* word :
-         {"Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+S", "*", "Save", "Load", "F12", "Clear", "middle button",
-          "Shift held", "rectangle", "Ctrl+click", ".tarvilo-recovery/", "R restores", "D discards", "hard link"})
+    for (const char* word : {"Ctrl+Z",
+                             "Ctrl+Y",
+                             "Ctrl+Shift+Z",
+                             "Ctrl+S",
+                             "*",
+                             "Save",
+                             "Load",
+                             "F12",
+                             "Clear",
+                             "middle button",
+                             "Shift held",
+                             "rectangle",
+                             "Ctrl+click",
+                             ".tarvilo-recovery/",
+                             "R restores",
+                             "D discards",
+                             "hard link",
+                             ".tarvilo-conflicts",
+                             "Ctrl+1",
+                             "Ctrl+2",
+                             "Ctrl+3",
+                             "theirs"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     std::string tiles;
     for (const char* line : info_tiles_lines) {
