@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the user asked of the menu in a frame, for the loop to carry out: the
 // newest set of kept work (`set`) restored or discarded.
@@ -23,3 +24,9 @@ bool run_menu_frame();
 void leave_menu_screen();
 void choose_tileset_file();
 void show_info_screen();
+
+// The notices in a box over the editor, each notice's words wrapped in lines,
+// until a click or a key closes it (one already down when it opens does not);
+// ESC returns at once, for the loop to end.
+void show_notice_box(const std::vector<std::string>& notices);
+inline constexpr const char* notice_close_hint = "A click or a key closes this box.";

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 int map_view_draw_calls = 0;
@@ -538,15 +539,78 @@ bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 
 // The cells of the current page that a merge left in conflict, outlined in
 // red over whatever the passes drew; a pass of its own, run only while there are any.
+const ALLEGRO_COLOR conflict_red = {1.0f, 60 / 255.0f, 60 / 255.0f, 1};
+
 void outline_conflicts() {
-    const ALLEGRO_COLOR red = al_map_rgb(255, 60, 60);
     for (const ConflictCell& cell : conflict_cells) {
-        if (cell.page != current_page || !conflict_in_map(cell) || !layer_shown(cell.layer)) continue;
+        if (cell.page != current_page || !conflict_open(cell) || !layer_shown(cell.layer)) continue;
         const int x0 = cell_x(cell.column), y0 = cell_y(cell.row);
         if (x0 + tile_width < 0 || x0 > 800 || y0 + tile_height < 0 || y0 > 450) continue;
-        al_draw_rectangle(x0 + 2, y0 + 2, x0 + tile_width, y0 + tile_height, red, 2);
+        al_draw_rectangle(x0 + 2, y0 + 2, x0 + tile_width, y0 + tile_height, conflict_red, 2);
         count_call();
     }
+}
+
+// One tile of the tile-set drawn into a w x h box, or the empty cell's colour for -1.
+void draw_small_tile(std::int32_t tile, float x, float y, float w, float h) {
+    if (tile < 0 || tileset_cols <= 0) {
+        al_draw_filled_rectangle(x, y, x + w, y + h, box_colour());
+    } else {
+        const int sx = (tile % tileset_cols) * tile_width, sy = (tile / tileset_cols) * tile_height;
+        al_draw_filled_rectangle(x, y, x + w, y + h, black);
+        al_draw_scaled_bitmap(tileset_bitmap, sx, sy, tile_width - 1, tile_height - 1, x, y, w, h, 0);
+    }
+    count_call();
+}
+
+// The conflict N went to: its base, ours and theirs tiles at half size (at
+// least 8 pixels) in a strip beside the cell, right of it where that fits,
+// left of it otherwise, each under the digit of its Ctrl key.
+void draw_conflict_sides(const ConflictCell& cell) {
+    if (cell.page != current_page || !layer_shown(cell.layer) || !tileset_bitmap) return;
+    const float w = std::max(8, tile_width / 2), h = std::max(8, tile_height / 2);
+    const float strip_w = 3 * w + 16, strip_h = h + 22;
+    const int x0 = cell_x(cell.column), y0 = cell_y(cell.row);
+    float x = x0 + tile_width + 4;
+    if (x + strip_w > 800) x = x0 - strip_w - 2;
+    const float y = std::clamp<float>(y0, 0, 450 - strip_h);
+    al_draw_filled_rectangle(x, y, x + strip_w, y + strip_h, al_map_rgb(30, 30, 30));
+    al_draw_rectangle(x + 0.5f, y + 0.5f, x + strip_w - 0.5f, y + strip_h - 0.5f, conflict_red, 1);
+    const std::int32_t sides[3] = {cell.base, cell.ours, cell.theirs};
+    for (int i = 0; i < 3; ++i) {
+        const float tx = x + 4 + i * (w + 4);
+        if (font_14) al_draw_textf(font_14, white, tx + w / 2, y + 2, ALLEGRO_ALIGN_CENTRE, "%d", i + 1);
+        draw_small_tile(sides[i], tx, y + 18, w, h);
+    }
+    count_call();
+}
+
+// "conflict K of N" at the view's lower left while conflicts are listed, with
+// the current one's tiles named; the count follows what is taken and painted.
+void draw_conflict_count() {
+    if (!font_16) return;
+    const int open = open_conflict_count();
+    const ConflictCell* current = current_conflict();
+    std::string text;
+    if (current) {
+        const auto name = [](std::int32_t tile) { return tile < 0 ? std::string("empty") : std::to_string(tile); };
+        text = "conflict " + std::to_string(current_conflict_place()) + " of " + std::to_string(open) + ": base " +
+               name(current->base) + ", ours " + name(current->ours) + ", theirs " + name(current->theirs);
+    } else if (open > 0) {
+        text = std::to_string(open) + (open == 1 ? " conflict" : " conflicts") + " (N goes to the next)";
+    } else {
+        text = "no conflict open: Save clears the list";
+    }
+    const int width = al_get_text_width(font_16, text.c_str());
+    al_draw_filled_rectangle(4, 426, 12 + width, 446, al_map_rgba(0, 0, 0, 180));
+    al_draw_text(font_16, conflict_red, 8, 428, ALLEGRO_ALIGN_LEFT, text.c_str());
+    count_call();
+}
+
+void draw_conflicts() {
+    outline_conflicts();
+    if (const ConflictCell* current = current_conflict()) draw_conflict_sides(*current);
+    draw_conflict_count();
 }
 
 void draw_view() {
@@ -565,7 +629,7 @@ void draw_view() {
             black_out_beyond_small_map();
         }
     }
-    if (cells && !conflict_cells.empty()) outline_conflicts();
+    if (cells && !conflict_cells.empty()) draw_conflicts();
     al_set_target_backbuffer(display);
 }
 
