@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -246,6 +248,104 @@ TEST(MergeConflictsFrame, StaleListsAndWholeFileConflictsAreToldInABoxAKeyCloses
     EXPECT_EQ(shown.at(after_n + 1).at(2, 2), shown.at(after_box + 1).at(2, 2))
         << "N finds no cell: the stale file's cell is not listed, and the view stays";
     EXPECT_EQ(dir.read(".tarvilo-conflicts"), map1_record + whole) << "the stale file's lines removed";
+}
+
+// ---- with real git ----
+
+int shell(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()); }
+
+// A repository in the working directory set up by tarvilo init --git, its
+// base commit a 20 x 10 map of 60-pixel tiles (tile_at), then branches ours
+// and theirs changed by `ours` and `theirs`, ours checked out.
+void merge_repository(const std::function<void(MapDocument&)>& ours, const std::function<void(MapDocument&)>& theirs) {
+    harness::use_tileset("tiles.png", 60, 60, 4, 2);
+    ASSERT_EQ(shell("git init -q -b main . && git config user.name test && git config user.email t@example.com && " +
+                    std::string(TARVILO_BINARY) + " init --git . | grep '^  git config ' | sh"),
+              0);
+    const auto commit = [](const std::function<void(MapDocument&)>& change, const char* name) {
+        auto doc = std::make_unique<MapDocument>();
+        doc->tileset_name = "tiles.png";
+        doc->size = MapSize{60, 60, 20, 10, 1};
+        for (int row = 0; row < 10; ++row)
+            for (int col = 0; col < 20; ++col) set_cell(doc->layer(1), cell_index(1, row, col), tile_at(row, col));
+        change(*doc);
+        ASSERT_TRUE(save_map_set(*doc, false));
+        ASSERT_EQ(shell(std::string("git add -A && git commit -q -m ") + name), 0) << name;
+    };
+    commit([](MapDocument&) {}, "base");
+    ASSERT_EQ(shell("git checkout -q -b theirs"), 0);
+    commit(theirs, "theirs");
+    ASSERT_EQ(shell("git checkout -q -b ours main"), 0);
+    commit(ours, "ours");
+}
+
+// The box of what reading the list has to tell: its frames, then a key that closes it.
+int close_box(EditorScript& s) {
+    s.raw(hold(300, 300, 0, 3));
+    const int shown = s.polls();
+    s.raw(hold(300, 300, 0, 1, {ALLEGRO_KEY_SPACE}));
+    s.raw(hold(300, 300, 0, 1));
+    s.resume_editor();
+    return shown;
+}
+
+// A merge with a conflict outlines its cell; once git merge --abort has put
+// ours back (byte for byte the merge's result here), the next Load outlines
+// nothing, says so in a box and removes the list.
+TEST(MergeConflictsGitFrame, AnAbortedMergeIsOutlinedNoMore) {
+    harness::WorkDir dir;
+    merge_repository([](MapDocument& doc) { set_cell(doc.layer(1), cell_index(1, 1, 2), 4); },
+                     [](MapDocument& doc) { set_cell(doc.layer(1), cell_index(1, 1, 2), 5); });
+    ASSERT_NE(shell("git merge -q --no-edit theirs"), 0);
+    ASSERT_TRUE(dir.exists(".tarvilo-conflicts"));
+
+    EditorScript s;
+    s.idle(300, 300, 1);
+    load(s);
+    const int merged = s.idle(300, 300, 1);
+    const int aborting = s.idle(300, 300, 1);
+    load(s);
+    const int box = close_box(s);
+    const int aborted = s.idle(300, 300, 1);
+
+    std::map<int, Frame> shown;
+    harness::on_frame([&](const Frame& frame) { shown[frame.poll] = frame; });
+    harness::at_poll(aborting, [] { EXPECT_EQ(shell("git merge --abort"), 0); });
+    s.install();
+    ASSERT_EQ(run_program(), 0);
+
+    EXPECT_EQ(shown.at(merged + 1).at(122, 90), conflict_red);
+    EXPECT_TRUE(count_shown(shown.at(merged + 1), "1 conflict (N goes to the next)"));
+    ASSERT_TRUE(shown.count(box));
+    EXPECT_EQ(shown.at(box).at(65, 225), notice_fill) << "the stale list is told";
+    EXPECT_NE(shown.at(aborted + 1).at(122, 90), conflict_red);
+    EXPECT_FALSE(dir.exists(".tarvilo-conflicts"));
+}
+
+// A map size changed differently on both branches: the merge keeps ours, and
+// Load tells the whole-file conflict in a box until a key closes it.
+TEST(MergeConflictsGitFrame, AWholeFileConflictIsShownOnLoad) {
+    harness::WorkDir dir;
+    merge_repository([](MapDocument& doc) { doc.size.map_cols = 24; },
+                     [](MapDocument& doc) { doc.size.map_rows = 12; });
+    ASSERT_NE(shell("git merge -q --no-edit theirs"), 0);
+    EXPECT_NE(dir.read(".tarvilo-conflicts").find("map1.txt: whole file: the map size changed"), std::string::npos);
+
+    EditorScript s;
+    s.idle(300, 300, 1);
+    load(s);
+    const int box = close_box(s);
+    const int closed = s.idle(300, 300, 1);
+
+    std::map<int, Frame> shown;
+    harness::on_frame([&](const Frame& frame) { shown[frame.poll] = frame; });
+    s.install();
+    ASSERT_EQ(run_program(), 0);
+    ASSERT_TRUE(shown.count(box));
+    EXPECT_EQ(shown.at(box).at(65, 225), notice_fill);
+    EXPECT_NE(shown.at(closed + 1).at(65, 225), notice_fill);
+    EXPECT_EQ(map_cols, 24) << "ours kept";
+    EXPECT_EQ(map_rows, 10);
 }
 
 }  // namespace
