@@ -3,9 +3,15 @@
 # the smallest comparable Allegro program (bench/runtime/minimal_allegro.cpp),
 # both built in Release and run in turn under one X server:
 #   - launch to first menu frame on screen (median of the runs) and the ratio;
+#     both programs title their window before it is made, so the probe, which
+#     finds the window by its title, times the first frame;
 #   - VmRSS / VmHWM at the menu, and in the editor with the sample map;
-#   - processor time over 10 s with no input, on the menu, the file chooser,
-#     the editor (a tile-set chosen, so the palette frame blinks) and the info screen.
+#   - processor time over 10 s with no input in every state of the editor with
+#     a real map loaded: a 99-page map of 60 x 40 cells on three layers with a
+#     chosen tile-set (so the palette's selection frame blinks), opened by
+#     `tarvilo edit` (editor with the pointer over the map, the palette and a
+#     button; info screen; menu; file chooser; editor again) and by the menu's
+#     chooser and the Load button (editor over the map and the palette).
 # Usage: bench/runtime_bench.sh [runs] [build dir]. Uses $DISPLAY when set,
 # otherwise starts an Xvfb of its own.
 set -euo pipefail
@@ -44,9 +50,12 @@ launch() {
     seconds=${out#* }
 }
 
+# Ends the program and waits until it is gone, window and all (an editor
+# started by frame_probe is no child of this shell).
 stop() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     pid=
 }
 
@@ -97,20 +106,75 @@ ref_rss=$(median <"$work/ref_rss")
 ed_rss=$(median <"$work/ed_rss")
 ed_hwm=$(median <"$work/ed_hwm")
 
-# One editor run through the four screens, resting between the gestures.
-xdotool mousemove 60 560
-launch "Tarvilo" "$build/tarvilo"
-sleep 1
-cpu_menu=$(idle_cpu)
-click_then_rest 575 175 60 560      # the file chooser's button; rest outside the list
-cpu_chooser=$(idle_cpu)
-click_then_rest 400 290 60 560      # the first listed image
-click_then_rest 400 470 400 200     # leave the menu; rest over the map view
-cpu_editor=$(idle_cpu)
+# The map set the idle figures are taken on: 99 pages of 60 x 40 cells of 32
+# pixels, every layer holding tiles of the sample tiles32.bmp (magenta pixels
+# made transparent), written as the editor writes it.
+write_layer() {  # LAYER FILE
+    awk -v L="$1" -v P=99 -v R=40 -v C=60 -v T=32 '
+        function cell(p, r, c,   v) {
+            v = (p * 7 + r * 3 + c * 5 + L * 11) % (T + 1) - 1
+            if (L == 3 && (r + c) % 3 != 0) v = -1
+            if (L == 2 && (r * c) % 4 == 1) v = -1
+            return v
+        }
+        BEGIN {
+            if (L == 1) printf "tiles32.bmp\r\n32 32 %d %d %d\r\n", C, R, P
+            for (p = 1; p <= P; ++p) {
+                printf "%d\r\n", p
+                for (r = 0; r < R; ++r) {
+                    line = ""
+                    for (c = 0; c < C; ++c) line = line sprintf("%3d ", cell(p, r, c))
+                    printf "%s\r\n", line
+                }
+            }
+        }' >"$2"
+}
+mkdir "$work/maps"
+cp "$work/txt88.txt" "$work/arialbd.ttf" "$work/tiles32.bmp" "$work/maps/"
+for layer in 1 2 3; do write_layer "$layer" "$work/maps/map$layer.txt"; done
+
+# idle_in NAME KEY: the idle figure of the state the editor rests in, as cpu_KEY.
+idle_in() { printf -v "cpu_$2" '%s' "$(idle_cpu)"; }
+
+# The editor opened by `tarvilo edit` on the map set, through its states.
+xdotool mousemove 400 200
+pid=$("$build/bench/frame_probe" "Tarvilo" 80,120,120 0,590,20,10 60 -- "$build/tarvilo" edit -C "$work/maps")
+pid=${pid% *}
+sleep 2
+idle_in "edit: editor, pointer over the map" edit_map
 editor_rss=$(kib VmRSS)
 editor_hwm=$(kib VmHWM)
+xdotool mousemove 200 520; sleep 1.5
+idle_in "edit: editor, pointer over the palette" edit_palette
+xdotool mousemove 738 534; sleep 1.5
+idle_in "edit: editor, pointer over Save" edit_button
 click_then_rest 739 558 100 300     # the info button
-cpu_info=$(idle_cpu)
+idle_in "edit: info screen" edit_info
+click_then_rest 700 539 400 200     # its close button: back to the editor
+click_then_rest 636 534 60 560      # Menu
+idle_in "edit: menu" edit_menu
+click_then_rest 575 175 60 560      # the file chooser's button; rest outside the list
+idle_in "edit: file chooser" edit_chooser
+click_then_rest 60 560 60 560       # beside the list: back on the menu, nothing chosen
+click_then_rest 400 470 400 200     # leave the menu; rest over the map view
+idle_in "edit: editor after the menu" edit_again
+stop
+
+# The editor started on its menu in the map folder: the tile-set chosen in the
+# chooser, the menu left, the map set loaded with the Load button.
+cd "$work/maps"
+xdotool mousemove 60 560
+launch "Tarvilo" "$build/tarvilo"
+cd "$work"
+sleep 1
+click_then_rest 575 175 60 560      # the file chooser's button
+click_then_rest 400 308 60 560      # tiles32.bmp, the one image listed
+click_then_rest 400 470 400 200     # leave the menu
+click_then_rest 636 558 400 200     # Load
+sleep 1
+idle_in "Load: editor, pointer over the map" load_map
+xdotool mousemove 200 520; sleep 1.5
+idle_in "Load: editor, pointer over the palette" load_palette
 stop
 
 limit_time=$(awk -v r="$ref_time" 'BEGIN { printf "%.4f", 1.5 * r }')
@@ -124,9 +188,20 @@ echo "  reference runs: $(tr '\n' ' ' <"$work/ref_times")"
 echo "  tarvilo runs:   $(tr '\n' ' ' <"$work/ed_times")"
 printf 'resident at the menu, median: reference %d kB, tarvilo %d kB (VmHWM %d kB), limit %d kB %s\n' \
     "$ref_rss" "$ed_rss" "$ed_hwm" "$limit_rss" "$(verdict "$ed_rss" "$limit_rss")"
-printf 'resident in the editor (15 x 10 map): %d kB (VmHWM %d kB), limit %d kB %s\n' \
-    "$editor_rss" "$editor_hwm" "$limit_rss" "$(verdict "$editor_rss" "$limit_rss")"
-for screen in menu chooser editor info; do
-    v=cpu_$screen
-    printf 'idle processor time, %-7s %5s %% of a core over %d s (limit 5) %s\n' "$screen:" "${!v}" "$idle_seconds" "$(verdict "${!v}" 5)"
+printf 'resident in the editor (99-page 60 x 40 map, after edit): %d kB (VmHWM %d kB)\n' "$editor_rss" "$editor_hwm"
+for key in edit_map edit_palette edit_button edit_info edit_menu edit_chooser edit_again load_map load_palette; do
+    v=cpu_$key
+    case $key in
+        edit_map) name="edit: editor, pointer over the map" ;;
+        edit_palette) name="edit: editor, pointer over the palette" ;;
+        edit_button) name="edit: editor, pointer over Save" ;;
+        edit_info) name="edit: info screen" ;;
+        edit_menu) name="edit: menu" ;;
+        edit_chooser) name="edit: file chooser" ;;
+        edit_again) name="edit: editor after the menu" ;;
+        load_map) name="Load: editor, pointer over the map" ;;
+        load_palette) name="Load: editor, pointer over the palette" ;;
+    esac
+    printf 'idle processor time, %-40s %5s %% of a core over %d s (limit 2) %s\n' "$name:" "${!v}" "$idle_seconds" \
+        "$(verdict "${!v}" 2)"
 done

@@ -161,12 +161,11 @@ long long check_tileset(Report& report, const std::string& name, const MapSize& 
 }  // namespace
 
 int run_check(const CheckOptions&) {
-    refuse_interrupted_save();
     Report report;
     FileCheck files[3] = {{report, map_file_names[0]}, {report, map_file_names[1]}, {report, map_file_names[2]}};
     MapSetReader reader;
     for (int layer = 0; layer < 3; ++layer) reader.watch[layer] = &files[layer];
-    if (!open_map_set(reader, MapSize{})) {
+    if (!open_map_set_read_only(reader)) {
         report.in(map_file_names[0], "missing: there is no map set here");
         return 1;
     }

@@ -23,10 +23,15 @@ struct CommandError : std::runtime_error {
 [[noreturn]] void fail(const std::string& message, int status = 1);
 
 // A save of the working directory's map set cut short while renaming is
-// completed (or what it left removed) and said on stderr; one whose journal
-// cannot be completed ends the command with "an interrupted save left its
-// journal ..., which " + `refusal`.
+// completed (or what it left removed) and said on stderr; a journal that is
+// refused or cannot be completed ends the command with its reason, then "; " + `refusal`.
 void complete_interrupted_save(const std::string& refusal);
+// map1.txt opened in `reader` by open_map_set_safely for a command that only
+// reads: a journal still pending or refused ends the command with its reason;
+// false when map1.txt is missing.
+bool open_map_set_read_only(MapSetReader& reader);
+// The same, then map1.txt opened in `reader` (open_map_set_safely): false when it is missing.
+bool open_map_set_safely_here(MapSetReader& reader, const std::string& refusal);
 
 // A file written through a temporary in the same directory and renamed over
 // `path` by commit(); dropped without commit, the temporary is removed, so no
@@ -39,6 +44,10 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
     void write(const char* bytes, std::size_t count);
     void write(const std::string& text) { write(text.data(), text.size()); }
+    // Writes out and closes the temporary (its buffer goes), failing as commit
+    // does; the rename waits for commit, so that a command writing several
+    // files can have them all written before it puts any in place.
+    void finish();
     void commit();
     const std::string& temporary() const { return temporary_; }
 
@@ -46,6 +55,7 @@ private:
     std::string path_, temporary_;
     OutFile out_;
     bool open_ = false;
+    bool finished_ = false;
 };
 
 // Writes the whole of `bytes` to `path` through a temporary.
@@ -53,12 +63,6 @@ void write_file_atomically(const std::string& path, const std::string& bytes);
 // The whole file, or false when it cannot be read.
 bool read_whole_file(const std::string& path, std::string& bytes);
 bool file_exists(const std::string& path);
-
-// Fails with status 1 when the working directory holds the journal of a save
-// that was cut short while renaming its files: until the editor or an import
-// completes it, the map set may be part old and part new. Temporaries a save
-// left without its journal do not count: the old set was never touched.
-void refuse_interrupted_save();
 
 // The map set of the working directory read as the editor's Load reads it,
 // into a document whose grids start with every cell empty. Fails (status 1)

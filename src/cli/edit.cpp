@@ -20,11 +20,8 @@ int run_edit() {
                      "which offers it (R restores it, D discards it)\n";
         return start_editor_on_menu;
     }
-    complete_interrupted_save(
-        "cannot be finished: it names files that do not fit map1.txt to map3.txt or that cannot be renamed; move it "
-        "away to keep the map set as it is");
     MapSetReader reader;
-    if (!open_map_set(reader, MapSize{}))
+    if (!open_map_set_safely_here(reader, "the editor does not start"))
         fail(
             "no map set here: map1.txt is missing; make one with tarvilo import, or start tarvilo here to "
             "begin a map");

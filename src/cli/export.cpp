@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -122,6 +123,18 @@ struct Exporter {
         return fs::path(tileset.image).lexically_relative(dir).generic_string();
     }
 
+    // Every file of the export, written whole before any is put in place, so
+    // that an export that fails on the way (a full disk) replaces nothing.
+    std::vector<std::unique_ptr<AtomicFile>> outputs = {};
+    AtomicFile& output(const std::string& file) {
+        outputs.push_back(std::make_unique<AtomicFile>(file));
+        return *outputs.back();
+    }
+    void put_in_place() {
+        for (std::unique_ptr<AtomicFile>& file : outputs) file->commit();
+        outputs.clear();
+    }
+
     void write_tmx(int page, const std::string& file);
     void write_tmj(int page, const std::string& file);
     void write_csv(int page, const std::string& prefix);
@@ -159,7 +172,7 @@ void Exporter::write_tmx(int page, const std::string& file) {
     head += "  <image" + attr("source", image_reference(file)) + " trans=\"ff00ff\"" +
             attr("width", tileset.image_width) + attr("height", tileset.image_height) + "/>\n";
     head += xml_terrain_sets(tileset.terrain_sets, tileset.count) + " </tileset>\n";
-    AtomicFile out(file);
+    AtomicFile& out = output(file);
     out.write(head);
     for (int layer = 1; layer <= 3; ++layer) {
         out.write(" <layer" + attr("id", layer) + attr("name", "layer " + std::to_string(layer)) +
@@ -168,7 +181,7 @@ void Exporter::write_tmx(int page, const std::string& file) {
         out.write("</data>\n </layer>\n");
     }
     out.write("</map>\n");
-    out.commit();
+    out.finish();
 }
 
 void Exporter::write_tmj(int page, const std::string& file) {
@@ -220,7 +233,7 @@ void Exporter::write_tmj(int page, const std::string& file) {
     // Every other string is escaped in the dump, so the first three empty
     // "data" lists are those of the layers, in their order.
     const std::string dumped = doc.dump() + "\n", empty_data = "\"data\":[]";
-    AtomicFile out(file);
+    AtomicFile& out = output(file);
     std::size_t from = 0;
     for (int layer = 1; layer <= 3; ++layer) {
         std::size_t at = dumped.find(empty_data, from) + empty_data.size() - 1;
@@ -235,7 +248,7 @@ void Exporter::write_tmj(int page, const std::string& file) {
         from = at;
     }
     out.write(dumped.data() + from, dumped.size() - from);
-    out.commit();
+    out.finish();
 }
 
 void Exporter::write_csv(int page, const std::string& prefix) {
@@ -251,9 +264,9 @@ void Exporter::write_csv(int page, const std::string& prefix) {
         }
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "-page-%02d-layer-%d.csv", page, layer);
-        AtomicFile out(prefix + suffix);
+        AtomicFile& out = output(prefix + suffix);
         out.write(start, static_cast<std::size_t>(p - start));
-        out.commit();
+        out.finish();
     }
 }
 
@@ -339,6 +352,8 @@ int run_export(const ExportOptions& options) {
     if (!out_dir.empty() && !fs::is_directory(out_dir))
         fail("the directory " + in_quotes(out_dir.string()) + " does not exist");
 
+    // What a killed export left where this one writes goes first.
+    remove_dead_temporaries(out_dir.string(), partial_tag);
     Exporter exporter{map, prepare_tileset(map, out_dir.string(), !csv)};
     int first = options.page.value_or(1), last = options.page.value_or(s.pages);
     open_layer_files(reader);
@@ -356,6 +371,7 @@ int run_export(const ExportOptions& options) {
         else
             exporter.write_tmj(page, file);
     }
+    exporter.put_in_place();
     if (exporter.dropped > 0)
         std::cerr << "tarvilo: warning: " << exporter.dropped << " cells hold numbers beyond the tile-set's "
                   << exporter.tileset.count << " tiles and were exported empty\n";

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -61,31 +61,56 @@ bool load_picture(const std::string& name, Picture& out) {
     return true;
 }
 
-void save_png(const std::string& path, const Picture& picture) {
-    start_allegro();
-    ALLEGRO_BITMAP* bitmap = al_create_bitmap(picture.width, picture.height);
-    if (!bitmap)
-        fail("cannot make a " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-             " picture in memory");
-    ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(bitmap, memory_format, ALLEGRO_LOCK_WRITEONLY);
-    for (int y = 0; lock && y < picture.height; ++y)
-        std::memcpy(static_cast<char*>(lock->data) + static_cast<long>(y) * lock->pitch,
-                    picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
-                    static_cast<std::size_t>(picture.width) * 4);
-    if (lock) al_unlock_bitmap(bitmap);
-    std::string temporary = path + ".partial-" + std::to_string(::getpid());
-    bool saved = false;
-    if (lock)
-        if (ALLEGRO_FILE* file = al_fopen(temporary.c_str(), "wb")) {
-            saved = al_save_bitmap_f(file, ".png", bitmap);
-            saved = al_fclose(file) && saved;
-        }
-    al_destroy_bitmap(bitmap);
-    if (!saved || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        fail("cannot write " + in_quotes(path));
-    }
+namespace {
+
+void put_be32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
 }
+
+void put_chunk(std::string& out, const char* type, const std::string& data) {
+    put_be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    out += typed;
+    put_be32(out, static_cast<std::uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+}  // namespace
+
+std::string png_bytes(const Picture& picture) {
+    // Eight-bit RGBA rows, each after a filter byte of 0, in one zlib stream.
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(picture.height) * (static_cast<std::size_t>(picture.width) * 4 + 1));
+    for (int y = 0; y < picture.height; ++y) {
+        raw += '\0';
+        const std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t p = row[x];
+            raw += static_cast<char>((p >> 16) & 0xff);
+            raw += static_cast<char>((p >> 8) & 0xff);
+            raw += static_cast<char>(p & 0xff);
+            raw += static_cast<char>(p >> 24);
+        }
+    }
+    uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packed_size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
+                  static_cast<uLong>(raw.size()), 6) != Z_OK)
+        fail("cannot compress a " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+             " picture in memory");
+    packed.resize(packed_size);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    put_be32(header, static_cast<std::uint32_t>(picture.width));
+    put_be32(header, static_cast<std::uint32_t>(picture.height));
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter choice, no interlace
+    put_chunk(png, "IHDR", header);
+    put_chunk(png, "IDAT", packed);
+    put_chunk(png, "IEND", "");
+    return png;
+}
+
+void save_png(const std::string& path, const Picture& picture) { write_file_atomically(path, png_bytes(picture)); }
 
 bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask& out) {
     if (small_marker_cell(tw, th)) {  // the map view's pixel "?" needs no font
@@ -150,7 +175,7 @@ bool tileset_pixels(bool named, const std::string& path, const MapSize& size, Pi
     out.width = image.width;
     out.height = image.height;
     out.pixels = std::move(image.pixels);
-    for (std::uint32_t& p : out.pixels) p = premultiplied(p);
+    for (std::uint32_t& p : out.pixels) p = tileset_drawing_pixel(p);
     return true;
 }
 

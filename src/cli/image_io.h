@@ -21,6 +21,8 @@ struct Picture {
 bool load_tileset_picture(const std::string& name, Picture& out);
 // Any image file as it is, no colour made transparent; false when it cannot be decoded.
 bool load_picture(const std::string& name, Picture& out);
+// `picture` as the bytes of a PNG file (eight-bit RGBA).
+std::string png_bytes(const Picture& picture);
 // Writes `picture` as PNG to `path` through a temporary; fails with a message otherwise.
 void save_png(const std::string& path, const Picture& picture);
 // The "?" the map view puts on an empty layer-1 cell of a tw x th tile, drawn

@@ -13,6 +13,7 @@
 #include "cli/image_io.h"
 #include "cli/tiled_read.h"
 
+#include "model/file_failure.h"
 #include "model/grid.h"
 #include "model/image_probe.h"
 #include "model/map_rules.h"
@@ -145,6 +146,10 @@ public:
     const std::string& copied_image() const { return copied_image_; }
     // The terrain sets of the sets taken, in the sheet's tile numbers (after finish).
     const TerrainSets& terrain_sets() const { return terrain_; }
+    // The files the import writes besides the map files, in the same replacement (the composed sheet).
+    std::vector<SetExtraFile>& extra_files() { return extra_files_; }
+    // What to say once the set with the sheet is in place.
+    const std::string& sheet_note() const { return sheet_note_; }
 
 private:
     void check_map(const TiledMap& map);
@@ -178,6 +183,8 @@ private:
     std::map<std::string, Picture> collection_pictures_;
     std::string copied_image_;
     TerrainSets terrain_;
+    std::vector<SetExtraFile> extra_files_;
+    std::string sheet_note_;
     // Per editor layer: the one provisional number its cells hold, -2 while
     // none, -1 when they hold several.
     std::int32_t only_use_[3] = {-2, -2, -2};
@@ -781,9 +788,10 @@ std::string Importer::finish(MapDocument& doc, const std::string& first_file) {
                 put_tile(sheet, flipped_tile(tile_picture(set, uses_[p].local), uses_[p].flags),
                          final_number[p] % columns, final_number[p] / columns);
             }
-        save_png(sheet_name, sheet);
-        std::cerr << "tarvilo: wrote the tile-set " << sheet_name << " (" << counted(tiles, "tile", "tiles") << " of "
-                  << size_text(tile_width_, tile_height_) << ")\n";
+        // Written with the map set, as one of its files.
+        extra_files_.push_back({sheet_name, png_bytes(sheet)});
+        sheet_note_ = "tarvilo: wrote the tile-set " + sheet_name + " (" + counted(tiles, "tile", "tiles") + " of " +
+                      size_text(tile_width_, tile_height_) + ")\n";
     }
 
     terrain_ = sheet_terrain_sets(used, final_number);
@@ -921,7 +929,8 @@ private:
 int run_import(const ImportOptions& options) {
     // A save cut short while renaming is completed first, so that the set the
     // import may replace is the one the editor would load.
-    complete_interrupted_save("cannot be completed; nothing was imported");
+    complete_interrupted_save("nothing was imported");
+    const MapSetIdentity identity_at_start = map_set_identity();
     if (options.files.size() > static_cast<std::size_t>(max_page))
         fail(std::to_string(options.files.size()) + " maps given; the editor holds at most " +
              std::to_string(max_page) + " pages: import them into several folders, at most " +
@@ -964,11 +973,13 @@ int run_import(const ImportOptions& options) {
                      "set names none, so line 1 reads \"???\"\n";
 
     const std::string image = importer.copied_image();
+    std::vector<SetExtraFile>& extras = importer.extra_files();
+    std::string copy_note;
     if (!image.empty() && needs_copy(image)) {
         std::string bytes;
         if (!read_whole_file(image, bytes)) fail("cannot read the tile-set image " + in_quotes(image));
-        write_file_atomically(set->tileset_name, bytes);
-        std::cerr << "tarvilo: copied the tile-set image " << image << " here\n";
+        extras.push_back({set->tileset_name, std::move(bytes)});
+        copy_note = "tarvilo: copied the tile-set image " + image + " here\n";
     }
     importer.print_notes();
     // The terrain sets go beside the tile-set image. Without any, the terrain
@@ -976,12 +987,23 @@ int run_import(const ImportOptions& options) {
     // this import composed would describe the old sheet, and is emptied.
     const std::string terrain_file = terrain_file_name(set->tileset_name);
     const bool composed = image.empty() && names_tileset(set->tileset_name);
+    std::string terrain_note;
     if (!importer.terrain_sets().sets.empty() || (composed && file_exists(terrain_file))) {
-        write_file_atomically(terrain_file, terrain_sets_text(importer.terrain_sets()));
-        std::cerr << "tarvilo: wrote the terrain sets " << terrain_file << " ("
-                  << counted(static_cast<long long>(importer.terrain_sets().sets.size()), "set", "sets") << ")\n";
+        extras.push_back({terrain_file, terrain_sets_text(importer.terrain_sets())});
+        terrain_note = "tarvilo: wrote the terrain sets " + terrain_file + " (" +
+                       counted(static_cast<long long>(importer.terrain_sets().sets.size()), "set", "sets") + ")\n";
     }
-    if (!save_map_set(*set, true)) fail("the map set could not be saved; the old one is kept");
+    // The map files, the images and the terrain file as one replacement: a
+    // failed or killed import leaves all of them as they were. Another
+    // program's change to the map files since the import began is not
+    // replaced silently.
+    if (!(map_set_identity() == identity_at_start))
+        fail(
+            "the map set here changed on disk since the import began; nothing was imported (run it again to "
+            "replace the new one)");
+    if (!save_map_set(*set, true, extras))
+        fail("the map set could not be saved" + file_failure_suffix() + "; the old one is kept, with its tile-set");
+    std::cerr << importer.sheet_note() << copy_note << terrain_note;
     std::cerr << "tarvilo: imported " << size.pages << (size.pages == 1 ? " page" : " pages") << " of " << size.map_cols
               << " x " << size.map_rows << " tiles of " << size.tile_width << " x " << size.tile_height << "\n";
     // The editor needs its text table and font beside the map set.

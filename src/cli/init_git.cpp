@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 
 #include "model/conflict_list.h"
+#include "model/file_failure.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -40,7 +41,9 @@ std::vector<std::string> add_missing_lines(const fs::path& file, const std::vect
         }
     if (more.empty()) return added;
     if (!text.empty() && text.back() != '\n') text += "\n";
-    if (!replace_small_file(file.string(), text + more)) fail("cannot write " + in_quotes(file.string()));
+    begin_file_operation();
+    if (!replace_small_file(file.string(), text + more))
+        fail("cannot write " + in_quotes(file.string()) + file_failure_suffix());
     return added;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/mapped_file.h"
 
 #include "model/conflict_list.h"
+#include "model/file_failure.h"
 #include "model/map_merge.h"
 #include "model/map_side.h"
 
@@ -76,7 +77,9 @@ void update_conflict_list(const fs::path& dir, const std::string& file, const st
     if (!read_conflict_list_file(list, text)) text.clear();
     const std::string updated = replace_file_lines(text, file, lines);
     if (updated == text && (file_exists(list) || updated.empty())) return;
-    if (!write_conflict_list(list, updated)) std::fprintf(stderr, "tarvilo: cannot write %s\n", list.c_str());
+    begin_file_operation();
+    if (!write_conflict_list(list, updated))
+        std::fprintf(stderr, "tarvilo: cannot write %s%s\n", list.c_str(), file_failure_suffix().c_str());
 }
 
 }  // namespace
@@ -101,6 +104,8 @@ int run_merge(const MergeOptions& options) {
     }
     for (const Side& side : sides)
         if (!side.fault.empty()) fail(side.fault + "; nothing merged", 2);
+    // What a killed merge left beside ours goes first.
+    remove_dead_temporaries(fs::path(args[1]).parent_path().string(), merging_tag);
 
     auto result = std::make_unique<MapDocument>();
     use_huge_pages(result->layer(layer));
@@ -118,7 +123,9 @@ int run_merge(const MergeOptions& options) {
         return 1;
     }
     for (Side& side : sides) side.doc.reset();  // their memory goes before the result is written
-    if (!write_merged_map_file(args[1], *result, layer)) fail("cannot write the merged " + args[1], 2);
+    begin_file_operation();
+    if (!write_merged_map_file(args[1], *result, layer))
+        fail("cannot write the merged " + args[1] + file_failure_suffix(), 2);
 
     std::vector<ConflictEntry> entries;
     for (const MergeConflict& c : merge.conflicts) {

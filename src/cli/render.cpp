@@ -27,6 +27,21 @@ std::string find_font() {
          " (tarvilo init puts one here)");
 }
 
+// The layer the editor makes active when `tarvilo edit` opens the map set on
+// this page: the highest chosen layer holding a tile there, so the view is
+// dimmed as the editor's first look is; the lowest chosen when none holds one.
+int view_active_layer(const MapDocument& map, int page, const bool drawn[3]) {
+    int lowest = 0;
+    for (int layer = 3; layer >= 1; --layer) {
+        if (!drawn[layer - 1]) continue;
+        lowest = layer;
+        for (int row = 0; row < map.size.map_rows; ++row)
+            for (int col = 0; col < map_row_cells(row, map.size.map_cols); ++col)
+                if (map.cell(layer, page, row, col) >= 0) return layer;
+    }
+    return lowest;
+}
+
 int shrunk(int size, double scale) { return std::max(1, static_cast<int>(std::lround(size * scale))); }
 
 }  // namespace
@@ -51,6 +66,7 @@ int run_render(const RenderOptions& options) {
         layout.layer_drawn[layer - 1] = l.size() == 1 ? l[0] == digit : (digit >= l[0] && digit <= l[2]);
     }
     const int page = options.page;
+    if (layout.view) layout.active_layer = view_active_layer(map, page, layout.layer_drawn);
     layout.cell = [&map, page](int layer, int row, int col) { return map.cell(layer, page, row, col); };
 
     long long width = picture_width(layout), height = picture_height(layout);

@@ -243,7 +243,6 @@ std::vector<std::string> terrain_notes(const MapDocument& map, bool& had_terrain
 }
 
 int run_terrain(const TerrainOptions& options) {
-    refuse_interrupted_save();
     const std::unique_ptr<MapDocument> map = read_map_set_here();
     checked_tileset(*map);
     TerrainSets sets;

@@ -21,7 +21,6 @@ static void restore_tileset(const std::string& name) {
     if (!image) return;  // the old tile-set stays rather than none
     if (tileset_bitmap && tileset_bitmap != image) al_destroy_bitmap(tileset_bitmap);
     tileset_bitmap = image;
-    al_convert_mask_to_alpha(tileset_bitmap, al_map_rgb(255, 0, 255));
     tileset_cols = al_get_bitmap_width(tileset_bitmap) / tile_width;
     tileset_rows = al_get_bitmap_height(tileset_bitmap) / tile_height;
 }

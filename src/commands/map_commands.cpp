@@ -3,6 +3,7 @@
 // come before any change and the boxes that report the outcome.
 #include "commands/map_commands.h"
 
+#include "commands/unsaved_work.h"
 #include "core/conflicts.h"
 #include "core/editor_state.h"
 #include "core/input.h"
@@ -10,6 +11,7 @@
 #include "core/recovery.h"
 #include "core/still_frames.h"
 #include "core/tileset_image.h"
+#include "model/file_failure.h"
 #include "model/map_set.h"
 #include "model/recovery_set.h"
 #include "platform/platform.h"
@@ -17,6 +19,8 @@
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
+
+#include <algorithm>
 
 const char* const save_failed_fallback = "Save failed: old map kept";
 const char* const bad_sizes_fallback = "Map file has bad sizes";
@@ -66,38 +70,96 @@ static void draw_save_confirmation() {
              {{404, 238, confirmation_text(), ui_text[text_map_saved].c_str()}});
 }
 
+// What opening the set safely did, on standard error: a save it finished or
+// cleared away, or why the set is not read.
+static void tell_safe_open(const SafeOpen& open) {
+    if (open.recovery == SaveRecovery::finished)
+        std::fprintf(stderr, "tarvilo: finished an interrupted save of map1.txt to map3.txt\n");
+    if (open.recovery == SaveRecovery::cleaned)
+        std::fprintf(stderr,
+                     "tarvilo: removed what an interrupted save left; the map set is the one saved before it\n");
+    if (!open.refusal.empty()) std::fprintf(stderr, "tarvilo: %s\n", open.refusal.c_str());
+}
+
 void recover_map_set() {
-    switch (recover_interrupted_save(".")) {
-        case SaveRecovery::nothing: break;
-        case SaveRecovery::finished:
-            std::fprintf(stderr, "tarvilo: finished an interrupted save of map1.txt to map3.txt\n");
-            break;
-        case SaveRecovery::cleaned:
-            std::fprintf(stderr,
-                         "tarvilo: removed what an interrupted save left; the map set is the one saved before it\n");
-            break;
-        case SaveRecovery::failed:
-            std::fprintf(stderr,
-                         "tarvilo: cannot finish an interrupted save: %s in the working directory does not fit "
-                         "map1.txt to map3.txt, or they cannot be renamed; the map set is neither saved nor loaded "
-                         "until it is finished or removed\n",
-                         save_journal_name);
-            break;
-    }
+    MapSetReader reader;
+    const SafeOpen open = open_map_set_safely(reader, map_document.size, ".", true);
+    if (open.opened) close_map_set(reader);
+    tell_safe_open(open);
+    remember_map_files();
+}
+
+// The red box of a failed save with its cause in yellow under the text; as
+// wide as the cause needs, and at least as the box of a missing image.
+static void draw_save_failed_box(const char* text, const std::string& cause) {
+    const float half = std::max(150.0f, al_get_text_width(font_20, cause.c_str()) / 2.0f + 12);
+    draw_box({400 - half, 230, 400 + half, 290, al_map_rgb(150, 20, 20), box_grey(), false},
+             {{400, 236, box_grey(), text}, {400, 260, al_map_rgb(220, 220, 20), cause.c_str()}});
+}
+
+// A set that is not read because of its journal: why, in two lines (stderr has the whole of it).
+static void draw_journal_box(const SafeOpen& open) {
+    const bool refused = open.refusal.find("is no save's") != std::string::npos;
+    draw_box({200, 220, 600, 280, al_map_rgb(150, 20, 20), box_grey(), false},
+             {{400, 226, box_grey(), refused ? "The journal .tarvilo-save is no save's:" : "An interrupted save"},
+              {400, 250, al_map_rgb(220, 220, 20),
+               refused ? "move it away to load the map" : "cannot be finished: the map is not loaded"}});
+}
+
+// The map files as this run last loaded, saved or found them, to tell whether
+// another program (a second editor, an import) replaced them since.
+static MapSetIdentity known_map_files;
+static bool told_files_changed = false;  // the box was shown: the next Save replaces them
+
+void remember_map_files() {
+    known_map_files = map_set_identity();
+    told_files_changed = false;
+}
+
+// Whether a map file on disk is not the one this run knows: one that is gone
+// costs nothing when replaced, one that is new or another file would be lost.
+static bool map_files_replaced_since_known() {
+    const MapSetIdentity now = map_set_identity();
+    for (int layer = 0; layer < 3; ++layer)
+        if (now.files[layer].present && !(now.files[layer] == known_map_files.files[layer])) return true;
+    return false;
+}
+
+// The box of map files changed on disk: the message, and under it what to do.
+static void draw_changed_box() {
+    draw_box({200, 220, 600, 300, al_map_rgb(150, 20, 20), box_grey(), false},
+             {{400, 228, box_grey(), "Map files changed on disk since loaded"},
+              {400, 252, al_map_rgb(220, 220, 20), "Save again to replace them,"},
+              {400, 274, al_map_rgb(220, 220, 20), "or Load to see the other version"}});
 }
 
 // A failed save shows the red box in place of the confirmation, with the same
-// flip, pause and release wait, so it is tried once per click.
+// flip, pause and release wait, so it is tried once per click. Map files that
+// another program replaced since this run loaded or saved them are not
+// replaced at the first try: a box says so, and Save again replaces them.
 void save_map() {
     end_map_step();  // a stroke still held is part of what is saved
+    if (!told_files_changed && map_files_replaced_since_known()) {
+        told_files_changed = true;
+        draw_changed_box();
+        forget_shown_frame();
+        show_frame();
+        pause_seconds(0.5);
+        wait_for_release();
+        return;
+    }
     const bool saved = save_map_set(map_document, true);
     if (saved) {
+        remember_map_files();
         note_map_saved();
         drop_recovery_set();
+        clear_unsaved_work_box();
         const bool outlined = !conflict_cells.empty();
         write_conflicts_after_save();     // those still open, with the saved files' records
         if (outlined) render_map_view();  // without the outlines of those settled
         draw_save_confirmation();
+    } else if (!file_failure_cause().empty()) {
+        draw_save_failed_box(box_text(text_save_failed, save_failed_fallback), file_failure_cause());
     } else {
         draw_red_box(box_text(text_save_failed, save_failed_fallback));
     }
@@ -155,7 +217,6 @@ static void take_tileset(const MapSetReader& reader, ALLEGRO_BITMAP* tileset) {
     // Nothing else holds the replaced tile-set, so it goes rather than leaking a bitmap per load.
     if (tileset_bitmap && tileset_bitmap != tileset) al_destroy_bitmap(tileset_bitmap);
     tileset_bitmap = tileset;
-    al_convert_mask_to_alpha(tileset_bitmap, al_map_rgb(255, 0, 255));
 }
 
 // The cells, sizes and tile-set of an opened map set into the editor, or a red
@@ -198,23 +259,31 @@ static bool load_opened_map(MapSetReader& reader, bool announce = true) {
 
 void load_map() {
     // A set whose interrupted save cannot be finished may be half old, half new: it is not read.
-    recover_map_set();
     MapSetReader reader;
-    if (interrupted_save_pending(".") || !open_map_set(reader, map_document.size)) {
+    const SafeOpen open = open_map_set_safely(reader, map_document.size, ".", true);
+    tell_safe_open(open);
+    if (!open.refusal.empty()) {
+        draw_journal_box(open);
+        return;
+    }
+    if (!open.opened) {
         draw_red_box(ui_text[text_map1_missing].c_str());
         return;
     }
     if (!load_opened_map(reader)) return;
+    remember_map_files();
     note_map_saved();
     read_conflict_cells();
     wait_for_release();
 }
 
 bool load_map_set_at_start() {
-    recover_map_set();
     MapSetReader reader;
-    if (interrupted_save_pending(".") || !open_map_set(reader, map_document.size)) return false;
+    const SafeOpen open = open_map_set_safely(reader, map_document.size, ".", true);
+    tell_safe_open(open);
+    if (!open.opened) return false;
     if (!load_opened_map(reader, false)) return false;
+    remember_map_files();
     note_map_saved();
     read_conflict_cells();
     return true;
@@ -225,9 +294,10 @@ bool load_map_set_at_start() {
 bool restore_map_set(const std::string& dir) {
     MapSetReader reader;
     // A set whose autosave was cut short is finished or cleaned like the user's own.
-    recover_interrupted_save(dir.c_str());
+    const SafeOpen open = open_map_set_safely(reader, map_document.size, dir, true);
+    if (!open.refusal.empty()) std::fprintf(stderr, "tarvilo: %s\n", open.refusal.c_str());
     bool loaded = false;
-    if (!interrupted_save_pending(dir.c_str()) && open_map_set(reader, map_document.size, dir)) {
+    if (open.opened) {
         loaded = load_opened_map(reader);
     } else {
         draw_red_box(recovery_unreadable_text);
@@ -238,7 +308,8 @@ bool restore_map_set(const std::string& dir) {
         pause_seconds(1.5);
         return false;
     }
-    // The work is still not in the user's files.
+    // The work is still not in the user's files, whose identity is now the one on disk.
+    remember_map_files();
     note_map_shape_changed();
     wait_for_release();
     return true;

@@ -23,6 +23,9 @@ ALLEGRO_BITMAP* make_placeholder_tileset(int width, int height);
 // was cut short, with a line on standard error when it did anything. Run at
 // start-up and before each load.
 void recover_map_set();
+// Takes the map files on disk as the ones this run knows (Save then replaces
+// them without asking); done at start-up, Load, Save and restoring kept work.
+void remember_map_files();
 
 // Texts of the failure boxes when their line of the text table is empty.
 extern const char* const save_failed_fallback;       // text_save_failed

@@ -21,7 +21,24 @@ void watch_end_signals() {
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal_number, note_end_signal);
 }
 
-bool end_requested() { return end_asked || al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE); }
+bool end_signalled() { return end_signal != 0; }
+
+void cancel_end_request() {
+    if (!end_signal) end_asked = false;
+}
+
+static bool escape_needs_release = false;
+
+void require_new_escape_press() { escape_needs_release = true; }
+
+bool end_requested() {
+    bool escape = al_key_down(&keyboard_state, ALLEGRO_KEY_ESCAPE);
+    if (escape_needs_release) {
+        if (!escape) escape_needs_release = false;
+        escape = false;
+    }
+    return end_asked || escape;
+}
 
 void poll_input() {
     command = 0;

@@ -14,6 +14,12 @@ void wait_for_release();
 bool end_requested();
 // SIGTERM, SIGHUP and SIGINT only raise a flag that the next poll takes up.
 void watch_end_signals();
+// Whether one of those signals asked for the end (not ESC, the close button or Quit).
+bool end_signalled();
+// Forgets a close-button request, once the program has chosen to stay open after it.
+void cancel_end_request();
+// ESC held now does not count until it has been let go and pressed again.
+void require_new_escape_press();
 
 // A frame's keys and mouse buttons are those of its first poll: call once per
 // frame, right after that poll. A key is pressed in a frame when it is down at

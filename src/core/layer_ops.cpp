@@ -40,3 +40,15 @@ void cycle_palette_scale() {
     palette_scroll_y = 0;
     pause_seconds(0.2);
 }
+
+int highest_layer_with_tile(int page) {
+    for (int layer = 3; layer > 1; --layer) {
+        const LayerGrid& grid = *layer_cells(layer);
+        for (int row = 0; row < map_rows; ++row) {
+            const int first = cell_index(page, row, 0);
+            for (int column = 0; column < map_row_cells(row); ++column)
+                if (get_cell(grid, first + column) >= 0) return layer;
+        }
+    }
+    return 1;
+}

@@ -4,6 +4,7 @@
 
 #include "commands/history_commands.h"
 #include "commands/map_commands.h"
+#include "commands/unsaved_work.h"
 #include "core/conflicts.h"
 #include "core/editor_state.h"
 #include "core/frame_rules.h"
@@ -335,9 +336,13 @@ static void run_editor_frame() {
     // The control panel hit-tests the pointer that this frame's poll read, once
     // its own poll has passed it on; with a button down something may act.
     FrameKey panel = control_panel_key(mouse_state.x, mouse_state.y, mouse_state.buttons);
-    FrameKey key = {editor_frame,    mouse_x,         mouse_y,          mouse_buttons, view_scroll_x,
-                    view_scroll_y,   view_right_edge, view_bottom_edge, tile_width,    tile_height,
-                    palette_version, brush_version,   selected_tile};
+    FrameKey key = {editor_frame,    mouse_x,
+                    mouse_y,         mouse_buttons,
+                    view_scroll_x,   view_scroll_y,
+                    view_right_edge, view_bottom_edge,
+                    tile_width,      tile_height,
+                    palette_version, brush_version,
+                    selected_tile,   work_notices_version()};
     key.insert(key.end(), panel.begin(), panel.end());
     FrameStart frame = begin_frame(std::move(key), mouse_buttons == 0 && mouse_state.buttons == 0, std::move(panel));
     if (frame_drawn()) {
@@ -345,10 +350,12 @@ static void run_editor_frame() {
         draw_brush_preview();
         draw_map_tool_overlay();
     }
+    show_palette_blink();
     update_tile_palette(&blink_counter, &blink_phase);
     update_control_panel();
     keep_page_count_in_step();
     draw_readouts();
+    if (frame_drawn()) draw_work_notices();
 
     if (mouse_buttons == 1) {
         dispatch_command();
@@ -415,6 +422,7 @@ int run_program(ProgramStart start) {
     clear_all_layers();
     start_recovery();
     bool menu_first = true;
+    int status = 0;
     if (start == ProgramStart::map_set && earlier_recovery_sets().empty()) {
         if (!load_map_set_at_start()) {
             std::fprintf(stderr, "tarvilo: the map set here cannot be loaded; the editor does not start\n");
@@ -422,9 +430,17 @@ int run_program(ProgramStart start) {
             return 1;
         }
         menu_first = false;
+        // The map is seen whole: its highest layer with a tile on the first page
+        // is the active one, the layers under it drawn dimmed (Load keeps layer 1).
+        active_layer = highest_layer_with_tile(1);
     }
+    // However it ends, unsaved work is kept for the next run, or the editor
+    // stays open and says why it cannot be (on a signal: stderr and status 1).
     for (;;) {
-        if (end_requested()) break;
+        if (end_requested()) {
+            if (may_end_with_unsaved_work(status)) break;
+            menu_first = false;
+        }
         end_map_step();
         if (menu_first) {
             const MapShape before_menu = current_map_shape();
@@ -439,11 +455,13 @@ int run_program(ProgramStart start) {
         }
         menu_first = true;
         enter_editor();
-        if (run_editor() == EditorExit::quit) break;
+        if (run_editor() == EditorExit::quit) {
+            if (may_end_with_unsaved_work(status)) break;
+            menu_first = false;
+            continue;
+        }
         release_map_view_memory();  // the menu shows no map view
     }
-    // However it ends, unsaved work is kept for the next run.
-    write_recovery_if_unsaved();
     teardown();
-    return 0;
+    return status;
 }

@@ -17,11 +17,17 @@ void adopt_recovery_set(const std::string& name);
 std::vector<std::string> earlier_recovery_sets();
 
 // Writes this run's set now if the map is unsaved and the set does not hold it
-// already, after any autosave still running; keeps the newest five sets. True when nothing needed writing or it was
-// written.
+// already (or has vanished), after any autosave still running; keeps the
+// newest five sets. True when nothing needed writing or it was written; false
+// with the cause noted (model/file_failure.h).
 bool write_recovery_if_unsaved();
-// After a Save: this run's set is no longer needed.
+// After a Save: this run's set is no longer needed, and what autosave said is over.
 void drop_recovery_set();
+// Why the last autosave failed or gave way (shown over the map view until an
+// autosave or a Save succeeds), or "" when it did not; and a number that
+// changes whenever that text does.
+const std::string& autosave_problem();
+int autosave_problem_version();
 // Called every editor frame: starts an autosave a minute after the first change
 // since the last one while the map is unsaved, and takes up a finished one.
 void run_autosave();

@@ -59,6 +59,13 @@ void init_resources() {
     if (!al_init_ttf_addon()) fail_startup("cannot start Allegro's TTF addon");
     if (!al_init_primitives_addon()) fail_startup("cannot start Allegro's primitives addon");
 
+    // Bitmaps of the display, whatever a command line that ran before in this
+    // process left as the parameters of new bitmaps (it makes memory bitmaps
+    // in straight alpha).
+    al_set_new_bitmap_flags(ALLEGRO_CONVERT_BITMAP);
+    al_set_new_bitmap_format(ALLEGRO_PIXEL_FORMAT_ANY_WITH_ALPHA);
+    // The window comes up with its title: a desktop shows it (and finds it) by its title at once.
+    al_set_new_window_title(window_title);
     display = al_create_display(800, 600);
     if (!display) fail_startup("cannot open the 800 x 600 window (is an X display available?)");
     show_window_title(window_title);

@@ -5,6 +5,12 @@
 #include "core/editor_state.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
 bool skip_still_frames = true;
 bool last_frame_still = false;
 
@@ -13,6 +19,10 @@ static bool shown_known = false;  // shown_key describes the picture on screen
 static FrameKey shown_key;
 static FrameKey expected_later;
 static bool still = false;
+static struct {
+    bool pending = false;
+    int x = 0, y = 0, w = 0, h = 0;
+} part;
 
 FrameStart begin_frame(FrameKey key, bool may_be_still, FrameKey later) {
     still = may_be_still && shown_known && key == shown_key;
@@ -33,14 +43,29 @@ bool frame_stays_still(const FrameKey& later) {
 }
 
 void end_frame(const FrameStart& frame) {
-    last_frame_still = still;
+    last_frame_still = still && !part.pending;
     if (frame_drawn())
         show_frame();
+    else if (part.pending)
+        show_frame_region(part.x, part.y, part.w, part.h);
     else
         show_same_frame();
+    part.pending = false;
     still = false;
     shown_known = frame.picture_generation == generation;
     if (shown_known) shown_key = frame.key;
+}
+
+void note_changed_part(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    if (part.pending) {  // both parts: the rectangle around them
+        const int x2 = std::max(part.x + part.w, x + w), y2 = std::max(part.y + part.h, y + h);
+        x = std::min(part.x, x);
+        y = std::min(part.y, y);
+        w = x2 - x;
+        h = y2 - y;
+    }
+    part = {true, x, y, w, h};
 }
 
 void forget_shown_frame() {
@@ -50,23 +75,27 @@ void forget_shown_frame() {
 
 std::uint64_t picture_generation() { return generation; }
 
+// The state's own words of key bits, as they are (one bit a key): a frame's
+// key is taken some 200 times a second, so it is not asked key by key.
 void add_keys_held(FrameKey& key) {
-    std::uint64_t bits = 0;
-    for (int k = 1; k < ALLEGRO_KEY_MAX; ++k) {
-        if (al_key_down(&keyboard_state, k)) bits |= std::uint64_t{1} << (k % 64);
-        if (k % 64 == 63 || k == ALLEGRO_KEY_MAX - 1) {
-            key.push_back(static_cast<std::int64_t>(bits));
-            bits = 0;
-        }
-    }
+    for (unsigned word : keyboard_state.__key_down__internal__) key.push_back(word);
 }
 
-// FNV-1a over every entry, with the entry boundaries.
+// The entries' hashes combined in order, with their lengths. Screens ask for
+// it every frame, up to a thousand times a second, and the table seldom
+// changes: it is hashed again only when it differs from the copy last hashed
+// (a comparison costs a fraction of a hash).
 std::int64_t ui_text_digest() {
-    std::uint64_t hash = 14695981039346656037ull;
+    static std::vector<std::string> hashed;
+    static std::int64_t digest = 0;
+    if (hashed.size() == std::size(ui_text) && std::equal(hashed.begin(), hashed.end(), std::begin(ui_text)))
+        return digest;
+    hashed.assign(std::begin(ui_text), std::end(ui_text));
+    std::uint64_t h = 14695981039346656037ull;
     for (const std::string& entry : ui_text) {
-        for (unsigned char c : entry) hash = (hash ^ c) * 1099511628211ull;
-        hash = (hash ^ 0x100) * 1099511628211ull;
+        h = (h ^ std::hash<std::string_view>{}(entry)) * 1099511628211ull;
+        h = (h ^ entry.size()) * 1099511628211ull;
     }
-    return static_cast<std::int64_t>(hash);
+    digest = static_cast<std::int64_t>(h);
+    return digest;
 }

@@ -42,6 +42,11 @@ bool frame_still();
 bool frame_stays_still(const FrameKey& later);
 // Flips the frame, or, for a skipped one, shows again the picture on screen.
 void end_frame(const FrameStart& frame);
+// The part (x, y, w, h) of the picture changes in this frame although its key
+// does not (the palette's blinking frame): the frame is not still, and, when it
+// is being skipped, the caller has drawn that part on the back buffer and
+// end_frame shows it alone.
+void note_changed_part(int x, int y, int w, int h);
 
 // Something drawn into a bitmap that frames show (the map view, the panel, a
 // screen's background) or a frame flipped outside begin_frame and end_frame:

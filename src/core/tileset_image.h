@@ -9,8 +9,11 @@
 
 enum class ImageLoad { loaded, missing, undecodable };
 
-// The image as a bitmap of the current display, or null with `outcome`
-// saying why: missing (no such regular file: also a FIFO, a device, a
-// directory, a dangling link) or undecodable (unknown format, a header that
-// claims too large an image, a file shorter than its header says, a failed decode).
+// The image as a bitmap of the current display, ready to be drawn, or null
+// with `outcome` saying why: missing (no such regular file: also a FIFO, a
+// device, a directory, a dangling link) or undecodable (unknown format, a
+// header that claims too large an image, a file shorter than its header says,
+// a failed decode). Every tile-set the editor draws comes from here, whatever
+// way it is opened: its pixels are tileset_drawing_pixel of the image's own
+// (straight alpha premultiplied, the mask colour transparent), as `render` draws them.
 ALLEGRO_BITMAP* load_tileset_image(const std::string& name, ImageLoad* outcome = nullptr);

@@ -4,6 +4,7 @@
 
 #include "model/cell_names.h"
 #include "model/file_calls.h"
+#include "model/file_failure.h"
 #include "model/map_format.h"
 #include "model/regular_file.h"
 
@@ -391,11 +392,13 @@ bool replace_small_file(const std::string& path, const std::string& text) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && file_calls.fchmod(out.fd, st.st_mode & 07777) != 0) out.failed = true;
     put_bytes(out, text.data(), text.size());
-    if (!finish_out_file(out, false) || file_calls.rename(temporary.c_str(), path.c_str()) != 0) {
-        file_calls.unlink(temporary.c_str());
-        return false;
+    bool written = finish_out_file(out, false);
+    if (written && file_calls.rename(temporary.c_str(), path.c_str()) != 0) {
+        note_file_error(errno);
+        written = false;
     }
-    return true;
+    if (!written) file_calls.unlink(temporary.c_str());
+    return written;
 }
 
 bool write_conflict_list(const std::string& path, const std::string& text) {

@@ -9,8 +9,9 @@
 
 static int real_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 static int real_rename(const char* from, const char* to) { return std::rename(from, to); }
+static int real_statvfs(const char* path, struct statvfs* out) { return ::statvfs(path, out); }
 
-constexpr FileCalls real_file_calls = {real_open, ::write, ::fsync,     ::close, ::fchmod,
-                                       ::fchown,  ::link,  real_rename, ::unlink};
+constexpr FileCalls real_file_calls = {real_open, ::write,     ::fsync,  ::close,    ::fchmod, ::fchown,
+                                       ::link,    real_rename, ::unlink, ::unlinkat, ::mkdir,  real_statvfs};
 
 FileCalls file_calls = real_file_calls;

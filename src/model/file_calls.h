@@ -1,8 +1,10 @@
-// The file calls that saving makes, gathered in one table so that a test can
-// make any one of them fail, or end the process, at a chosen moment. Everything
-// else calls the real functions through it.
+// The file calls that change files (and the free-space query that decides
+// whether to write), gathered in one table so that a test can make any one of
+// them fail, or end the process, at a chosen moment. Everything else calls the
+// real functions through it.
 #pragma once
 
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 struct FileCalls {
@@ -15,6 +17,10 @@ struct FileCalls {
     int (*link)(const char* from, const char* to);
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
+    // Removing a name (or with AT_REMOVEDIR an empty directory) relative to an open directory; never follows a link.
+    int (*unlinkat)(int dir_fd, const char* name, int flags);
+    int (*mkdir)(const char* path, mode_t mode);
+    int (*statvfs)(const char* path, struct statvfs* out);
 };
 
 // The C library's own calls.

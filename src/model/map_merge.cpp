@@ -268,7 +268,7 @@ MapMerge merge_map_file(int layer, const MergeSide& base, const MergeSide& ours,
 }
 
 bool write_merged_map_file(const std::string& path, const MapDocument& doc, int layer) {
-    const std::string temporary = path + ".merging";
+    const std::string temporary = process_temporary(path, merging_tag);
     OutFile out;
     if (!create_out_file(out, temporary.c_str())) return false;
     struct stat st;

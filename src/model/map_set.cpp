@@ -3,7 +3,12 @@
 // three files.
 #include "model/map_set.h"
 
+#include "model/file_failure.h"
+
+#include <cerrno>
 #include <vector>
+
+#include <sys/stat.h>
 
 const char* const map_file_names[3] = {"map1.txt", "map2.txt", "map3.txt"};
 const char* const map_temporary_names[3] = {"map1.txt.saving", "map2.txt.saving", "map3.txt.saving"};
@@ -30,13 +35,31 @@ SaveRecovery recover_interrupted_save(const char* dir) { return recover_set_repl
 
 bool interrupted_save_pending(const char* dir) { return set_replace_pending(dir); }
 
-bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
-                  const std::string& dir) {
+// The map files and the extra ones into `dir` as one replacement.
+static bool save_set_files(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3],
+                           bool sync, const std::string& dir, const std::vector<SetExtraFile>& extras) {
     // What an earlier save left is finished or cleared first; a journal that
     // cannot be finished stops every save until it is looked at.
     if (recover_set_replace(dir, map_set_names()) == SaveRecovery::failed) return false;
+    std::vector<std::string> names = map_set_names();
+    for (const SetExtraFile& extra : extras) {
+        // Only what a journal may name, so that recovery can finish it.
+        if (!extra_file_name(extra.name)) {
+            note_file_problem(extra.name + " cannot be written with the map set");
+            return false;
+        }
+        names.push_back(extra.name);
+    }
     SetReplace set;
-    if (!prepare_set_replace(set, dir, map_set_names(), sync)) return false;
+    if (!prepare_set_replace(set, dir, names, sync)) return false;
+    // An extra file is replaced as a plain file of the directory, never through a link.
+    for (const SetExtraFile& extra : extras) {
+        struct stat status;
+        if (::lstat((dir + "/" + extra.name).c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+            note_file_problem(extra.name + " is a symbolic link");
+            return false;
+        }
+    }
     // The buffer stays for later saves: a fresh one would cost a page fault
     // for every 4 kB of it on each save.
     static OutFile out;
@@ -48,6 +71,13 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
         if (layer_written[layer])
             written =
                 create_member_temporary(set.members[layer], out) && write_layer_file(out, size, *grids[layer], sync);
+    for (std::size_t i = 0; i < extras.size() && written; ++i) {
+        SetMember& member = set.members[3 + i];
+        written = create_member_temporary(member, out);
+        if (written) put_bytes(out, extras[i].bytes.data(), extras[i].bytes.size());
+        written = written && finish_out_file(out, sync);
+        member.replaced = true;
+    }
     if (!written) {
         abandon_out_file(out);
         abandon_set_replace(set);
@@ -57,6 +87,12 @@ bool save_map_set(const std::string& tileset_name, const MapSize& size, const La
     return commit_set_replace(set);
 }
 
+bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
+                  const std::string& dir) {
+    begin_file_operation();
+    return save_set_files(tileset_name, size, grids, sync, dir, {});
+}
+
 // The three grids of a document, as the writers take them.
 struct DocumentGrids {
     const LayerGrid* grids[3];
@@ -64,8 +100,62 @@ struct DocumentGrids {
 };
 
 bool save_map_set(const MapDocument& map, bool sync, const std::string& dir) {
-    return map_region_addressable(map.size) &&
-           save_map_set(map.tileset_name, map.size, DocumentGrids(map).grids, sync, dir);
+    return save_map_set(map, sync, {}, dir);
+}
+
+bool save_map_set(const MapDocument& map, bool sync, const std::vector<SetExtraFile>& extras, const std::string& dir) {
+    begin_file_operation();
+    if (!map_region_addressable(map.size)) {
+        note_file_problem("the map's pages do not lie inside the grids");
+        return false;
+    }
+    return save_set_files(map.tileset_name, map.size, DocumentGrids(map).grids, sync, dir, extras);
+}
+
+MapSetIdentity map_set_identity(const std::string& dir) {
+    MapSetIdentity identity;
+    for (int layer = 0; layer < 3; ++layer) {
+        const std::string path = dir == "." ? map_file_names[layer] : dir + "/" + map_file_names[layer];
+        struct stat status;
+        MapSetIdentity::File& file = identity.files[layer];
+        if (::stat(path.c_str(), &status) != 0) continue;
+        file.present = true;
+        file.device = status.st_dev;
+        file.inode = status.st_ino;
+        file.size = status.st_size;
+        file.modified_seconds = status.st_mtim.tv_sec;
+        file.modified_nanoseconds = status.st_mtim.tv_nsec;
+    }
+    return identity;
+}
+
+JournalVerdict judge_map_set_journal(const std::string& dir) { return judge_save_journal(dir, map_set_names()); }
+
+SafeOpen open_map_set_safely(MapSetReader& reader, const MapSize& current, const std::string& dir, bool finish) {
+    SafeOpen result;
+    const std::string journal = (dir == "." ? std::string() : dir + "/") + save_journal_name;
+    const JournalVerdict verdict = judge_map_set_journal(dir);
+    if (verdict.state == JournalState::refused) {
+        result.refusal = "the journal " + journal + " is no save's (" + verdict.problem +
+                         "); nothing was changed: move it away to use the map set";
+        return result;
+    }
+    if (finish) {
+        begin_file_operation();
+        result.recovery = recover_set_replace(dir, map_set_names());
+        if (result.recovery == SaveRecovery::failed) {
+            result.refusal = "an interrupted save left its journal " + journal + ", which cannot be finished" +
+                             file_failure_suffix() + "; the map set may be part old, part new";
+            return result;
+        }
+    } else if (verdict.state == JournalState::pending) {
+        result.refusal = "an interrupted save left its journal " + journal +
+                         ": the map set may be part old, part new; open it in the editor (or import over it) to "
+                         "finish the save";
+        return result;
+    }
+    result.opened = open_map_set(reader, current, dir);
+    return result;
 }
 
 MapSetBytes map_set_bytes(const MapDocument& map) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern const char* const map_file_names[3];       // "map1.txt", "map2.txt", "map3.txt"
 extern const char* const map_temporary_names[3];  // where a save writes them first, when they are plain files
@@ -25,6 +26,35 @@ extern const char* const map_temporary_names[3];  // where a save writes them fi
 // (a journal it cannot finish makes it fail). `sync`: the files and their directories are synced to the disk.
 bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
                   const std::string& dir = ".");
+
+// A file written together with the map files, in the same replacement: a
+// failed or killed save leaves it as it was along with them. Its name must be
+// one extra_file_name allows (model/set_replace.h).
+struct SetExtraFile {
+    std::string name;
+    std::string bytes;
+};
+// save_map_set with extra files; the cause of a failure is noted (model/file_failure.h).
+bool save_map_set(const MapDocument& map, bool sync, const std::vector<SetExtraFile>& extras,
+                  const std::string& dir = ".");
+
+// The identity of the map files as they are on disk: device, inode, size and
+// modification time of each of the three (or that it is absent), to tell
+// whether another program replaced them since they were loaded or saved.
+struct MapSetIdentity {
+    struct File {
+        bool present = false;
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, modified_seconds = 0, modified_nanoseconds = 0;
+        bool operator==(const File&) const = default;
+    };
+    File files[3];
+    bool operator==(const MapSetIdentity&) const = default;
+};
+MapSetIdentity map_set_identity(const std::string& dir = ".");
+
+// The journal of the map set in `dir` judged (model/set_replace.h).
+JournalVerdict judge_map_set_journal(const std::string& dir = ".");
 
 // Finishes or clears away a save of the map set in `dir` that was cut short
 // (killed, or the machine stopped): with its journal there, the renames it
@@ -87,3 +117,15 @@ void close_map_set(MapSetReader& reader);
 // takes the cells page by page instead (read_page_slot on each open file, the
 // three in step); close_map_set closes them.
 void open_layer_files(MapSetReader& reader);
+
+// How opening a map set safely ended.
+struct SafeOpen {
+    SaveRecovery recovery = SaveRecovery::nothing;  // what finishing an interrupted save did first
+    std::string refusal;  // why the set is not read (a journal refused, left pending or not finished), else ""
+    bool opened = false;  // map1.txt is open in the reader
+};
+// The one way to open a map set for reading: an interrupted save is finished
+// first (when `finish` says so: the editor and the commands that write) or
+// else must not be pending; a journal that is refused stops it with its
+// reason; then map1.txt is opened as open_map_set opens it.
+SafeOpen open_map_set_safely(MapSetReader& reader, const MapSize& current, const std::string& dir, bool finish);

@@ -2,12 +2,19 @@
 #include "model/out_file.h"
 
 #include "model/file_calls.h"
+#include "model/file_failure.h"
 
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -15,7 +22,10 @@ bool write_all(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
         ssize_t n = file_calls.write(fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            note_file_error(n < 0 ? errno : ENOSPC);
+            return false;
+        }
         bytes += n;
         count -= static_cast<std::size_t>(n);
     }
@@ -44,6 +54,7 @@ bool create_out_file(OutFile& out, const char* name) {
     out.fd = file_calls.open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     out.used = 0;
     out.failed = out.fd < 0;
+    if (out.failed) note_file_error(errno);
     if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size + out_buffer_slack);
     return !out.failed;
 }
@@ -77,8 +88,14 @@ bool finish_out_file(OutFile& out, bool sync) {
     if (out.fd < 0) return false;
     write_out(out, out.used);
     out.used = 0;
-    if (sync && !out.failed && file_calls.fsync(out.fd) != 0) out.failed = true;
-    if (file_calls.close(out.fd) != 0) out.failed = true;
+    if (sync && !out.failed && file_calls.fsync(out.fd) != 0) {
+        note_file_error(errno);
+        out.failed = true;
+    }
+    if (file_calls.close(out.fd) != 0) {
+        note_file_error(errno);
+        out.failed = true;
+    }
     out.fd = -1;
     return !out.failed;
 }
@@ -88,4 +105,41 @@ void abandon_out_file(OutFile& out) {
     if (out.fd >= 0) file_calls.close(out.fd);
     out.fd = -1;
     out.failed = true;
+}
+
+const char* const partial_tag = ".partial-";
+const char* const merging_tag = ".merging-";
+
+std::string process_temporary(const std::string& path, const char* tag) {
+    return path + tag + std::to_string(::getpid()) + ".saving";
+}
+
+void remove_dead_temporaries(const std::string& dir, const char* tag) {
+    const int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return;
+    const int listing = ::dup(dir_fd);
+    DIR* listed = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!listed && listing >= 0) ::close(listing);
+    const std::string marker = tag, end = ".saving";
+    std::vector<std::string> dead;
+    while (listed) {
+        const dirent* entry = ::readdir(listed);
+        if (!entry) break;
+        const std::string name = entry->d_name;
+        const std::size_t at = name.rfind(marker);
+        if (at == std::string::npos || at == 0 || name.size() <= at + marker.size() + end.size() ||
+            name.compare(name.size() - end.size(), end.size(), end) != 0)
+            continue;
+        const std::string digits = name.substr(at + marker.size(), name.size() - end.size() - at - marker.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // its process may still be writing it
+        struct stat status;
+        if (::fstatat(dir_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) continue;
+        dead.push_back(name);
+    }
+    if (listed) ::closedir(listed);
+    for (const std::string& name : dead) file_calls.unlinkat(dir_fd, name.c_str(), 0);
+    ::close(dir_fd);
 }

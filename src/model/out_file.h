@@ -32,6 +32,16 @@ bool finish_out_file(OutFile& out, bool sync);
 // Closes without caring about the result (the file is about to be removed).
 void abandon_out_file(OutFile& out);
 
+// The temporary of `path` that this process writes before renaming it into
+// place: path + tag + process number + ".saving", a name that the .gitignore
+// of `tarvilo init --git` covers ("*.saving").
+extern const char* const partial_tag;  // ".partial-": a command line file written whole
+extern const char* const merging_tag;  // ".merging-": a merged map file
+std::string process_temporary(const std::string& path, const char* tag);
+// Removes from `dir` the temporaries named with `tag` of processes that have
+// ended (a kill left them): regular files only, never through a link.
+void remove_dead_temporaries(const std::string& dir, const char* tag);
+
 // Where the next bytes go; there is room for out_buffer_slack of them.
 inline char* out_reserve(OutFile& out) { return out.buffer.get() + out.used; }
 // Writes out the whole piece that is buffered and moves what overran it to the front.

@@ -4,12 +4,17 @@
 #include "model/set_replace.h"
 
 #include "model/file_calls.h"
+#include "model/file_failure.h"
 
+#include <algorithm>
+
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,6 +56,8 @@ bool exists(const std::string& path) {
 }
 
 std::string backup_path(const SetMember& member) { return member.target + backup_suffix; }
+
+std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
 
 enum class Found { absent, regular, other, unknown };
 
@@ -94,9 +101,13 @@ Found find_target(const std::string& dir, const std::string& name, SetMember& me
 // Syncs a directory, so that the names made or removed in it last.
 bool sync_directory(const std::string& path) {
     const int fd = file_calls.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        note_file_error(errno);
+        return false;
+    }
     bool synced = file_calls.fsync(fd) == 0;
     if (file_calls.close(fd) != 0) synced = false;
+    if (!synced) note_file_error(errno);
     return synced;
 }
 
@@ -147,29 +158,70 @@ std::string journal_text(const SetReplace& set) {
 bool write_journal(const SetReplace& set, const std::string& path, bool& made) {
     const int fd = file_calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     made = fd >= 0;
-    if (!made) return false;
+    if (!made) {
+        note_file_error(errno);
+        return false;
+    }
     bool written = write_all(fd, journal_text(set));
+    if (!written) note_file_error(errno ? errno : ENOSPC);
     if (written && set.sync && file_calls.fsync(fd) != 0) written = false;
     if (file_calls.close(fd) != 0) written = false;
+    if (!written) note_file_error(errno);
     return written;
 }
 
-struct JournalEntry {
-    bool replaced;
-    std::string name;
-    std::string link_target;
+// The entries a save writes into its journal, and so the only ones that
+// recovery acts on: a journal holding anything else is refused whole and
+// nothing is touched. A new kind of entry (a save telling what is still to be
+// removed after its commit, say) is added here with its code, written by
+// journal_text and acted on in recover_set_replace.
+enum class JournalStep { replace, remove };
+struct JournalEntryKind {
+    char code;
+    JournalStep step;
+    bool extra_files_too;  // may name an extra file of the set (model/set_replace.h), not only a map file
+};
+constexpr JournalEntryKind journal_entry_kinds[] = {
+    // The member's temporary "T.saving" takes the place of T (or has taken it already).
+    {'R', JournalStep::replace, true},
+    // The member goes: the new set does not have it. Never the set's first file, never an extra one.
+    {'D', JournalStep::remove, false},
 };
 
-enum class JournalState { absent, cut_short, complete, unreadable };
+const JournalEntryKind* entry_kind(const std::string& code) {
+    for (const JournalEntryKind& kind : journal_entry_kinds)
+        if (code.size() == 1 && code[0] == kind.code) return &kind;
+    return nullptr;
+}
 
-JournalState read_journal(const std::string& path, std::vector<JournalEntry>& entries) {
+bool prefix_of(const std::string& text, const std::string& whole) {
+    return text.size() <= whole.size() && whole.compare(0, text.size(), text) == 0;
+}
+
+// The journal's text within its bound, never through a link, never waiting on a FIFO.
+JournalState read_journal_text(const std::string& path, std::string& text, std::string& problem) {
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? JournalState::absent : JournalState::unreadable;
-    if (!S_ISREG(status.st_mode) || static_cast<std::size_t>(status.st_size) > journal_max)
-        return JournalState::unreadable;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return JournalState::unreadable;
-    std::string text(journal_max + 1, '\0');
+    if (::lstat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) return JournalState::absent;
+        problem = std::strerror(errno);
+        return JournalState::refused;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        problem = "it is not a regular file";
+        return JournalState::refused;
+    }
+    if (static_cast<std::size_t>(status.st_size) > journal_max) {
+        problem = "it is larger than any save's journal (" + std::to_string(journal_max / 1024) + " KB)";
+        return JournalState::refused;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    struct stat opened;
+    if (fd < 0 || ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        problem = fd < 0 ? std::strerror(errno) : "it is not a regular file";
+        if (fd >= 0) ::close(fd);
+        return JournalState::refused;
+    }
+    text.assign(journal_max + 1, '\0');
     std::size_t size = 0;
     for (;;) {
         const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
@@ -179,27 +231,114 @@ JournalState read_journal(const std::string& path, std::vector<JournalEntry>& en
     }
     ::close(fd);
     text.resize(size);
+    if (size > journal_max) {
+        problem = "it is larger than any save's journal";
+        return JournalState::refused;
+    }
+    return JournalState::pending;
+}
+
+}  // namespace
+
+bool extra_file_name(const std::string& name) {
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos) return false;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* suffix : extra_file_suffixes) {
+        const std::string end = suffix;
+        if (lower.size() > end.size() && lower.compare(lower.size() - end.size(), end.size(), end) == 0) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Removes the temporaries and backups beside extra files of a set in `dir`
+// (regular files only); true when there were any.
+bool remove_extra_leftovers(const std::string& dir) {
+    DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!listing) return false;
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        for (const std::string& suffix : {std::string(temporary_suffix), std::string(backup_suffix)}) {
+            if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            if (!extra_file_name(name.substr(0, name.size() - suffix.size()))) continue;
+            struct stat status;
+            const std::string path = join(dir, name);
+            if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) found.push_back(path);
+        }
+    }
+    ::closedir(listing);
+    for (const std::string& path : found) file_calls.unlink(path.c_str());
+    return !found.empty();
+}
+
+}  // namespace
+
+const char* const extra_file_suffixes[6] = {".png", ".bmp", ".pcx", ".jpg", ".jpeg", ".terrain"};
+
+JournalVerdict judge_save_journal(const std::string& dir, const std::vector<std::string>& names) {
+    JournalVerdict verdict;
+    std::string text;
+    verdict.state = read_journal_text(join(dir, save_journal_name), text, verdict.problem);
+    if (verdict.state != JournalState::pending) return verdict;
+    const auto refuse = [&verdict](const std::string& why) {
+        verdict.state = JournalState::refused;
+        verdict.problem = why;
+        verdict.entries.clear();
+        return verdict;
+    };
     const std::string head = journal_head, tail = journal_tail;
-    if (size < head.size() + tail.size() || text.compare(size - tail.size(), tail.size(), tail) != 0)
-        return JournalState::cut_short;
-    if (text.compare(0, head.size(), head) != 0) return JournalState::unreadable;
+    const bool ends =
+        text.size() >= head.size() + tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    if (!ends) {
+        // Cut short while it was written, before any rename: the program's own, when it starts as a journal does.
+        if (prefix_of(text, head) || text.compare(0, head.size(), head) == 0) {
+            verdict.state = JournalState::cut_short;
+            return verdict;
+        }
+        return refuse("it is not a save journal");
+    }
+    if (text.compare(0, head.size(), head) != 0) return refuse("it is not a save journal");
     // The fields between the head and the tail, three to an entry.
     std::vector<std::string> fields;
     std::size_t at = head.size();
-    const std::size_t end = size - tail.size();
+    const std::size_t end = text.size() - tail.size();
     while (at < end) {
         const std::size_t nul = text.find('\0', at);
-        if (nul == std::string::npos || nul >= end) return JournalState::unreadable;
+        if (nul == std::string::npos || nul >= end) return refuse("it is not a save journal");
         fields.push_back(text.substr(at, nul - at));
         at = nul + 1;
     }
-    if (fields.size() % 3 != 0) return JournalState::unreadable;
+    if (fields.size() % 3 != 0) return refuse("it is not a save journal");
     for (std::size_t i = 0; i < fields.size(); i += 3) {
-        if (fields[i] != "R" && fields[i] != "D") return JournalState::unreadable;
-        entries.push_back({fields[i] == "R", fields[i + 1], fields[i + 2]});
+        const JournalEntryKind* kind = entry_kind(fields[i]);
+        const std::string& name = fields[i + 1];
+        if (!kind) return refuse("it holds an entry that no save writes");
+        const bool member = std::find(names.begin(), names.end(), name) != names.end();
+        const bool extra = !member && kind->extra_files_too && extra_file_name(name) && fields[i + 2].empty();
+        if (!member && !extra) return refuse("it names " + in_quotes(name) + ", which is not a file of the map set");
+        if (kind->step == JournalStep::remove && !names.empty() && name == names[0])
+            return refuse("it removes " + names[0] + ", which no save does");
+        for (const JournalEntry& earlier : verdict.entries)
+            if (earlier.name == name) return refuse("it names " + in_quotes(name) + " twice");
+        // Each entry must still describe its name: behind the same link as when it was written.
+        SetMember found;
+        const Found what = find_target(dir, name, found);
+        if (what == Found::other || what == Found::unknown) return refuse(in_quotes(name) + " is not a regular file");
+        const bool plain = found.target == join(dir, name);
+        if (plain ? !fields[i + 2].empty() : fields[i + 2] != found.target)
+            return refuse(in_quotes(name) + " is not the link it was when the save began");
+        if (kind->step == JournalStep::replace && !exists(temporary_path(found)) && what == Found::absent)
+            return refuse("neither " + in_quotes(name) + " nor its temporary is there");
+        verdict.entries.push_back({kind->step == JournalStep::replace, name, fields[i + 2]});
     }
-    return JournalState::complete;
+    return verdict;
 }
+
+namespace {
 
 void remove_backups(const SetReplace& set) {
     for (const SetMember& member : set.members)
@@ -239,9 +378,15 @@ bool prepare_set_replace(SetReplace& set, const std::string& dir, const std::vec
     for (const std::string& name : names) {
         SetMember member;
         const Found found = find_target(dir, name, member);
-        if (found == Found::other || found == Found::unknown) return false;
+        if (found == Found::other || found == Found::unknown) {
+            note_file_problem(name + " is not a regular file");
+            return false;
+        }
         for (const SetMember& other : set.members)
-            if (other.canonical == member.canonical) return false;
+            if (other.canonical == member.canonical) {
+                note_file_problem(name + " and " + other.name + " are the same file");
+                return false;
+            }
         set.members.push_back(member);
     }
     return true;
@@ -251,8 +396,14 @@ bool create_member_temporary(const SetMember& member, OutFile& out) {
     if (!create_out_file(out, temporary_path(member).c_str())) return false;
     if (!member.old_present) return true;
     // The owner first: changing it may clear the set-user-ID and set-group-ID bits that the mode then restores.
-    if (file_calls.fchown(out.fd, member.old.st_uid, member.old.st_gid) != 0 && errno != EPERM) out.failed = true;
-    if (!out.failed && file_calls.fchmod(out.fd, member.old.st_mode & 07777) != 0) out.failed = true;
+    if (file_calls.fchown(out.fd, member.old.st_uid, member.old.st_gid) != 0 && errno != EPERM) {
+        note_file_error(errno);
+        out.failed = true;
+    }
+    if (!out.failed && file_calls.fchmod(out.fd, member.old.st_mode & 07777) != 0) {
+        note_file_error(errno);
+        out.failed = true;
+    }
     return !out.failed;
 }
 
@@ -263,11 +414,13 @@ void abandon_set_replace(const SetReplace& set) {
 bool commit_set_replace(SetReplace& set) {
     const std::string journal = join(set.dir, save_journal_name);
     if (!sync_target_directories(set)) {
+        note_file_error(errno);
         abandon_set_replace(set);
         return false;
     }
     bool journal_made = false;
     if (!write_journal(set, journal, journal_made) || (set.sync && !sync_directory(set.dir))) {
+        note_file_error(errno);
         // Nothing is renamed yet. The journal goes before the temporaries it names:
         // should it stay, recovery completes the new set from them.
         if (journal_made && file_calls.unlink(journal.c_str()) != 0) return false;
@@ -282,6 +435,7 @@ bool commit_set_replace(SetReplace& set) {
             const bool kept = (member.replaced && file_calls.link(member.target.c_str(), backup.c_str()) == 0) ||
                               file_calls.rename(member.target.c_str(), backup.c_str()) == 0;
             if (!kept) {
+                note_file_error(errno);
                 put_old_set_back(set, journal);
                 return false;
             }
@@ -289,6 +443,7 @@ bool commit_set_replace(SetReplace& set) {
         }
         if (member.replaced) {
             if (file_calls.rename(temporary_path(member).c_str(), member.target.c_str()) != 0) {
+                note_file_error(errno);
                 put_old_set_back(set, journal);
                 return false;
             }
@@ -296,6 +451,7 @@ bool commit_set_replace(SetReplace& set) {
         }
     }
     if (!sync_target_directories(set) || file_calls.unlink(journal.c_str()) != 0) {
+        note_file_error(errno);
         put_old_set_back(set, journal);
         return false;
     }
@@ -308,24 +464,20 @@ bool commit_set_replace(SetReplace& set) {
 
 SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::string>& names) {
     const std::string journal = join(dir, save_journal_name);
-    std::vector<JournalEntry> entries;
-    const JournalState state = read_journal(journal, entries);
-    if (state == JournalState::unreadable) return SaveRecovery::failed;
+    const JournalVerdict verdict = judge_save_journal(dir, names);
+    if (verdict.state == JournalState::refused) {
+        note_file_problem(std::string(save_journal_name) + " is no save's journal: move it away");
+        return SaveRecovery::failed;
+    }
 
     SetReplace set;
     set.dir = dir;
     set.sync = true;
     bool left_over = false;
-    if (state == JournalState::complete) {
-        // Each entry must still describe its name: one of the set, behind the same link as when it was written.
-        for (const JournalEntry& entry : entries) {
-            bool known = false;
-            for (const std::string& name : names) known = known || name == entry.name;
+    if (verdict.state == JournalState::pending) {
+        for (const JournalEntry& entry : verdict.entries) {
             SetMember member;
-            const Found found = find_target(dir, entry.name, member);
-            if (!known || found == Found::other || found == Found::unknown) return SaveRecovery::failed;
-            const bool plain = member.target == join(dir, entry.name);
-            if (plain ? !entry.link_target.empty() : entry.link_target != member.target) return SaveRecovery::failed;
+            find_target(dir, entry.name, member);
             member.replaced = entry.replaced;
             set.members.push_back(member);
         }
@@ -333,15 +485,25 @@ SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::
             const std::string temporary = temporary_path(member);
             if (member.replaced) {
                 // No temporary: it is in place already.
-                if (exists(temporary) && file_calls.rename(temporary.c_str(), member.target.c_str()) != 0)
+                if (exists(temporary) && file_calls.rename(temporary.c_str(), member.target.c_str()) != 0) {
+                    note_file_error(errno);
                     return SaveRecovery::failed;
+                }
             } else if (file_calls.unlink(member.target.c_str()) != 0 && errno != ENOENT) {
+                note_file_error(errno);
                 return SaveRecovery::failed;
             }
         }
-        if (!sync_target_directories(set) || file_calls.unlink(journal.c_str()) != 0) return SaveRecovery::failed;
+        if (!sync_target_directories(set) || file_calls.unlink(journal.c_str()) != 0) {
+            note_file_error(errno);
+            return SaveRecovery::failed;
+        }
         sync_directory(dir);
-    } else if (state == JournalState::cut_short) {
+        // The backups of the extra files the journal named go as well.
+        for (const SetMember& member : set.members)
+            if (std::find(names.begin(), names.end(), member.name) == names.end())
+                file_calls.unlink(backup_path(member).c_str());
+    } else if (verdict.state == JournalState::cut_short) {
         file_calls.unlink(journal.c_str());
         left_over = true;
     }
@@ -357,16 +519,20 @@ SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::
             leftovers.push_back(backup_path(member));
         }
         for (const std::string& path : leftovers) {
-            if (!exists(path)) continue;
+            struct stat status;
+            // Only files: a folder or anything else under such a name is not the program's.
+            if (::lstat(path.c_str(), &status) != 0 || !(S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) continue;
             file_calls.unlink(path.c_str());
             left_over = true;
         }
     }
-    if (state == JournalState::complete) return SaveRecovery::finished;
+    // And what it left beside the extra files of the set, which only a journal names.
+    if (remove_extra_leftovers(dir)) left_over = true;
+    if (verdict.state == JournalState::pending) return SaveRecovery::finished;
     return left_over ? SaveRecovery::cleaned : SaveRecovery::nothing;
 }
 
 bool set_replace_pending(const std::string& dir) {
-    std::vector<JournalEntry> entries;
-    return read_journal(join(dir, save_journal_name), entries) == JournalState::complete;
+    const JournalState state = judge_save_journal(dir, {}).state;
+    return state == JournalState::pending || state == JournalState::refused;
 }

@@ -72,5 +72,37 @@ enum class SaveRecovery {
 // Finishes or clears away an interrupted save of the set `names` in `dir`.
 SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::string>& names);
 
-// Whether `dir` holds a complete journal, that is a save whose renames may be half done. Reads only.
+// Whether `dir` holds a journal that is not cut short (one to finish, or one
+// that is refused): the set may be half replaced, and is not to be read. Reads only.
 bool set_replace_pending(const std::string& dir);
+
+// What a journal in a set's directory is.
+enum class JournalState {
+    absent,     // none
+    cut_short,  // a save stopped while writing it, before any rename: it counts as none
+    pending,    // a save's own, to be finished: every entry is one a save writes
+    refused,    // anything else: nothing it names is touched, and the set is neither read nor saved
+};
+struct JournalEntry {
+    bool replaced;            // the temporary takes the name's place; otherwise the name goes
+    std::string name;         // in the set's directory
+    std::string link_target;  // the final target of the name's link, or empty for a plain file
+};
+struct JournalVerdict {
+    JournalState state = JournalState::absent;
+    std::string problem;  // for a refused journal: why, in words ("it removes map1.txt, which no save does")
+    std::vector<JournalEntry> entries;
+};
+// The one judge of a journal, for every command and the editor: an entry is
+// acted on only when it is one a save writes, for a name of `names` (the
+// first of which no save removes) or an extra file of the set. Reads only,
+// within a bound, never through a link.
+JournalVerdict judge_save_journal(const std::string& dir, const std::vector<std::string>& names);
+
+// The endings an extra file of a set may have: a file a command writes together
+// with the map files in one replacement (the tile-set image an import makes,
+// say), named as a plain, not hidden file of the set's directory.
+extern const char* const extra_file_suffixes[6];
+// Whether `name` may be an extra file of a set: a plain name in the set's
+// directory, not hidden, with one of extra_file_suffixes (in any case).
+bool extra_file_name(const std::string& name);

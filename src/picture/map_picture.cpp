@@ -14,6 +14,7 @@ constexpr std::uint32_t glyph_colour = pack_rgba(38, 68, 68, 255);
 constexpr int dim_alpha = 50;
 
 int active_layer_of(const MapPictureSpec& layout) {
+    if (layout.active_layer >= 1 && layout.active_layer <= 3) return layout.active_layer;
     for (int layer = 3; layer >= 1; --layer)
         if (layout.layer_drawn[layer - 1]) return layer;
     return 1;
@@ -247,6 +248,11 @@ std::uint32_t premultiplied(std::uint32_t p) {
         out |= ((t + (t >> 8) + 0x80) >> 8) << shift;
     }
     return out;
+}
+
+std::uint32_t tileset_drawing_pixel(std::uint32_t straight) {
+    if (straight == pack_rgba(255, 0, 255, 255)) return 0;
+    return premultiplied(straight);
 }
 
 void unpremultiply(std::vector<std::uint32_t>& pixels) {

@@ -30,9 +30,10 @@ struct MapPictureSpec {
     std::function<std::int32_t(int layer, int row, int column)> cell;
     const PixelSource* tileset = nullptr;  // the whole image, premultiplied
     bool layer_drawn[3] = {true, true, true};
-    // The map view's picture with the highest drawn layer active; without,
-    // the drawn layers' tiles over a transparent picture.
+    // The map view's picture with `active_layer` active (0: the highest drawn
+    // layer); without, the drawn layers' tiles over a transparent picture.
     bool view = false;
+    int active_layer = 0;
     const GlyphMask* glyph = nullptr;  // view only; no "?" without it
 };
 
@@ -72,3 +73,7 @@ private:
 // Straight (not premultiplied) pixels, as image files hold them.
 void unpremultiply(std::vector<std::uint32_t>& pixels);
 std::uint32_t premultiplied(std::uint32_t straight);
+// A tile-set image's pixel as the map view and `render` draw it: the image's
+// straight alpha premultiplied, so colour kept under alpha 0 never shows, and
+// the mask colour (255, 0, 255) fully transparent.
+std::uint32_t tileset_drawing_pixel(std::uint32_t straight);

@@ -9,6 +9,8 @@
 #include "platform/directory.h"
 #include "platform/platform.h"
 
+#include <allegro5/allegro_opengl.h>
+
 static double pending_pause = 0;
 
 static void take_pending_pause() {
@@ -63,8 +65,37 @@ void show_frame() {
     al_flip_display();
 }
 
-// The picture on screen stays; its pauses go on adding up.
-void show_same_frame() {}
+// The picture on screen stays; its pauses go on adding up, to at least a
+// 60 Hz screen's frame time before the next read. A screen whose own frames
+// pause 1 ms would otherwise wake a thousand times a second to find nothing
+// changed (some 2 % of a core). Only a frame in which nothing changed rests
+// so: the first frame that sees input comes at most one screen frame later,
+// and every frame after it keeps its own pauses. (The palette's frame, which
+// blinks every 50 frames, blinks at about 1 Hz while the editor rests.)
+void show_same_frame() {
+    constexpr double still_frame_rest = 1.0 / 60;
+    if (pending_pause < still_frame_rest) pending_pause = still_frame_rest;
+}
+
+// With GLX_MESA_copy_sub_buffer the part is copied to the screen and the rest
+// stays; without it Allegro would flip the whole back buffer, which holds only
+// what was drawn since the last flip.
+bool can_show_frame_region() {
+    static ALLEGRO_DISPLAY* asked = nullptr;
+    static bool can = false;
+    ALLEGRO_DISPLAY* shown = al_get_current_display();
+    if (shown != asked) {
+        asked = shown;
+        can = shown && (al_get_display_flags(shown) & ALLEGRO_OPENGL) &&
+              al_have_opengl_extension("GLX_MESA_copy_sub_buffer");
+    }
+    return can;
+}
+
+void show_frame_region(int x, int y, int w, int h) {
+    take_pending_pause();
+    al_update_display_region(x, y, w, h);
+}
 
 std::vector<std::string> list_working_directory() {
     take_pending_pause();

@@ -20,5 +20,10 @@ bool read_close_request();
 void show_window_title(const char* title);
 // A frame whose picture is the one on screen: nothing is drawn or flipped.
 void show_same_frame();
+// Whether show_frame_region can put part of the back buffer on screen alone.
+bool can_show_frame_region();
+// A frame that changes only the part (x, y, w, h) of the picture on screen:
+// that part of the back buffer is shown, the rest of the screen stays.
+void show_frame_region(int x, int y, int w, int h);
 // Bare names of the working directory's entries, sorted by name (the system lists them in no set order).
 std::vector<std::string> list_working_directory();

@@ -5,12 +5,14 @@
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/still_frames.h"
+#include "platform/platform.h"
 #include "views/palette_rules.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_primitives.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 int palette_version = 0;
@@ -34,6 +36,14 @@ struct PaletteLook {
 
 PaletteLook drawn_look;          // what palette_bitmap holds; generation 0 = nothing yet
 PaletteLook look_before_update;  // what it held when the editor's frame began
+int blinks = 0;                  // times the frame alone was drawn again in a new colour
+int blinks_on_screen = 0;        // of them, those the screen shows
+
+// Whether two looks differ in the frame's colour alone.
+bool only_blink_differs(PaletteLook a, const PaletteLook& b) {
+    a.grey = b.grey;
+    return a == b;
+}
 
 }  // namespace
 
@@ -75,6 +85,22 @@ static void draw_selection_frame(const PaletteLook& look, PaletteCell cell) {
     const int last = look.selected + (look.block_rows - 1) * look.cols + look.block_cols - 1;
     SelectionFrame far = selection_frame(last, look.cols, cell, look.scroll_x, look.scroll_y);
     al_draw_rectangle(frame.x1, frame.y1, far.x2, far.y2, al_map_rgb(look.grey, look.grey, look.grey), 1);
+}
+
+// The frame's pixels in palette_bitmap: the outline one pixel wide on its corners' pixels.
+static void selection_frame_bounds(const PaletteLook& look, int& x, int& y, int& w, int& h) {
+    PaletteCell cell = palette_cell_size(look.tile_width, look.tile_height, look.scale);
+    SelectionFrame frame = selection_frame(look.selected, look.cols, cell, look.scroll_x, look.scroll_y);
+    const int last = look.selected + (look.block_rows - 1) * look.cols + look.block_cols - 1;
+    SelectionFrame far = selection_frame(last, look.cols, cell, look.scroll_x, look.scroll_y);
+    const int x1 = std::max(0, static_cast<int>(std::floor(frame.x1)) - 1);
+    const int y1 = std::max(0, static_cast<int>(std::floor(frame.y1)) - 1);
+    const int x2 = std::min(palette_width, static_cast<int>(std::ceil(far.x2)) + 2);
+    const int y2 = std::min(palette_height, static_cast<int>(std::ceil(far.y2)) + 2);
+    x = x1;
+    y = y1;
+    w = x2 - x1;
+    h = y2 - y1;
 }
 
 static void draw_palette(const PaletteLook& look) {
@@ -165,12 +191,33 @@ void update_tile_palette(int* blink_counter, int* blink_phase) {
                      selected_tile,  block_cols,          block_rows,       selection_grey(blink),
                      has_tiles,      picture_generation()};
     look_before_update = drawn_look;
-    if (!(look == drawn_look)) {
+    if (look.has_tiles && look.grey != drawn_look.grey && only_blink_differs(look, drawn_look) &&
+        can_show_frame_region()) {
+        // The frame is drawn over itself in its new colour; nothing else changed.
+        al_set_target_bitmap(palette_bitmap);
+        draw_selection_frame(look, palette_cell_size(look.tile_width, look.tile_height, look.scale));
+        drawn_look = look;
+        ++blinks;
+    } else if (!(look == drawn_look)) {
         draw_palette(look);
         drawn_look = look;
         ++palette_version;
     }
-    al_set_target_backbuffer(display);
+    // Setting a target binds a framebuffer even when it is the target already.
+    if (al_get_target_bitmap() != al_get_backbuffer(display)) al_set_target_backbuffer(display);
+}
+
+void show_palette_blink() {
+    if (blinks == blinks_on_screen) return;
+    blinks_on_screen = blinks;
+    int x, y, w, h;
+    selection_frame_bounds(drawn_look, x, y, w, h);
+    if (w <= 0 || h <= 0) return;
+    if (!frame_drawn()) {  // a drawn frame has put the whole palette on the back buffer
+        al_set_target_backbuffer(display);
+        al_draw_bitmap_region(palette_bitmap, x, y, w, h, palette_screen_x + x, palette_screen_y + y, 0);
+    }
+    note_changed_part(palette_screen_x + x, palette_screen_y + y, w, h);
 }
 
 void draw_editor_bitmaps() {

@@ -16,7 +16,11 @@ void draw_skipped_editor_bitmaps();
 // The brush under the pointer at half alpha over the map view's cells, on the
 // back buffer, while the pointer is over the map and no button is down.
 void draw_brush_preview();
-extern int palette_version;  // counts the palette's redraws
+extern int palette_version;  // counts the palette's redraws, but for the blinking frame's
+// The palette's blinking frame, when its colour changed since the screen last
+// showed it: the frame is not still, and, when it is being skipped, that part
+// of the palette alone is put on the back buffer and shown.
+void show_palette_blink();
 void update_control_panel();
 // What the control panel draws from, hit-testing the pointer at (x, y).
 FrameKey control_panel_key(int x, int y, int buttons);

@@ -9,6 +9,8 @@
 #include "cli/tiled_read.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -605,7 +607,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::ofstream(d / "notes.txt") << "keep me";
                     write_journal(d, {{'D', "notes.txt"}});
                 },
-                "import in.tmx --force", 1, "which cannot be completed; nothing was imported"},
+                "import in.tmx --force", 1, "which is not a file of the map set); nothing was changed"},
         Refusal{"edit_no_map_set", editor_files, "edit", 1, "no map set here: map1.txt is missing"},
         Refusal{"edit_image_missing", [](const fs::path& d) {
                     small_set(d);
@@ -617,7 +619,55 @@ INSTANTIATE_TEST_SUITE_P(
                     editor_files(d);
                     std::ofstream(d / "notes.txt") << "keep me";
                     write_journal(d, {{'D', "notes.txt"}});
-                }, "edit", 1, "which cannot be finished"},
+                }, "edit", 1, "which is not a file of the map set); nothing was changed"},
+        // Journals that no save writes, or that are not files a save writes: every
+        // command refuses them with the same reason and advice, and touches nothing.
+        Refusal{"check_journal_deleting_the_map_files", [](const fs::path& d) {
+                    small_set(d);
+                    write_journal(d, {{'D', "map1.txt"}, {'D', "map2.txt"}, {'D', "map3.txt"}});
+                }, "check", 1, "it removes map1.txt, which no save does); nothing was changed: move it away"},
+        Refusal{"edit_journal_deleting_the_map_files", [](const fs::path& d) {
+                    small_set(d);
+                    editor_files(d);
+                    write_journal(d, {{'D', "map1.txt"}, {'D', "map2.txt"}, {'D', "map3.txt"}});
+                }, "edit", 1, "it removes map1.txt, which no save does); nothing was changed: move it away"},
+        Refusal{"import_over_a_journal_deleting_the_map_files", [](const fs::path& d) {
+                    small_set(d);
+                    with_map(MapText{})(d);
+                    write_journal(d, {{'D', "map1.txt"}, {'D', "map2.txt"}, {'D', "map3.txt"}});
+                }, "import in.tmx --force", 1, "it removes map1.txt, which no save does); nothing was changed"},
+        Refusal{"check_garbage_journal", [](const fs::path& d) {
+                    small_set(d);
+                    std::ofstream(d / ".tarvilo-save") << "not a journal at all\nend\n";
+                }, "check", 1, "(it is not a save journal); nothing was changed: move it away"},
+        Refusal{"check_journal_that_is_a_link", [](const fs::path& d) {
+                    small_set(d);
+                    std::ofstream(d / "elsewhere") << "tarvilo save journal 1\nend\n";
+                    fs::create_symlink("elsewhere", d / ".tarvilo-save");
+                }, "check", 1, "(it is not a regular file); nothing was changed: move it away"},
+        Refusal{"check_journal_that_is_a_fifo", [](const fs::path& d) {
+                    small_set(d);
+                    ::mkfifo((d / ".tarvilo-save").c_str(), 0644);
+                }, "check", 1, "(it is not a regular file); nothing was changed: move it away"},
+        Refusal{"check_journal_that_is_a_folder", [](const fs::path& d) {
+                    small_set(d);
+                    fs::create_directory(d / ".tarvilo-save");
+                }, "check", 1, "(it is not a regular file); nothing was changed: move it away"},
+        Refusal{"edit_journal_over_64_kb", [](const fs::path& d) {
+                    small_set(d);
+                    editor_files(d);
+                    std::ofstream(d / ".tarvilo-save") << "tarvilo save journal 1\n" << std::string(70000, 'R') << "end\n";
+                }, "edit", 1, "larger than any save's journal"},
+        // The sheet an import composes is a file of the set: a set that cannot
+        // be replaced (map2.txt a folder) keeps the old sheet with the old map files.
+        Refusal{"import_sheet_and_set_are_one_replacement", [](const fs::path& d) {
+                    small_set(d);
+                    with_map(map_text([](MapText& m) { m.first_gid = 0x80000001u; }))(d);
+                    std::ofstream(d / "in-tiles.png") << "the old sheet";
+                    fs::remove(d / "map2.txt");
+                    fs::create_directory(d / "map2.txt");
+                }, "import in.tmx --force", 1,
+                "the map set could not be saved (map2.txt is not a regular file); the old one is kept, with its tile-set"},
         Refusal{"edit_no_display", [](const fs::path& d) {
                     small_set(d);
                     editor_files(d);
@@ -1110,6 +1160,42 @@ TEST(CliRender, LayersChooseWhatIsDrawn) {
         // pixel (5, 5) of tile 3 and of tile 5
         EXPECT_EQ(p.pixels[5 * 40 + 5], first ? tiles.pixels[5 * tiles.width + 3 * 20 + 5] : 0u) << layers;
         EXPECT_EQ(p.pixels[5 * 40 + 25], second ? tiles.pixels[5 * tiles.width + 5 * 20 + 5] : 0u) << layers;
+    }
+}
+
+// --view dims the layers as `tarvilo edit` opens the map set: the highest
+// chosen layer holding a tile on the page is active, the lowest chosen when
+// none does. Seen on cell (0, 0), an empty layer-1 cell: its "?" box is
+// (22, 55, 55), dimmed once per layer drawn over it.
+TEST(CliRender, ViewDimsAsTheEditorOpensTheMap) {
+    struct Case {
+        const char* what;
+        const char* options;
+        int tile_layer,
+            tile_page;  // the one cell holding a tile (1, beyond the placeholder): (0, 1) of this layer and page
+        int dims;
+    };
+    const Case cases[] = {
+        {"an empty map is seen undimmed", "", 0, 1, 0},
+        {"a tile on layer 3 makes it active", "", 3, 1, 2},
+        {"a tile on layer 2", "", 2, 1, 1},
+        {"a layer left out is not looked at", "--layers 1-2", 3, 1, 0},
+        {"only the page drawn counts", "--page 2", 3, 1, 0},
+        {"on its own page it does", "--page 2", 3, 2, 2},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_map_set(dir.path(), "???", MapSize{20, 20, 2, 1, 2}, [&](int layer, int page, int, int col) {
+            return layer == c.tile_layer && page == c.tile_page && col == 1 ? 1 : -1;
+        });
+        copy_sample("arialbd.ttf", dir.path());
+        Result r = run_tarvilo(dir.path(), std::string("render --view ") + c.options + " -o v.png");
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+        Picture p = read_png(dir / "v.png");
+        int level[3] = {22, 55, 55};
+        for (int i = 0; i < c.dims; ++i)
+            for (int& v : level) v = (v * 205 + 127) / 255;
+        EXPECT_EQ(p.pixels[10 * p.width + 2], pack_rgba(level[0], level[1], level[2], 255)) << c.what;
     }
 }
 

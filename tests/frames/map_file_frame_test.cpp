@@ -82,6 +82,12 @@ void expect_red_box(const harness::Frame& frame, int bottom, const std::string& 
         << text;
 }
 
+// The red box of a failed save: its text, and under it in yellow the cause.
+void expect_save_failed_box(const harness::Frame& frame, const std::string& cause) {
+    expect_red_box(frame, 290, ui_text[text_save_failed]);
+    EXPECT_TRUE(harness::text_shown(frame, 20, 400, 260, ALLEGRO_ALIGN_CENTRE, cause, Rgb{220, 220, 20})) << cause;
+}
+
 // The names in the working directory besides the text table and the font.
 std::set<std::string> map_dir_names(const harness::WorkDir& dir) {
     std::set<std::string> names;
@@ -204,7 +210,7 @@ TEST_F(MapFileFrame, AFailedSaveShowsTheRedBoxAndKeepsTheOldMapSet) {
     EXPECT_EQ(dir.read("map2.txt"), old2);
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[text_save_failed]);
+    expect_save_failed_box(*box, root ? "Operation not permitted" : "Permission denied");
     EXPECT_FALSE(ui_text[text_save_failed].empty()) << "our text table words it";
     EXPECT_EQ(count_pauses(0.5), 1);
 }
@@ -229,7 +235,7 @@ TEST_F(MapFileFrame, AFailureWhileTheFilesArePutInPlaceShowsTheRedBoxAndKeepsThe
     EXPECT_EQ(dir.read("map3.txt"), old3);
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[text_save_failed]);
+    expect_save_failed_box(*box, "map2.txt is not a regular file");
     EXPECT_EQ(count_pauses(0.5), 1);
 }
 
@@ -247,7 +253,7 @@ TEST_F(MapFileFrame, SavingOverADirectoryShowsTheRedBoxAndTouchesNothing) {
     EXPECT_EQ(map_dir_names(dir), (std::set<std::string>{"map1.txt", "map2.txt"}));
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[text_save_failed]);
+    expect_save_failed_box(*box, "map1.txt is not a regular file");
 }
 
 // The last rename fails after map1.txt and map2.txt are in place: both go back
@@ -267,7 +273,7 @@ TEST_F(MapFileFrame, AFailureWhilePuttingTheSetInPlacePutsTheOldSetBack) {
     EXPECT_EQ(map_dir_names(dir), (std::set<std::string>{"map1.txt", "map2.txt", "map3.txt"}));
     const harness::Frame* box = harness::frame_after_poll(command_poll);
     ASSERT_NE(box, nullptr);
-    expect_red_box(*box, 270, ui_text[text_save_failed]);
+    expect_save_failed_box(*box, "Input/output error");
     EXPECT_EQ(count_pauses(0.5), 1);
 }
 

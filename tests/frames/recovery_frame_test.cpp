@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +55,7 @@ void expect_set_holds(const std::string& dir, const MapSetBytes& expected) {
 // An earlier run's set: one painted cell in layer 1 with the placeholder tile-set.
 std::string earlier_set(const harness::WorkDir& dir, const std::string& name, int tile) {
     fs::create_directories(dir.path() / recovery_root / name);
+    dir.write(recovery_set_dir(name) + "/" + recovery_set_marker, "tarvilo recovery set\n");  // as every run marks it
     dir.write(recovery_set_dir(name) + "/map1.txt",
               "???\r\n40 40 3 2 1\r\n1\r\n -1 " + std::to_string(tile) + " -1 \r\n -1 -1 -1 \r\n");
     return name;
@@ -187,6 +190,7 @@ TEST(KeptWorkBad, ASetWithoutItsImageIsRefusedAndKept) {
     harness::WorkDir dir;
     const std::string name = "20250101-100000-11";
     fs::create_directories(dir.path() / recovery_root / name);
+    dir.write(recovery_set_dir(name) + "/" + recovery_set_marker, "tarvilo recovery set\n");  // as every run marks it
     dir.write(recovery_set_dir(name) + "/map1.txt", "gone.png\r\n40 40 3 2 1\r\n1\r\n -1 5 -1 \r\n -1 -1 -1 \r\n");
     harness::set_script({hold(100, 100, 0, 3), hold(100, 100, 0, 2, {ALLEGRO_KEY_R}), hold(100, 100, 0, 3)});
     bool red_box = false;
@@ -255,16 +259,22 @@ TEST(Autosave, WritesAgainOnlyAfterAChange) {
     editor.install();
     const auto set_file = [] { return recovery_set_dir(current_recovery_set()) + "/map1.txt"; };
     bool written_first = false, written_unchanged = true, written_second = false;
+    // A set written again is a new file under the name (its temporary renamed over it).
+    const auto inode = [&] {
+        struct stat status;
+        return ::stat((dir.path() / set_file()).c_str(), &status) == 0 ? status.st_ino : 0;
+    };
+    ino_t first_inode = 0;
     harness::at_poll(first, [&] { harness::advance_clock(autosave_interval); });
     harness::at_poll(first + 4, [&] {
         wait_for_autosave();
         written_first = dir.exists(set_file());
-        fs::remove(dir.path() / set_file());
+        first_inode = inode();
         harness::advance_clock(autosave_interval);
     });
     harness::at_poll(first + 8, [&] {
         wait_for_autosave();
-        written_unchanged = dir.exists(set_file());
+        written_unchanged = inode() != first_inode;
     });
     harness::at_poll(second, [&] { harness::advance_clock(autosave_interval); });
     harness::at_poll(second + 4, [&] {

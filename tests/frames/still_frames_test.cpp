@@ -134,3 +134,37 @@ TEST_F(StillFrames, AFrameSkippedUntilItsSecondPollIsDrawnWhole) {
             if (!(x >= 582 && x <= 684 && y >= 572 && y <= 592)) differing += !(before->at(x, y) == after->at(x, y));
     EXPECT_EQ(differing, 0) << "pixels outside the clear button";
 }
+
+// With still frames left undrawn, a blink of the palette's frame shows that
+// frame alone in its new colour: the rest of the picture on screen stays as it
+// was, and nothing else is drawn or flipped.
+TEST_F(StillFrames, ABlinkShowsTheSelectionFrameAlone) {
+    harness::use_tileset("tiles.png", 60, 60, 8, 4);
+    EditorScript s;
+    s.idle(400, 200, 240);  // the frame's colour changes every 50 frames
+    std::vector<Frame> shown;
+    harness::on_frame([&](const Frame& f) { shown.push_back(f); });
+    s.install();
+    ASSERT_EQ(run_program(), 0);
+    ASSERT_GE(shown.size(), 200u);
+    // The outline of tile 0's frame, (3, 3)-(64, 64) in the palette at (10, 460)
+    // on screen, lands on the palette's pixel columns and rows 2 and 63.
+    const int x = 10 + 2, y = 460 + 30;
+    int changes = 0;
+    for (std::size_t i = 20; i < shown.size(); ++i) {
+        const Frame &before = shown[i - 1], &now = shown[i];
+        if (before.at(x, y) == now.at(x, y)) continue;
+        ++changes;
+        EXPECT_TRUE(now.at(x, y) == (Rgb{222, 222, 222}) || now.at(x, y) == (Rgb{0, 0, 0})) << now.at(x, y);
+        int elsewhere = 0;
+        for (int py = 0; py < 600; ++py)
+            for (int px = 0; px < 800; ++px) {
+                const bool on_outline =
+                    px >= 11 && px <= 76 && py >= 461 && py <= 526 && !(px >= 15 && px <= 70 && py >= 465 && py <= 520);
+                if (!on_outline && !(before.at(px, py) == now.at(px, py))) ++elsewhere;
+            }
+        EXPECT_EQ(elsewhere, 0) << "pixels away from the frame changed with the blink after poll " << now.poll;
+    }
+    EXPECT_GE(changes, 3) << "the frame blinks";
+    EXPECT_GE(harness::frame_parts_shown(), static_cast<std::size_t>(changes)) << "each blink shown alone";
+}

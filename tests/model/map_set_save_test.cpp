@@ -223,7 +223,7 @@ TEST_F(SaveOnDisk, RecoveryFinishesAJournalAndRefusesOneThatDoesNotFitTheSet) {
     struct Case {
         const char* what;
         std::string journal;
-        bool pending;  // a complete journal
+        bool pending;  // a journal that is there and not cut short: the set is not read until it is settled
         bool fits;
     };
     const std::string head = "tarvilo save journal 1\n", tail = "end\n";
@@ -234,7 +234,7 @@ TEST_F(SaveOnDisk, RecoveryFinishesAJournalAndRefusesOneThatDoesNotFitTheSet) {
         {"a file outside the set", head + "D\0"s + victim + "\0\0"s + tail, true, false},
         {"a link target that is not where map2.txt leads", head + "D\0map2.txt\0"s + victim + "\0"s + tail, true,
          false},
-        {"an unknown action", head + "X\0map1.txt\0\0"s + tail, false, false},
+        {"an unknown action", head + "X\0map1.txt\0\0"s + tail, true, false},
     };
     for (const Case& c : table) {
         dir.clear();

@@ -24,9 +24,11 @@ protected:
         fs::current_path(dir_.path());
     }
     void TearDown() override { fs::current_path(home_); }
-    // A set holding map1.txt (complete) or only a temporary (a save cut short before its journal).
+    // A set holding map1.txt (complete) or only a temporary (a save cut short before its journal),
+    // with the marker of a set the program made.
     void make_set(const std::string& name, bool complete) const {
         fs::create_directories(dir_ / recovery_set_dir(name));
+        dir_.write(recovery_set_dir(name) + "/" + recovery_set_marker, "tarvilo recovery set\n");
         dir_.write(recovery_set_dir(name) + (complete ? "/map1.txt" : "/map1.txt.saving"), "???\r\n");
     }
     ScratchDir dir_;
@@ -97,11 +99,12 @@ TEST_F(InScratch, ASetKilledAtAnyFileCallIsOfferedOnlyWhole) {
     const MapSize size{40, 40, 2, 1, 1};
     ASSERT_TRUE(save_recovery_set("whole", "t.png", size, grids.saved, false));
     const Tree whole = snapshot(dir_ / recovery_set_dir("whole"));
-    ASSERT_EQ(whole.size(), 3u);
+    ASSERT_EQ(whole.size(), 5u) << "three map files, the marker and the lock";
 
     int offered = 0, k = 1;
     for (; k < 200; ++k) {
-        remove_recovery_set("cut");
+        fs::remove_all(dir_ /
+                       recovery_set_dir("cut"));  // a set killed before its marker is not removed as the program's
         const pid_t child = ::fork();
         if (child == 0) {
             install_calls(k, true);

@@ -130,6 +130,12 @@ int noted_rename(const char* from, const char* to) {
     return injected("rename", std::string(from) + " -> " + to) ? -1 : noted(real_file_calls.rename(from, to));
 }
 int noted_unlink(const char* path) { return injected("unlink", path) ? -1 : noted(real_file_calls.unlink(path)); }
+int noted_unlinkat(int dir_fd, const char* name, int flags) {
+    return injected("unlinkat", name) ? -1 : noted(real_file_calls.unlinkat(dir_fd, name, flags));
+}
+int noted_mkdir(const char* path, mode_t mode) {
+    return injected("mkdir", path) ? -1 : noted(real_file_calls.mkdir(path, mode));
+}
 
 }  // namespace
 
@@ -138,8 +144,18 @@ void install_calls(int fail_at, bool kill) {
     kill_at_call = kill;
     notes.clear();
     open_paths.clear();
-    file_calls = {noted_open,   noted_write, noted_fsync,  noted_close, noted_fchmod,
-                  noted_fchown, noted_link,  noted_rename, noted_unlink};
+    file_calls = real_file_calls;
+    file_calls.open = noted_open;
+    file_calls.write = noted_write;
+    file_calls.fsync = noted_fsync;
+    file_calls.close = noted_close;
+    file_calls.fchmod = noted_fchmod;
+    file_calls.fchown = noted_fchown;
+    file_calls.link = noted_link;
+    file_calls.rename = noted_rename;
+    file_calls.unlink = noted_unlink;
+    file_calls.unlinkat = noted_unlinkat;
+    file_calls.mkdir = noted_mkdir;
 }
 
 void restore_calls() { file_calls = real_file_calls; }

@@ -63,6 +63,8 @@ void keep_frames(std::size_t count);
 // own work); the frames handed to on_frame are then empty.
 void capture_frames(bool capture);
 std::size_t frames_shown();
+// Of them, the frames that showed a part of the back buffer alone (show_frame_region).
+std::size_t frame_parts_shown();
 
 // Pixels of a bitmap (read back from video memory), for probing view_bitmap and friends.
 Frame capture_bitmap(ALLEGRO_BITMAP* bitmap);

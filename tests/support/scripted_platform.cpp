@@ -36,6 +36,7 @@ struct State {
     std::size_t keep = 64;
     bool capture = true;
     std::size_t shown = 0;
+    std::size_t parts_shown = 0;
     std::multimap<int, std::function<void()>> poll_hooks;
     std::function<void(const Frame&)> frame_hook;
     std::optional<std::vector<std::string>> listing;
@@ -92,6 +93,7 @@ const std::vector<Frame>& frames() { return state().frames; }
 void keep_frames(std::size_t count) { state().keep = count; }
 void capture_frames(bool capture) { state().capture = capture; }
 std::size_t frames_shown() { return state().shown; }
+std::size_t frame_parts_shown() { return state().parts_shown; }
 
 // Each device read of the mouse counts as one poll; poll_input reads the mouse first.
 static const Input& poll_device() {
@@ -181,6 +183,22 @@ static void read_back_buffer(ALLEGRO_DISPLAY* display) {
     if (target) al_set_target_bitmap(target);
 }
 
+// The part (x, y, w, h) of the back buffer into the picture on screen.
+static void read_back_buffer_part(ALLEGRO_DISPLAY* display, int x, int y, int w, int h) {
+    State& s = state();
+    if (s.on_screen.rgba.empty()) return read_back_buffer(display);
+    ALLEGRO_BITMAP* target = al_get_target_bitmap();
+    al_set_target_backbuffer(display);
+    const int height = al_get_display_height(display);
+    std::vector<std::uint8_t> part(static_cast<std::size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, height - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, part.data());
+    for (int row = 0; row < h; ++row)
+        std::memcpy(&s.on_screen.rgba[(static_cast<std::size_t>(y + row) * s.on_screen.width + x) * 4],
+                    &part[static_cast<std::size_t>(h - 1 - row) * w * 4], static_cast<std::size_t>(w) * 4);
+    if (target) al_set_target_bitmap(target);
+}
+
 }  // namespace harness
 
 void show_frame() {
@@ -197,6 +215,18 @@ void show_frame() {
 
 // The screen keeps its picture: recorded as that picture shown once more.
 void show_same_frame() { harness::record_frame(); }
+
+bool can_show_frame_region() { return true; }
+
+// The picture on screen with the part taken from the back buffer.
+void show_frame_region(int x, int y, int w, int h) {
+    harness::State& s = harness::state();
+    ALLEGRO_DISPLAY* current = al_get_current_display();
+    ++s.parts_shown;
+    if (s.capture) harness::read_back_buffer_part(current, x, y, w, h);
+    harness::record_frame();
+    al_update_display_region(x, y, w, h);
+}
 
 std::vector<std::string> list_working_directory() {
     if (harness::state().listing) return *harness::state().listing;
