@@ -585,26 +585,30 @@ void draw_conflict_sides(const ConflictCell& cell) {
     count_call();
 }
 
-// "conflict K of N" at the view's lower left while conflicts are listed, with
-// the current one's tiles named; the count follows what is taken and painted.
+// "conflict K of N" at the view's lower left while conflicts are listed, and
+// above it the current one's tiles named; the count follows what is taken and painted.
+void draw_conflict_line(int y, const std::string& text) {
+    const int width = al_get_text_width(font_16, text.c_str());
+    al_draw_filled_rectangle(4, y - 1, 12 + width, y + 20, al_map_rgba(0, 0, 0, 180));
+    al_draw_text(font_16, conflict_red, 8, y, ALLEGRO_ALIGN_LEFT, text.c_str());
+    count_call();
+}
+
 void draw_conflict_count() {
     if (!font_16) return;
     const int open = open_conflict_count();
     const ConflictCell* current = current_conflict();
-    std::string text;
     if (current) {
         const auto name = [](std::int32_t tile) { return tile < 0 ? std::string("empty") : std::to_string(tile); };
-        text = "conflict " + std::to_string(current_conflict_place()) + " of " + std::to_string(open) + ": base " +
-               name(current->base) + ", ours " + name(current->ours) + ", theirs " + name(current->theirs);
+        draw_conflict_line(404, "base " + name(current->base) + ", ours " + name(current->ours) + ", theirs " +
+                                    name(current->theirs) + ": Ctrl+1, 2, 3");
+        draw_conflict_line(428, "conflict " + std::to_string(current_conflict_place()) + " of " + std::to_string(open));
     } else if (open > 0) {
-        text = std::to_string(open) + (open == 1 ? " conflict" : " conflicts") + " (N goes to the next)";
+        draw_conflict_line(428,
+                           std::to_string(open) + (open == 1 ? " conflict" : " conflicts") + ": N goes to the next");
     } else {
-        text = "no conflict open: Save clears the list";
+        draw_conflict_line(428, "no conflict open: Save clears the list");
     }
-    const int width = al_get_text_width(font_16, text.c_str());
-    al_draw_filled_rectangle(4, 426, 12 + width, 446, al_map_rgba(0, 0, 0, 180));
-    al_draw_text(font_16, conflict_red, 8, 428, ALLEGRO_ALIGN_LEFT, text.c_str());
-    count_call();
 }
 
 void draw_conflicts() {

@@ -69,6 +69,10 @@ void save(EditorScript& s) {
 bool count_shown(const Frame& frame, const std::string& text) {
     return harness::text_shown(frame, 16, 8, 428, ALLEGRO_ALIGN_LEFT, text, conflict_red);
 }
+// The current conflict's tiles named above the count.
+bool names_shown(const Frame& frame, const std::string& text) {
+    return harness::text_shown(frame, 16, 8, 404, ALLEGRO_ALIGN_LEFT, text + ": Ctrl+1, 2, 3", conflict_red);
+}
 
 struct Seen {
     int page = 0, layer = 0, scroll_x = 0, scroll_y = 0;
@@ -118,14 +122,14 @@ TEST(MergeConflictsFrame, OutlinedCountedVisitedWithNAndKeptOpenBySave) {
     EXPECT_EQ(at_load.outline, conflict_red);
     EXPECT_NE(at_load.beside, conflict_red) << "an entry whose file is of another layer is passed over";
     EXPECT_EQ(at_load.page, 1);
-    EXPECT_TRUE(count_shown(at_load.frame, "2 conflicts (N goes to the next)"));
+    EXPECT_TRUE(count_shown(at_load.frame, "2 conflicts: N goes to the next"));
 
     const Seen& n1 = shown.at(first_n + 1);  // the first listed cell, in sight already
     EXPECT_EQ(n1.page, 1);
     EXPECT_EQ(n1.layer, 1);
     EXPECT_EQ(n1.scroll_x, 0);
     EXPECT_EQ(n1.outline, conflict_red);
-    EXPECT_TRUE(count_shown(n1.frame, "conflict 1 of 2: base 0, ours 3, theirs 5"));
+    EXPECT_TRUE(count_shown(n1.frame, "conflict 1 of 2") && names_shown(n1.frame, "base 0, ours 3, theirs 5"));
     // Its three tiles beside it, right of the cell, under the digits of their keys: base is tile 0.
     EXPECT_EQ(n1.frame.at(2 * 60 + 60 + 4 + 4 + 2, 60 + 18 + 2), n1.frame.at(2, 2)) << "tile 0, as cell (0, 0) shows";
 
@@ -135,7 +139,8 @@ TEST(MergeConflictsFrame, OutlinedCountedVisitedWithNAndKeptOpenBySave) {
     EXPECT_EQ(n2.scroll_x, 400) << "scrolled as far right as the map goes";
     EXPECT_EQ(n2.scroll_y, 150);
     EXPECT_EQ(n2.far_outline, conflict_red);
-    EXPECT_TRUE(count_shown(n2.frame, "conflict 2 of 2: base empty, ours 1, theirs 2"));
+    EXPECT_TRUE(count_shown(n2.frame, "conflict 2 of 2"));
+    EXPECT_TRUE(names_shown(n2.frame, "base empty, ours 1, theirs 2"));
 
     const Seen& n3 = shown.at(third_n + 1);  // the entry outside the map is passed over: back to the first
     EXPECT_EQ(n3.page, 1);
@@ -192,12 +197,13 @@ TEST(MergeConflictsFrame, TakingASideIsOneStepAndUndoPutsTheConflictBack) {
     ASSERT_EQ(run_program(), 0);
 
     EXPECT_EQ(cells.at(theirs_taken + 1), std::pair(5, 4));
-    EXPECT_TRUE(count_shown(shown.at(theirs_taken + 1), "1 conflict (N goes to the next)"));
+    EXPECT_TRUE(count_shown(shown.at(theirs_taken + 1), "1 conflict: N goes to the next"));
     EXPECT_NE(shown.at(theirs_taken + 1).at(122, 62), conflict_red) << "its outline gone";
     EXPECT_EQ(cells.at(ours_taken + 1), std::pair(5, 4));
     EXPECT_TRUE(count_shown(shown.at(ours_taken + 1), "no conflict open: Save clears the list"));
     EXPECT_EQ(cells.at(undone + 1), std::pair(5, 4));
-    EXPECT_TRUE(count_shown(shown.at(undone + 1), "conflict 1 of 1: base 0, ours 4, theirs 6"))
+    EXPECT_TRUE(count_shown(shown.at(undone + 1), "conflict 1 of 1") &&
+                names_shown(shown.at(undone + 1), "base 0, ours 4, theirs 6"))
         << "ours undone: open again, and the one N went to";
     EXPECT_EQ(shown.at(undone + 1).at(122, 122), conflict_red);
 
@@ -315,7 +321,7 @@ TEST(MergeConflictsGitFrame, AnAbortedMergeIsOutlinedNoMore) {
     ASSERT_EQ(run_program(), 0);
 
     EXPECT_EQ(shown.at(merged + 1).at(122, 90), conflict_red);
-    EXPECT_TRUE(count_shown(shown.at(merged + 1), "1 conflict (N goes to the next)"));
+    EXPECT_TRUE(count_shown(shown.at(merged + 1), "1 conflict: N goes to the next"));
     ASSERT_TRUE(shown.count(box));
     EXPECT_EQ(shown.at(box).at(65, 225), notice_fill) << "the stale list is told";
     EXPECT_NE(shown.at(aborted + 1).at(122, 90), conflict_red);
