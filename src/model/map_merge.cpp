@@ -29,12 +29,12 @@ std::string pair_text(std::pair<int, int> size) {
     return std::to_string(size.first) + " x " + std::to_string(size.second);
 }
 
-// Both sides' values, and the base's where there is one: "ours A, theirs B (base C)".
+// Both sides' values, and the base's where there is one: "ours A, theirs B, base C" and the unit.
 template <typename T, typename F>
 std::string sides_text(bool no_base, const T& base, const T& ours, const T& theirs, F text, const char* unit) {
-    std::string out = "ours " + text(ours) + ", theirs " + text(theirs) + unit;
-    if (!no_base) out += " (base " + text(base) + ")";
-    return out;
+    std::string out = "ours " + text(ours) + ", theirs " + text(theirs);
+    if (!no_base) out += ", base " + text(base);
+    return out + unit;
 }
 
 Heading heading_of(const MapDocument& doc) {

@@ -152,8 +152,8 @@ TEST(CliMergeGit, AWholeFileConflictIsListedWithBothSidesAndWhatToDo) {
     Result r = repo.merge_ours_theirs(base_cell, base_cell, wider, taller);
     EXPECT_NE(r.status, 0);
     const std::string cause =
-        "the map size changed differently on both sides: ours 14 x 6, theirs 12 x 7 cells (columns x rows) (base 12 x "
-        "6)";
+        "the map size changed differently on both sides: ours 14 x 6, theirs 12 x 7, base 12 x 6 cells (columns "
+        "x rows)";
     EXPECT_NE(r.err.find("map1.txt conflicts as a whole: " + cause +
                          ". The merge kept ours as it is. To keep ours: Save. To take theirs: git checkout --theirs -- "
                          "map1.txt, then Load."),

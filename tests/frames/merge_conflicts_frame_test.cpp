@@ -220,7 +220,7 @@ TEST(MergeConflictsFrame, StaleListsAndWholeFileConflictsAreToldInABoxAKeyCloses
     const std::string map1_record = record_line("map1.txt");
     const std::string whole =
         "map1.txt: whole file: the map size changed differently on both sides: ours 20 x 10, "
-        "theirs 24 x 10 cells (columns x rows) (base 16 x 10)\n";
+        "theirs 24 x 10, base 16 x 10 cells (columns x rows)\n";
     // map2.txt changed after its record was made (as a merge --abort would rewrite it).
     const std::string map2_record = record_line("map2.txt");
     std::string map2 = dir.read("map2.txt");

@@ -272,7 +272,7 @@ TEST(ConflictList, RecordsAndWholeFileLinesReadBack) {
         "map2.txt", WrittenBy::git_merge, {2049, 77, 1234, 1767355200123456789}, 0x0123456789abcdef};
     const WholeFileConflict whole{"map1.txt",
                                   "the tile size changed differently on both sides: ours 8 x 8, theirs "
-                                  "16 x 16 pixels (base 20 x 20)"};
+                                  "16 x 16, base 20 x 20 pixels"};
     EXPECT_EQ(listed_file_line(record),
               "map2.txt: written by git's merge: size 1234, digest 0123456789abcdef, device "
               "2049, inode 77, modified 1767355200123456789");
