@@ -150,8 +150,11 @@ std::string file_of_line(std::string_view line) {
 
 }  // namespace
 
+// Joined by appending: the optimised build takes a chain of + on temporaries for an overlapping copy.
 std::string whole_file_line(const WholeFileConflict& conflict) {
-    return conflict.file + std::string(whole_file_mark) + conflict.what;
+    std::string line = conflict.file;
+    line.append(whole_file_mark).append(conflict.what);
+    return line;
 }
 
 std::string listed_file_line(const ListedFile& r) {
