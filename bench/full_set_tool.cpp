@@ -7,6 +7,9 @@
 //   full_set_tool load DIR     reads them back
 //   full_set_tool tall DIR     one page of 200 columns x 1000 rows of 20 px tiles (tiles20.png must be there)
 //   full_set_tool paint DIR    reads the set in DIR, paints a 30 x 40 block of layer 2 on page 50 and saves it
+//   full_set_tool resave DIR [sync]   reads the set in DIR and saves it over itself as the editor's Save does
+//                              (with sync: synced to the disk), the old set's files removed after the commit;
+//                              prints the seconds the save took, the removal after it not counted
 #include "core/editor_state.h"
 #include "model/map_set.h"
 
@@ -53,8 +56,9 @@ bool write_tileset(const char* name, int side) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || ::chdir(argv[2]) != 0) {
-        std::fprintf(stderr, "usage: full_set_tool save|load|tall|paint DIR\n");
+    const bool resave = argc >= 3 && std::strcmp(argv[1], "resave") == 0;
+    if ((argc != 3 && !(resave && argc == 4)) || ::chdir(argv[2]) != 0) {
+        std::fprintf(stderr, "usage: full_set_tool save|load|tall|paint DIR, full_set_tool resave DIR [sync]\n");
         return 2;
     }
     const LayerGrid* const saved[3] = {&layer1_cells, &layer2_cells, &layer3_cells};
@@ -79,7 +83,19 @@ int main(int argc, char** argv) {
     MapSetReader reader;
     if (!open_map_set(reader, MapSize{})) return 1;
     read_map_set_cells(reader, loaded);
-    std::printf("%.3f\n", seconds_since(start));
+    if (!resave) std::printf("%.3f\n", seconds_since(start));
+    if (resave) {
+        const bool sync = argc == 4 && std::strcmp(argv[3], "sync") == 0;
+        ::sync();  // nothing of an earlier step still to be written back
+        BackgroundRemoval old_files;
+        start = std::chrono::steady_clock::now();
+        const bool ok = save_map_set(reader.tileset_name, reader.size, saved, sync, ".", &old_files);
+        const double took = seconds_since(start);
+        old_files.wait();
+        if (!ok) return 1;
+        std::printf("%.3f\n", took);
+        return 0;
+    }
     if (std::strcmp(argv[1], "paint") == 0) {
         for (int row = 100; row < 130; ++row)
             for (int col = 500; col < 540; ++col) set_cell(layer2_cells, cell_index(50, row, col), 7);

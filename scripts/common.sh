@@ -8,7 +8,7 @@ packages=(g++ cmake make pkg-config
           fonts-liberation libgl1-mesa-dri libx11-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xdotool x11-utils imagemagick clang-format procps bc
-          libcli11-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev
+          libcli11-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libpng-dev
           tiled   # tiled: the peer tools tmxrasterizer and tiled --export-map for the command-line tests
           git     # tarvilo diff as git's diff driver, tested against real git
           liballegro-dialog5-dev  # the box that shows a start-up failure

@@ -7,7 +7,9 @@
 #include "cli/image_io.h"
 
 #include "model/grid.h"
+#include "model/image_probe.h"
 #include "model/map_set.h"
+#include "model/regular_file.h"
 #include "model/terrain_set.h"
 
 #include <algorithm>
@@ -15,18 +17,30 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
+// The problems found, as the lines to print. Each file gathers its own while
+// the three are read side by side; they are printed file by file.
 struct Report {
     int problems = 0;
+    std::string lines;
     void at(const std::string& file, int line, const std::string& what) {
         ++problems;
-        std::cout << file << ":" << line << ": " << what << "\n";
+        lines += file + ":" + std::to_string(line) + ": " + what + "\n";
     }
     void in(const std::string& file, const std::string& what) {
         ++problems;
-        std::cout << file << ": " << what << "\n";
+        lines += file + ": " + what + "\n";
+    }
+    // Prints what was found so far and adds it to `total`.
+    void hand_to(Report& total) {
+        std::cout << lines;
+        lines.clear();
+        total.problems += problems;
+        problems = 0;
     }
 };
 
@@ -42,8 +56,15 @@ public:
     void set_map(const MapSize& size, long long tiles) {
         size_ = size;
         tiles_ = tiles;
+        quiet_from = -1;  // what cell() passes over: the empty cell and the tile-set's tiles
+        quiet_to = tiles < 0 || tiles > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(tiles);
     }
     bool stopped() const { return stopped_; }
+    // For the file read again from its start.
+    void restart() {
+        stopped_ = false;
+        beyond_ = not_tile_ = 0;
+    }
 
     void size_line_ends(int line, int field) override {
         stopped_ = true;
@@ -158,55 +179,125 @@ long long check_tileset(Report& report, const std::string& name, const MapSize& 
     return cols * rows;
 }
 
+// The tile count the image's header gives, or -1 when it gives none that
+// decoding would confirm (the image is missing, too large or damaged, or not
+// an image at all): what check_tileset finds, known before the image is decoded.
+long long header_tile_count(const std::string& name, const MapSize& size) {
+    if (!names_tileset(name)) return 1;
+    std::string bytes;
+    if (read_small_regular_file(name.c_str(), std::size_t{64} << 20, bytes) != SmallFileRead::read) return -1;
+    const ImageCheck image = check_image_bytes(bytes);
+    if (image.verdict != ImageVerdict::fits) return -1;
+    return image.width / size.tile_width * (image.height / size.tile_height);
+}
+
 }  // namespace
 
 int run_check(const CheckOptions&) {
-    Report report;
-    FileCheck files[3] = {{report, map_file_names[0]}, {report, map_file_names[1]}, {report, map_file_names[2]}};
+    // What is found before the cells, in `report`, is printed as it comes;
+    // each file's cells report into their own lines, printed file by file.
+    Report total, report, file_reports[3];
+    FileCheck files[3] = {{file_reports[0], map_file_names[0]},
+                          {file_reports[1], map_file_names[1]},
+                          {file_reports[2], map_file_names[2]}};
+    auto stop_here = [&](MapSetReader& open) {
+        close_map_set(open);
+        report.hand_to(total);
+        return 1;
+    };
     MapSetReader reader;
     for (int layer = 0; layer < 3; ++layer) reader.watch[layer] = &files[layer];
     if (!open_map_set_read_only(reader)) {
         report.in(map_file_names[0], "missing: there is no map set here");
-        return 1;
+        return stop_here(reader);
     }
+    file_reports[0].hand_to(total);  // what the size line met
     if (reader.name_line_too_long) {
         report.at(map_file_names[0], 1,
                   "line 1 is longer than " + std::to_string(max_name_line) + " bytes; Load refuses the file");
-        close_map_set(reader);
-        return 1;
+        return stop_here(reader);
     }
     const std::string& name = reader.tileset_name;
     if (name.empty()) report.at(map_file_names[0], 1, "line 1 names no tile-set image (\"???\" stands for none)");
     const MapSize size = reader.size;
-    if (files[0].stopped() || !check_sizes(report, size)) {
+    if (files[0].stopped() || !check_sizes(report, size)) return stop_here(reader);
+    // The image is decoded beside the reading of the cells, which take the
+    // tile count its header gives; should decoding find another, the cells
+    // are read again with that.
+    long long tiles = -1;
+    std::thread decoder;
+    const long long expected = name.empty() ? -1 : header_tile_count(name, size);
+    if (!name.empty()) {
+        auto decode = [&] { tiles = check_tileset(report, name, size); };
+        try {
+            if (expected >= 0) decoder = std::thread(decode);
+        } catch (const std::system_error&) {
+        }
+        if (!decoder.joinable()) decode();
+    }
+    auto check_cells = [&](long long tile_count) {
+        // Each file through all its pages, into a page slot of its own; the three side by side.
+        open_layer_files(reader);
+        auto check_file = [&](int layer) {
+            FileCheck& file = files[layer];
+            auto slot = std::make_unique<std::uint32_t[]>(page_cells);
+            file.set_map(size, tile_count);
+            for (int page = 1; page <= size.pages && !file.stopped(); ++page) {
+                read_page_slot(reader.files[layer], slot.get(), size, page, file);
+                drop_read_bytes(reader.files[layer]);
+            }
+            file.report_tally();
+            if (!file.stopped()) file.report_rest(reader.files[layer]);
+        };
+        std::thread helpers[3];
+        for (int layer = 1; layer < 3; ++layer) {
+            if (!reader.open[layer]) continue;  // a layer without tiles
+            try {
+                helpers[layer] = std::thread(check_file, layer);
+            } catch (const std::system_error&) {
+                // read below, in this thread
+            }
+        }
+        check_file(0);
+        for (int layer = 1; layer < 3; ++layer) {
+            if (helpers[layer].joinable())
+                helpers[layer].join();
+            else if (reader.open[layer])
+                check_file(layer);
+        }
         close_map_set(reader);
-        return 1;
+    };
+    check_cells(decoder.joinable() ? expected : tiles);
+    if (decoder.joinable()) {
+        decoder.join();
+        if (tiles != expected) {
+            // Read again from the start: what map1.txt's first lines met is told already.
+            Report heading;
+            FileCheck again(heading, map_file_names[0]);
+            reader = MapSetReader{};
+            reader.watch[0] = &again;
+            const bool reopened = open_map_set_read_only(reader);
+            for (int layer = 0; layer < 3; ++layer) {
+                files[layer].restart();
+                file_reports[layer] = Report{};
+                if (layer > 0) reader.watch[layer] = &files[layer];
+            }
+            if (reopened) check_cells(tiles);
+        }
     }
-    const long long tiles = name.empty() ? -1 : check_tileset(report, name, size);
-    // The files one after the other, each through all its pages, into one page slot.
-    open_layer_files(reader);
-    auto slot = std::make_unique<std::uint32_t[]>(page_cells);
-    for (int layer = 0; layer < 3; ++layer) {
-        if (!reader.open[layer]) continue;  // a layer without tiles
-        FileCheck& file = files[layer];
-        file.set_map(size, tiles);
-        for (int page = 1; page <= size.pages && !file.stopped(); ++page)
-            read_page_slot(reader.files[layer], slot.get(), size, page, file);
-        file.report_tally();
-        if (!file.stopped()) file.report_rest(reader.files[layer]);
-    }
-    close_map_set(reader);
+    report.hand_to(total);
+    for (Report& file_report : file_reports) file_report.hand_to(total);
     // The terrain sets' notes leave the status as it is.
     if (names_tileset(name) && file_exists(terrain_file_name(name))) {
         bool had_terrain = false;
         for (const std::string& note : terrain_notes(*read_map_set_here(), had_terrain))
             std::cout << "note: " << note << "\n";
     }
-    if (report.problems == 0) {
+    if (total.problems == 0) {
         std::cerr << "map set ok: " << size.pages << " pages of " << size.map_cols << " x " << size.map_rows
                   << " cells, tiles of " << size.tile_width << " x " << size.tile_height << "\n";
         return 0;
     }
-    std::cerr << report.problems << (report.problems == 1 ? " problem\n" : " problems\n");
+    std::cerr << total.problems << (total.problems == 1 ? " problem\n" : " problems\n");
     return 1;
 }

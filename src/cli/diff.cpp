@@ -77,6 +77,7 @@ void read_side(Side& side) {
     take_side_bytes(side);
     if (!side.fault.empty() || side.empty) return;
     for (LayerGrid& grid : side.doc->layers) use_huge_pages(grid);  // read whole and dropped at the end
+    side.bytes.hand_back = true;                                    // the files are mapped for this read alone
     side.fault = read_map_side(side.bytes, *side.doc);
     for (MappedFile& file : side.files) file.drop();
     for (std::string_view& bytes : side.bytes.files) bytes = {};

@@ -8,9 +8,12 @@
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_ttf.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
+#include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -195,4 +198,92 @@ Picture compose_picture(const MapPictureSpec& layout, int out_width, int out_hei
     }
     unpremultiply(picture.pixels);
     return picture;
+}
+
+// ---- PNG row by row ----
+
+struct PngRows::Writer {
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    bool failed = false;
+};
+
+// libpng reports a failure by a jump back to the call that set it up.
+#define PNG_GUARDED(writer, body)                         \
+    do {                                                  \
+        if (!(writer)->failed) {                          \
+            if (setjmp(png_jmpbuf((writer)->png)) == 0) { \
+                body;                                     \
+            } else {                                      \
+                (writer)->failed = true;                  \
+            }                                             \
+        }                                                 \
+    } while (0)
+
+PngRows::PngRows(const std::string& path, long long width, long long height)
+    : path_(path), temporary_(path + ".partial-" + std::to_string(::getpid())) {
+    if (width < 1 || height < 1 || width > max_png_side || height > max_png_side)
+        fail("a PNG picture cannot be " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    writer_ = new Writer;
+    writer_->file = std::fopen(temporary_.c_str(), "wb");
+    if (writer_->file) writer_->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (writer_->png) writer_->info = png_create_info_struct(writer_->png);
+    if (!writer_->info) fail("cannot write " + in_quotes(path_));
+    row_.resize(static_cast<std::size_t>(width));
+    Writer* w = writer_;
+    PNG_GUARDED(w, {
+        png_init_io(w->png, w->file);
+        png_set_IHDR(w->png, w->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        // Quick to make: one filter for every row, and zlib's fast settings.
+        png_set_filter(w->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_set_compression_level(w->png, 2);
+        png_write_info(w->png, w->info);
+        png_set_bgr(w->png);  // the pixels are B, G, R, A bytes in memory (ARGB words)
+    });
+    if (w->failed) fail("cannot write " + in_quotes(path_));
+}
+
+PngRows::~PngRows() {
+    if (!writer_) return;
+    if (writer_->png) png_destroy_write_struct(&writer_->png, &writer_->info);
+    if (writer_->file) {
+        std::fclose(writer_->file);
+        ::unlink(temporary_.c_str());
+    }
+    delete writer_;
+}
+
+void PngRows::add(const std::uint32_t* premultiplied_row) {
+    std::copy(premultiplied_row, premultiplied_row + row_.size(), row_.begin());
+    unpremultiply(row_);
+    Writer* w = writer_;
+    png_bytep bytes = reinterpret_cast<png_bytep>(row_.data());
+    PNG_GUARDED(w, png_write_row(w->png, bytes));
+}
+
+void PngRows::finish() {
+    Writer* w = writer_;
+    PNG_GUARDED(w, png_write_end(w->png, w->info));
+    const bool closed = std::fclose(w->file) == 0;
+    w->file = nullptr;
+    if (w->failed || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        ::unlink(temporary_.c_str());
+        fail("cannot write " + in_quotes(path_));
+    }
+}
+
+void compose_picture_to_png(const MapPictureSpec& layout, long long out_width, long long out_height,
+                            const std::string& path) {
+    const long long width = picture_width(layout), height = picture_height(layout);
+    PngRows png(path, out_width, out_height);
+    if (out_width == width && out_height == height) {
+        compose_map_picture(layout, [&](const std::uint32_t* row) { png.add(row); });
+    } else {
+        compose_shrunk_picture(layout, static_cast<int>(out_width), static_cast<int>(out_height),
+                               [&](const std::uint32_t* row) { png.add(row); });
+    }
+    png.finish();
 }

@@ -25,6 +25,29 @@ bool load_picture(const std::string& name, Picture& out);
 std::string png_bytes(const Picture& picture);
 // Writes `picture` as PNG to `path` through a temporary; fails with a message otherwise.
 void save_png(const std::string& path, const Picture& picture);
+// A PNG file written row by row as the rows are made, so that no picture of
+// any size needs to be held whole: premultiplied pixels (unpremultiplied on
+// the way), through a temporary that finish renames into place. Fails with a
+// message when the file cannot be written; a writer dropped unfinished
+// removes its temporary.
+class PngRows {
+public:
+    PngRows(const std::string& path, long long width, long long height);
+    ~PngRows();
+    PngRows(const PngRows&) = delete;
+    PngRows& operator=(const PngRows&) = delete;
+    void add(const std::uint32_t* premultiplied_row);
+    void finish();
+
+private:
+    struct Writer;
+    std::string path_, temporary_;
+    Writer* writer_ = nullptr;
+    std::vector<std::uint32_t> row_;
+};
+// The largest side of a PNG picture.
+constexpr long long max_png_side = 0x7fffffffLL;
+
 // The "?" the map view puts on an empty layer-1 cell of a tw x th tile, drawn
 // with the TrueType font file at the size the editor uses; false when the font cannot be loaded.
 bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask& out);
@@ -36,3 +59,6 @@ bool tileset_pixels(bool named, const std::string& path, const MapSize& size, Pi
 // `layout` composed at out_width x out_height (box-shrunk when that is smaller),
 // in straight alpha.
 Picture compose_picture(const MapPictureSpec& layout, int out_width, int out_height);
+// The same written to a PNG file row by row as they are made.
+void compose_picture_to_png(const MapPictureSpec& layout, long long out_width, long long out_height,
+                            const std::string& path);

@@ -1,6 +1,7 @@
 // tarvilo render: a page of the map set as a PNG picture, composed on the CPU
-// by the map view's pixel passes (views/map_picture), shrunk on the way when
-// asked. Pictures beyond what image tools take are refused before any work.
+// by the map view's pixel passes (views/map_picture), scaled on the way when
+// asked, and written row by row as it is made: only the page drawn is read
+// into memory, and no picture is held whole.
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/image_io.h"
@@ -14,8 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr long long max_picture_side = 16384;
 
 // Where the "?" of the map view comes from: the font beside the map set, as
 // the editor takes it, or the one installed with the program.
@@ -42,17 +41,25 @@ int view_active_layer(const MapDocument& map, int page, const bool drawn[3]) {
     return lowest;
 }
 
-int shrunk(int size, double scale) { return std::max(1, static_cast<int>(std::lround(size * scale))); }
+long long shrunk(long long size, double scale) {
+    const double scaled = std::round(static_cast<double>(size) * scale);
+    return scaled >= 9e18 ? static_cast<long long>(9e18) : std::max(1LL, static_cast<long long>(scaled));
+}
 
 }  // namespace
 
 int run_render(const RenderOptions& options) {
-    const std::unique_ptr<MapDocument> read = read_map_set_here();
+    // Only the page drawn is kept: the pages before it are read past.
+    MapSetReader reader;
+    const std::unique_ptr<MapDocument> read = open_map_set_here(reader);
+    if (options.page > reader.size.pages) {
+        close_map_set(reader);
+        fail("page " + std::to_string(options.page) + " is not in use: the map set has " +
+             std::to_string(reader.size.pages) + " pages");
+    }
+    read_map_set_page(reader, options.page, *read);
     const MapDocument& map = *read;
     const MapSize& s = map.size;
-    if (options.page > s.pages)
-        fail("page " + std::to_string(options.page) + " is not in use: the map set has " + std::to_string(s.pages) +
-             " pages");
 
     MapPictureSpec layout;
     layout.tile_width = s.tile_width;
@@ -69,15 +76,12 @@ int run_render(const RenderOptions& options) {
     if (layout.view) layout.active_layer = view_active_layer(map, page, layout.layer_drawn);
     layout.cell = [&map, page](int layer, int row, int col) { return map.cell(layer, page, row, col); };
 
-    long long width = picture_width(layout), height = picture_height(layout);
-    int out_w = shrunk(static_cast<int>(width), options.scale), out_h = shrunk(static_cast<int>(height), options.scale);
-    if (out_w > max_picture_side || out_h > max_picture_side) {
-        double fits = static_cast<double>(max_picture_side) / std::max(width, height);
-        char hint[64];
-        std::snprintf(hint, sizeof hint, "%.4g", std::floor(fits * 1e4) / 1e4);
+    // Rows are written as they are made: any picture PNG holds can be drawn.
+    const long long width = picture_width(layout), height = picture_height(layout);
+    const long long out_w = shrunk(width, options.scale), out_h = shrunk(height, options.scale);
+    if (out_w > max_png_side || out_h > max_png_side)
         fail("the picture would be " + std::to_string(out_w) + " x " + std::to_string(out_h) + " pixels, more than " +
-             std::to_string(max_picture_side) + " on a side; shrink it with --scale " + hint + " or less");
-    }
+             std::to_string(max_png_side) + " on a side, which PNG cannot hold; shrink it with --scale");
 
     // The tile-set, premultiplied for composing; a map set without one draws
     // its one-tile placeholder as the editor does.
@@ -96,8 +100,6 @@ int run_render(const RenderOptions& options) {
         layout.glyph = &glyph;
     }
 
-    const Picture picture = compose_picture(layout, out_w, out_h);
-
     std::string output = options.output;
     if (output.empty()) {
         char name[32];
@@ -105,6 +107,6 @@ int run_render(const RenderOptions& options) {
         std::string stem = names_tileset(map.tileset_name) ? fs::path(map.tileset_name).stem().string() : "map";
         output = fs::absolute(stem + name).string();
     }
-    save_png(output, picture);
+    compose_picture_to_png(layout, out_w, out_h, output);
     return 0;
 }

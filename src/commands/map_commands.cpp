@@ -148,7 +148,9 @@ void save_map() {
         wait_for_release();
         return;
     }
-    const bool saved = save_map_set(map_document, true);
+    // The old set's files are removed while the confirmation is on the screen.
+    BackgroundRemoval old_files;
+    const bool saved = save_map_set(map_document, true, ".", &old_files);
     if (saved) {
         remember_map_files();
         note_map_saved();
@@ -166,6 +168,7 @@ void save_map() {
     forget_shown_frame();
     show_frame();
     pause_seconds(0.5);
+    old_files.wait();
     wait_for_release();
 }
 // The image-missing box: the message, and under it the file name in yellow.

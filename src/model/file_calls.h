@@ -21,6 +21,9 @@ struct FileCalls {
     int (*unlinkat)(int dir_fd, const char* name, int flags);
     int (*mkdir)(const char* path, mode_t mode);
     int (*statvfs)(const char* path, struct statvfs* out);
+    // Starts writing a file's bytes to the disk without waiting (a hint: its
+    // failure only leaves the work to the fsync that follows).
+    int (*start_writeback)(int fd, off_t offset, off_t count);
 };
 
 // The C library's own calls.

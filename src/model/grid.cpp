@@ -61,6 +61,14 @@ std::int32_t LayerGrid::operator[](int index) const { return get_cell(*this, ind
 
 void use_huge_pages(LayerGrid& grid) { ::madvise(grid.stored(), grid_bytes, MADV_HUGEPAGE); }
 
+void use_huge_pages(LayerGrid& grid, int first, int count) {
+    if (count <= 0) return;
+    const std::size_t page = memory_page();
+    const auto begin = reinterpret_cast<std::uintptr_t>(grid.stored() + first) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(grid.stored() + std::min(grid_cells, first + count));
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 void mark_cells_written(LayerGrid& grid, int first, int count) {
     if (count <= 0) return;
     for (int block = block_of(first); block <= block_of(first + count - 1); ++block) grid.mark_block_written(block);

@@ -117,6 +117,9 @@ inline void set_cell(LayerGrid& grid, int index, std::int32_t value) {
 // The editor keeps small pages (see LayerGrid): there a huge page would commit
 // 2 MB for the first cell written in it. The cells are not changed.
 void use_huge_pages(LayerGrid& grid);
+// The same for cells first .. first + count - 1 alone: a load of a map that
+// fills its page slots writes every memory page of them anyway.
+void use_huge_pages(LayerGrid& grid, int first, int count);
 // Sets cells first .. first + count - 1 to value and marks them written.
 // Emptying (value -1) reads and writes only blocks marked written: whole blocks
 // are handed back to the system (memory pages that read as 0 again) and lose

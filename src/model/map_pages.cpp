@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 bool map_size_holdable(const MapSize& size) {
     if (size.pages < 0 || size.pages > max_page) return false;
@@ -160,9 +163,7 @@ void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& si
         std::uint32_t* row_cells = slot + cell_index(0, row, 0);
         for (int column = 0; column < size.map_cols && !source.stopped; ++column) {
 #ifdef __SSE2__
-            std::int32_t four[4];
-            if (column + 4 <= size.map_cols && take_four_fields(source, four)) {
-                for (int i = 0; i < 4; ++i) put_read_cell(row_cells[column + i], four[i]);
+            if (column + 4 <= size.map_cols && take_four_cells(source, row_cells + column)) {
                 column += 3;
                 continue;
             }
@@ -190,14 +191,32 @@ void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& si
     scan_number(source, page_line, found);
     if (found.kind != NumberScan::number) return stopped_at(-1, 0);
     watch.page_line(found.line, page_line, page);
+    // A cell of a value not quiet is told with the line its number ends on.
+    auto tell = [&](std::int32_t value, int row, int column) {
+        if (value < watch.quiet_from || value >= watch.quiet_to)
+            watch.cell(source_line(source), value, page, row, column);
+    };
     for (int row = 0; row < size.map_rows; ++row) {
         std::uint32_t* row_cells = slot + cell_index(0, row, 0);
         for (int column = 0; column < size.map_cols; ++column) {
+            // Most cells are read as Load reads them; the rest one by one, with what was met.
+#ifdef __SSE2__
+            if (column + 4 <= size.map_cols && take_four_cells(source, row_cells + column)) {
+                for (int i = 0; i < 4; ++i) tell(cell_value(row_cells[column + i]), row, column + i);
+                column += 3;
+                continue;
+            }
+#endif
             std::int32_t value = cell_value(row_cells[column]);
+            if (take_buffered_number(source, value)) {
+                put_read_cell(row_cells[column], value);
+                tell(value, row, column);
+                continue;
+            }
             scan_number(source, value, found);
             put_read_cell(row_cells[column], value);
             if (found.kind != NumberScan::number) return stopped_at(row, column);
-            watch.cell(found.line, value, page, row, column);
+            if (value < watch.quiet_from || value >= watch.quiet_to) watch.cell(found.line, value, page, row, column);
         }
     }
 }
@@ -228,6 +247,7 @@ static void read_page_block(NumberSource* source, LayerGrid& grid, int page, con
     }
     read_page_slot(*source, grid.stored() + cell_index(page, 0, 0), size);
     mark_read_cells(grid, page, size);
+    drop_read_bytes(*source);
 }
 
 void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size) {
@@ -235,8 +255,64 @@ void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size
     for (int page = 1; page <= size.pages; ++page) read_page_block(source, grid, page, size);
 }
 
+constexpr long long dense_region_cells = 1 << 21;  // 8 MB of cells, four huge pages
+
+// Whether the loaded region is dense enough for huge pages: every memory page
+// of its page slots is written (rows of half the grid's width or more touch
+// each 4 kB page of the slot), and there is enough of it to fill several.
+static bool region_dense(const MapSize& size) {
+    const long long cells = static_cast<long long>(size.map_rows) * size.map_cols;
+    return cells * 2 >= page_cells && cells * size.pages >= dense_region_cells;
+}
+
+// A layer's pages need no thread of their own below this many cells.
+constexpr long long threaded_region_cells = 1 << 20;
+
+// Runs read_layer(0..2), side by side on threads of their own when `threaded`
+// (each file is read strictly in its own order and none depends on another).
+template <class ReadLayer>
+static void read_side_by_side(bool threaded, const ReadLayer& read_layer) {
+    std::thread helpers[2];
+    bool on_thread[3] = {false, false, false};
+    if (threaded) {
+        try {
+            for (int layer = 1; layer < 3; ++layer) {
+                helpers[layer - 1] = std::thread(read_layer, layer);
+                on_thread[layer] = true;
+            }
+        } catch (const std::system_error&) {
+            // no thread to be had: what is left is read here
+        }
+    }
+    for (int layer = 0; layer < 3; ++layer)
+        if (!on_thread[layer]) read_layer(layer);
+    for (std::thread& helper : helpers)
+        if (helper.joinable()) helper.join();
+}
+
 void read_layer_pages(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size) {
     if (!map_size_holdable(size)) return;  // never a cell outside the grid
-    for (int page = 1; page <= size.pages; ++page)
-        for (int layer = 0; layer < 3; ++layer) read_page_block(sources[layer], *grids[layer], page, size);
+    if (size.pages == 0) return;
+    if (region_dense(size))
+        for (int layer = 0; layer < 3; ++layer)
+            if (sources[layer]) use_huge_pages(*grids[layer], page_cells, size.pages * page_cells);
+    const long long region = static_cast<long long>(size.map_rows) * size.map_cols * size.pages;
+    read_side_by_side(region >= threaded_region_cells, [&](int layer) {
+        for (int page = 1; page <= size.pages; ++page) read_page_block(sources[layer], *grids[layer], page, size);
+    });
+}
+
+void read_layer_page(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size, int page) {
+    if (!map_size_holdable(size) || page < 1 || page > size.pages) return;
+    const long long region = static_cast<long long>(size.map_rows) * size.map_cols * page;
+    read_side_by_side(region >= threaded_region_cells, [&](int layer) {
+        if (sources[layer] && page > 1) {
+            const std::unique_ptr<std::uint32_t[]> passed(new std::uint32_t[page_cells]());
+            for (int before = 1; before < page; ++before) {
+                read_page_slot(*sources[layer], passed.get(), size);
+                drop_read_bytes(*sources[layer]);
+            }
+        }
+        read_page_block(sources[layer], *grids[layer], page, size);
+    });
 }

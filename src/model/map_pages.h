@@ -57,6 +57,9 @@ void read_size_line(NumberSource& source, MapSize& size);
 class MapReadWatch {
 public:
     virtual ~MapReadWatch() = default;
+    // Cells of quiet_from <= value < quiet_to are not told (cell below is not
+    // called for them), so that a file of common cells is read at Load's pace.
+    std::int32_t quiet_from = 0, quiet_to = 0;
     // The file ends in the size line, before field 0..4 (tile width .. pages).
     virtual void size_line_ends(int line, int field) = 0;
     // Text that is not a number, or a number out of the int range: the file's reading stops there.
@@ -91,3 +94,7 @@ void read_page_blocks(NumberSource* source, LayerGrid& grid, const MapSize& size
 // map1, then map2, then map3. Each source reads strictly in its own order and
 // stops on its own; a null source empties its layer's region.
 void read_layer_pages(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size);
+// Page `page` alone of the three files, read as read_layer_pages reads it: the
+// pages before it are read past into a scratch slot and not kept, so only that
+// page's cells take memory. Nothing for a page not in 1..N.
+void read_layer_page(NumberSource* sources[3], LayerGrid* const grids[3], const MapSize& size, int page);

@@ -3,9 +3,12 @@
 // three files.
 #include "model/map_set.h"
 
+#include "model/file_calls.h"
 #include "model/file_failure.h"
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -29,6 +32,9 @@ static bool write_layer_file(OutFile& out, const MapSize& size, const LayerGrid&
     return finish_out_file(out, sync);
 }
 
+// Smaller map sets are written one file after the other: a thread costs more than it saves.
+constexpr long long threaded_save_cells = 1 << 20;
+
 static std::vector<std::string> map_set_names() { return {map_file_names[0], map_file_names[1], map_file_names[2]}; }
 
 SaveRecovery recover_interrupted_save(const char* dir) { return recover_set_replace(dir, map_set_names()); }
@@ -37,7 +43,9 @@ bool interrupted_save_pending(const char* dir) { return set_replace_pending(dir)
 
 // The map files and the extra ones into `dir` as one replacement.
 static bool save_set_files(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3],
-                           bool sync, const std::string& dir, const std::vector<SetExtraFile>& extras) {
+                           bool sync, const std::string& dir, const std::vector<SetExtraFile>& extras,
+                           BackgroundRemoval* remover) {
+    if (remover) remover->wait();  // the files of the save before keep no room this one needs
     // What an earlier save left is finished or cleared first; a journal that
     // cannot be finished stops every save until it is looked at.
     if (recover_set_replace(dir, map_set_names()) == SaveRecovery::failed) return false;
@@ -60,17 +68,59 @@ static bool save_set_files(const std::string& tileset_name, const MapSize& size,
             return false;
         }
     }
-    // The buffer stays for later saves: a fresh one would cost a page fault
-    // for every 4 kB of it on each save.
-    static OutFile out;
+    // Each save has writers of its own, so that saves may run side by side
+    // (an autosave beside the user's own); a 1 MB buffer costs well under a
+    // millisecond to make against the hundreds that a large set takes to write.
+    OutFile outs[3];
+    OutFile& out = outs[0];
     LayerTallies tallies;
-    bool written =
-        create_member_temporary(set.members[0], out) && write_map1(out, tileset_name, size, grids, tallies, sync);
-    const bool layer_written[3] = {true, tallies.layer2, tallies.layer3};
-    for (int layer = 1; layer < 3 && written; ++layer)
-        if (layer_written[layer])
-            written =
-                create_member_temporary(set.members[layer], out) && write_layer_file(out, size, *grids[layer], sync);
+    bool layer_written[3] = {true, false, false};
+    bool written = false;
+    const long long region = static_cast<long long>(size.map_rows) * size.map_cols * size.pages;
+    if (region < threaded_save_cells || !map_region_addressable(size)) {
+        // One file after the other, through one writer: map1.txt's pass tells
+        // whether the other two are written.
+        written =
+            create_member_temporary(set.members[0], out) && write_map1(out, tileset_name, size, grids, tallies, sync);
+        layer_written[1] = tallies.layer2;
+        layer_written[2] = tallies.layer3;
+        for (int layer = 1; layer < 3 && written; ++layer)
+            if (layer_written[layer])
+                written = create_member_temporary(set.members[layer], out) &&
+                          write_layer_file(out, size, *grids[layer], sync);
+    } else {
+        // The three side by side, map2.txt and map3.txt each on a thread of its
+        // own that tells while it writes whether its layer has a tile above 0;
+        // a file whose layer has none is dropped again. A layer with no cell
+        // written in its pages has none, and is not written at all.
+        bool ok[3] = {false, true, true};
+        std::thread helpers[3];
+        auto write_other = [&](int layer) {
+            LayerTallies own;
+            ok[layer] = create_member_temporary(set.members[layer], outs[layer]);
+            outs[layer].write_back_early = sync;
+            if (ok[layer]) write_page_blocks(outs[layer], *grids[layer], size, grids[layer], nullptr, &own);
+            ok[layer] = finish_out_file(outs[layer], sync) && ok[layer];
+            layer_written[layer] = own.layer2;
+        };
+        for (int layer = 1; layer < 3; ++layer) {
+            if (!cells_written(*grids[layer], page_cells, size.pages * page_cells)) continue;
+            try {
+                helpers[layer] = std::thread(write_other, layer);
+            } catch (const std::system_error&) {
+                write_other(layer);
+            }
+        }
+        ok[0] = create_member_temporary(set.members[0], outs[0]);
+        outs[0].write_back_early = sync;
+        const LayerGrid* const map1_only[3] = {grids[0], nullptr, nullptr};
+        ok[0] = ok[0] && write_map1(outs[0], tileset_name, size, map1_only, tallies, sync);
+        for (std::thread& helper : helpers)
+            if (helper.joinable()) helper.join();
+        written = ok[0] && ok[1] && ok[2];
+        for (int layer = 1; layer < 3; ++layer)
+            if (!layer_written[layer]) file_calls.unlink(temporary_path(set.members[layer]).c_str());
+    }
     for (std::size_t i = 0; i < extras.size() && written; ++i) {
         SetMember& member = set.members[3 + i];
         written = create_member_temporary(member, out);
@@ -79,18 +129,22 @@ static bool save_set_files(const std::string& tileset_name, const MapSize& size,
         member.replaced = true;
     }
     if (!written) {
-        abandon_out_file(out);
+        for (OutFile& each : outs) abandon_out_file(each);
         abandon_set_replace(set);
         return false;
     }
     for (int layer = 0; layer < 3; ++layer) set.members[layer].replaced = layer_written[layer];
-    return commit_set_replace(set);
+    if (!remover) return commit_set_replace(set);
+    PendingRemoval later;
+    if (!commit_set_replace(set, &later)) return false;
+    remover->start(std::move(later));
+    return true;
 }
 
 bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
-                  const std::string& dir) {
+                  const std::string& dir, BackgroundRemoval* remover) {
     begin_file_operation();
-    return save_set_files(tileset_name, size, grids, sync, dir, {});
+    return save_set_files(tileset_name, size, grids, sync, dir, {}, remover);
 }
 
 // The three grids of a document, as the writers take them.
@@ -99,17 +153,18 @@ struct DocumentGrids {
     explicit DocumentGrids(const MapDocument& map) : grids{&map.layers[0], &map.layers[1], &map.layers[2]} {}
 };
 
-bool save_map_set(const MapDocument& map, bool sync, const std::string& dir) {
-    return save_map_set(map, sync, {}, dir);
+bool save_map_set(const MapDocument& map, bool sync, const std::string& dir, BackgroundRemoval* remover) {
+    return save_map_set(map, sync, {}, dir, remover);
 }
 
-bool save_map_set(const MapDocument& map, bool sync, const std::vector<SetExtraFile>& extras, const std::string& dir) {
+bool save_map_set(const MapDocument& map, bool sync, const std::vector<SetExtraFile>& extras, const std::string& dir,
+                  BackgroundRemoval* remover) {
     begin_file_operation();
     if (!map_region_addressable(map.size)) {
         note_file_problem("the map's pages do not lie inside the grids");
         return false;
     }
-    return save_set_files(map.tileset_name, map.size, DocumentGrids(map).grids, sync, dir, extras);
+    return save_set_files(map.tileset_name, map.size, DocumentGrids(map).grids, sync, dir, extras, remover);
 }
 
 MapSetIdentity map_set_identity(const std::string& dir) {
@@ -164,7 +219,7 @@ MapSetBytes map_set_bytes(const MapDocument& map) {
 
 MapSetBytes map_set_bytes(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3]) {
     MapSetBytes set;
-    static OutFile out;  // its buffer stays, as the save's does
+    OutFile out;
     LayerTallies tallies;
     create_memory_out(out, set.files[0]);
     write_map1(out, tileset_name, size, grids, tallies, false);
@@ -237,6 +292,17 @@ void read_map_set(MapSetReader& reader, MapDocument& map) {
     map.size = reader.size;
     LayerGrid* const grids[3] = {&map.layers[0], &map.layers[1], &map.layers[2]};
     read_map_set_cells(reader, grids);
+}
+
+void read_map_set_page(MapSetReader& reader, int page, MapDocument& map) {
+    map.tileset_name = reader.tileset_name;
+    map.size = reader.size;
+    LayerGrid* const grids[3] = {&map.layers[0], &map.layers[1], &map.layers[2]};
+    open_layer_files(reader);
+    NumberSource* sources[3];
+    for (int layer = 0; layer < 3; ++layer) sources[layer] = reader.open[layer] ? &reader.files[layer] : nullptr;
+    read_layer_page(sources, grids, reader.size, page);
+    close_map_set(reader);
 }
 
 void close_map_set(MapSetReader& reader) {

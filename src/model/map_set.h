@@ -24,8 +24,10 @@ extern const char* const map_temporary_names[3];  // where a save writes them fi
 // left behind, when a name is not such a file or anything fails; true when the
 // whole new set is in place. What an interrupted save left is recovered first
 // (a journal it cannot finish makes it fail). `sync`: the files and their directories are synced to the disk.
+// With `remover` given, the old set's files are removed on its thread after
+// the commit (see commit_set_replace), once a removal it still runs is done.
 bool save_map_set(const std::string& tileset_name, const MapSize& size, const LayerGrid* const grids[3], bool sync,
-                  const std::string& dir = ".");
+                  const std::string& dir = ".", BackgroundRemoval* remover = nullptr);
 
 // A file written together with the map files, in the same replacement: a
 // failed or killed save leaves it as it was along with them. Its name must be
@@ -36,7 +38,7 @@ struct SetExtraFile {
 };
 // save_map_set with extra files; the cause of a failure is noted (model/file_failure.h).
 bool save_map_set(const MapDocument& map, bool sync, const std::vector<SetExtraFile>& extras,
-                  const std::string& dir = ".");
+                  const std::string& dir = ".", BackgroundRemoval* remover = nullptr);
 
 // The identity of the map files as they are on disk: device, inode, size and
 // modification time of each of the three (or that it is absent), to tell
@@ -67,7 +69,8 @@ SaveRecovery recover_interrupted_save(const char* dir);
 
 // The document's map set into `dir`, as save_map_set above; false also when its
 // pages do not all lie inside the grids.
-bool save_map_set(const MapDocument& map, bool sync, const std::string& dir = ".");
+bool save_map_set(const MapDocument& map, bool sync, const std::string& dir = ".",
+                  BackgroundRemoval* remover = nullptr);
 
 // Whether `dir` holds the journal of an interrupted save, so that its map set
 // may be half replaced until recover_interrupted_save runs. Changes nothing.
@@ -113,6 +116,9 @@ void read_map_set_cells(MapSetReader& reader, LayerGrid* const grids[3]);
 // its pages (as read_map_set_cells reads them). Closes the reader.
 void read_map_set(MapSetReader& reader, MapDocument& map);
 void close_map_set(MapSetReader& reader);
+// As read_map_set, but of the cells page `page` alone (read_layer_page); the
+// other pages of `map` stay empty.
+void read_map_set_page(MapSetReader& reader, int page, MapDocument& map);
 // Opens map2.txt and map3.txt as read_map_set_cells does, for a reader that
 // takes the cells page by page instead (read_page_slot on each open file, the
 // three in step); close_map_set closes them.

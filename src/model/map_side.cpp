@@ -7,16 +7,23 @@
 
 namespace {
 
-std::size_t count_lines(std::string_view bytes) {
+// With `hand_back`, the pages counted are handed back every few megabytes.
+std::size_t count_lines(std::string_view bytes, bool hand_back = false) {
     std::size_t lines = 0;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    const char* handed = p;
     while (p != end) {
         const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         if (!lf) break;
         ++lines;
         p = static_cast<const char*>(lf) + 1;
+        if (hand_back && p - handed >= (1 << 22)) {
+            hand_back_mapped(bytes.data(), p);
+            handed = p;
+        }
     }
+    if (hand_back) hand_back_mapped(bytes.data(), end);
     return lines;
 }
 
@@ -60,10 +67,10 @@ std::string sizes_text(const MapSize& size) {
 
 // The line count and the last line end of one file against the sizes.
 std::string shape_fault(const std::string& label, std::string_view bytes, std::size_t heading_lines,
-                        const MapSize& size) {
+                        const MapSize& size, bool hand_back) {
     if (!bytes.empty() && bytes.back() != '\n') return label + " is cut short: its last line has no line end";
     const std::size_t want = heading_lines + static_cast<std::size_t>(size.pages) * (size.map_rows + 1);
-    const std::size_t have = count_lines(bytes);
+    const std::size_t have = count_lines(bytes, hand_back);
     if (have == want) return "";
     return label + (have < want ? " is cut short" : " is of another size") + ": it has " + std::to_string(have) +
            " lines where " + sizes_text(size) + " make " + std::to_string(want);
@@ -159,7 +166,8 @@ std::string read_map_side(const MapSide& side, MapDocument& doc) {
     size = reader.size;
     for (int layer = 0; layer < 3; ++layer) {
         if (!side.present[layer]) continue;
-        std::string fault = shape_fault(side.labels[layer], side.files[layer], layer == 0 ? 2 : 0, size);
+        std::string fault =
+            shape_fault(side.labels[layer], side.files[layer], layer == 0 ? 2 : 0, size, side.hand_back);
         if (!fault.empty()) {
             close_map_set(reader);
             return fault;
@@ -167,6 +175,9 @@ std::string read_map_side(const MapSide& side, MapDocument& doc) {
     }
 
     open_layer_files(reader);
+    if (side.hand_back)
+        for (int layer = 0; layer < 3; ++layer)
+            if (side.present[layer]) hand_back_as_read(reader.files[layer], side.files[layer].data());
     NumberSource* sources[3];
     LayerGrid* grids[3];
     for (int layer = 0; layer < 3; ++layer) {

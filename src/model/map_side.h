@@ -17,6 +17,10 @@ struct MapSide {
     bool present[3] = {true, false, false};
     int lone_layer = 0;                                            // 0: a map set; 1 to 3: one file of that layer alone
     std::string labels[3] = {"map1.txt", "map2.txt", "map3.txt"};  // how messages name the files
+    // The files are private mappings of their own (each from a memory page on)
+    // that nobody reads again: their pages are handed back as they are read,
+    // so that a side never holds its files and its grids in memory at once.
+    bool hand_back = false;
 
     // Views the files of a map set held in memory.
     void view(const MapSetBytes& set) {

@@ -7,11 +7,30 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool open_number_source(NumberSource& source, const char* name) {
     source.fd = open_regular_file(name);  // a FIFO, a device or a directory counts as missing
     if (source.fd < 0) return false;
+    source.stopped = false;
+    source.counting_lines = false;
+    struct stat status;
+    if (::fstat(source.fd, &status) == 0 && static_cast<std::size_t>(status.st_size) >= mapped_file_min) {
+        const std::size_t size = static_cast<std::size_t>(status.st_size);
+        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, source.fd, 0);
+        if (at != MAP_FAILED) {
+            ::madvise(at, size, MADV_SEQUENTIAL);
+            source.mapped = static_cast<const char*>(at);
+            source.mapped_size = size;
+            source.pos = source.mapped;
+            source.end = source.mapped + size;
+            ::close(source.fd);  // the mapping keeps the bytes; refill finds no more
+            source.fd = -1;
+            return true;
+        }
+    }
     if (!source.buffer) source.buffer = std::make_unique_for_overwrite<char[]>(in_buffer_size);
     source.pos = source.end = source.buffer.get();
     source.stopped = false;
@@ -19,8 +38,24 @@ bool open_number_source(NumberSource& source, const char* name) {
     return true;
 }
 
+void hand_back_mapped(const char* mapping, const char* upto) {
+    static const long page = ::sysconf(_SC_PAGESIZE);
+    if (!mapping || upto <= mapping || page <= 0) return;
+    const std::size_t passed = static_cast<std::size_t>(upto - mapping);
+    const std::size_t whole = passed / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+    if (whole > 0) ::madvise(const_cast<char*>(mapping), whole, MADV_DONTNEED);
+}
+
+void drop_read_bytes(NumberSource& source) {
+    if (source.mapped) hand_back_mapped(source.mapped, source.pos);
+    if (source.handed_back_from) hand_back_mapped(source.handed_back_from, source.pos);
+}
+
+void hand_back_as_read(NumberSource& source, const char* mapping) { source.handed_back_from = mapping; }
+
 void use_memory_source(NumberSource& source, const char* bytes, std::size_t count) {
     source.fd = -1;
+    source.handed_back_from = nullptr;
     source.pos = bytes;
     source.end = bytes + count;
     source.stopped = false;
@@ -29,6 +64,10 @@ void use_memory_source(NumberSource& source, const char* bytes, std::size_t coun
 
 void close_number_source(NumberSource& source) {
     if (source.fd >= 0) ::close(source.fd);
+    if (source.mapped) ::munmap(const_cast<char*>(source.mapped), source.mapped_size);
+    source.mapped = nullptr;
+    source.mapped_size = 0;
+    source.handed_back_from = nullptr;
     source.fd = -1;
     source.pos = source.end = nullptr;
 }
@@ -61,10 +100,15 @@ std::string read_line(NumberSource& source, std::size_t max_length, bool* too_lo
     if (too_long) *too_long = false;
     for (;;) {
         if (source.pos == source.end && !refill(source)) break;
-        const char* lf = static_cast<const char*>(std::memchr(source.pos, '\n', source.end - source.pos));
+        // A mapped file is all one chunk: the search for the line end stops
+        // soon after the limit all the same.
+        std::size_t room = static_cast<std::size_t>(source.end - source.pos);
+        if (max_length < SIZE_MAX - 2 && line.size() + room > max_length + 2) room = max_length + 2 - line.size();
+        const char* const stop = source.pos + room;
+        const char* lf = static_cast<const char*>(std::memchr(source.pos, '\n', room));
         if (!lf) {
-            line.append(source.pos, source.end);
-            source.pos = source.end;
+            line.append(source.pos, stop);
+            source.pos = stop;
             // One byte of slack for the CR of a CR LF line end.
             if (line.size() > max_length && line.size() - max_length > 1) {
                 if (too_long) *too_long = true;
@@ -79,47 +123,6 @@ std::string read_line(NumberSource& source, std::size_t max_length, bool* too_lo
         break;
     }
     return line;
-}
-
-void read_number(NumberSource& source, std::int32_t& target) {
-    if (source.stopped) return;
-    int c = peek(source);
-    while (c != -1 && is_number_space(c)) {
-        ++source.pos;
-        c = peek(source);
-    }
-    if (c == -1) {
-        source.stopped = true;
-        return;
-    }
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        ++source.pos;
-        c = peek(source);
-    }
-    if (c == -1 || !is_number_digit(c)) {
-        target = 0;
-        source.stopped = true;
-        return;
-    }
-    std::int64_t value = 0;
-    bool too_big = false;
-    while (c != -1 && is_number_digit(c)) {
-        if (!too_big) {
-            value = value * 10 + (c - '0');
-            too_big = value > std::int64_t{INT_MAX} + 1;
-        }
-        ++source.pos;
-        c = peek(source);
-    }
-    if (negative) value = -value;
-    if (too_big || value > INT_MAX || value < INT_MIN) {
-        target = negative ? INT_MIN : INT_MAX;
-        source.stopped = true;
-        return;
-    }
-    target = static_cast<std::int32_t>(value);
 }
 
 void count_source_lines(NumberSource& source) {
@@ -155,7 +158,72 @@ void take_word(NumberSource& source, std::string& text) {
     }
 }
 
+// What take_number keeps of the text it meets: nothing (Load), or up to
+// scanned_text_max bytes of a non-number or a number out of range (check).
+struct KeepNoText {
+    void add(char) {}
+    void rest_of_word(NumberSource&) {}
+};
+struct KeepText {
+    std::string& text;
+    void add(char c) {
+        if (text.size() < scanned_text_max) text += c;
+    }
+    void rest_of_word(NumberSource& source) { take_word(source, text); }
+};
+
+// The one reading of a number, from its first byte (whitespace is skipped
+// already and the file does not end here): an optional sign and decimal
+// digits into target. Not a number: target 0. Out of the int range: the
+// nearest int. Either stops the source.
+template <class Keep>
+NumberScan take_number(NumberSource& source, std::int32_t& target, Keep& keep) {
+    int c = peek(source);
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        keep.add(static_cast<char>(c));
+        ++source.pos;
+        c = peek(source);
+    }
+    if (c == -1 || !is_number_digit(c)) {
+        keep.rest_of_word(source);
+        target = 0;
+        source.stopped = true;
+        return NumberScan::not_a_number;
+    }
+    std::int64_t value = 0;
+    bool too_big = false;
+    while (c != -1 && is_number_digit(c)) {
+        keep.add(static_cast<char>(c));
+        if (!too_big) {
+            value = value * 10 + (c - '0');
+            too_big = value > std::int64_t{INT_MAX} + 1;
+        }
+        ++source.pos;
+        c = peek(source);
+    }
+    if (negative) value = -value;
+    if (too_big || value > INT_MAX || value < INT_MIN) {
+        target = negative ? INT_MIN : INT_MAX;
+        source.stopped = true;
+        return NumberScan::out_of_range;
+    }
+    target = static_cast<std::int32_t>(value);
+    return NumberScan::number;
+}
+
 }  // namespace
+
+void read_number(NumberSource& source, std::int32_t& target) {
+    if (source.stopped) return;
+    if (!skip_space(source)) {
+        source.stopped = true;
+        return;
+    }
+    KeepNoText none;
+    take_number(source, target, none);
+}
 
 void scan_number(NumberSource& source, std::int32_t& target, ScannedNumber& found) {
     found.text.clear();
@@ -170,43 +238,9 @@ void scan_number(NumberSource& source, std::int32_t& target, ScannedNumber& foun
         source.stopped = true;
         return;
     }
-    // The same rules as read_number, with the text kept.
-    int c = peek(source);
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        found.text += static_cast<char>(c);
-        ++source.pos;
-        c = peek(source);
-    }
-    if (c == -1 || !is_number_digit(c)) {
-        take_word(source, found.text);
-        found.kind = NumberScan::not_a_number;
-        target = 0;
-        source.stopped = true;
-        return;
-    }
-    std::int64_t value = 0;
-    bool too_big = false;
-    while (c != -1 && is_number_digit(c)) {
-        if (found.text.size() < scanned_text_max) found.text += static_cast<char>(c);
-        if (!too_big) {
-            value = value * 10 + (c - '0');
-            too_big = value > std::int64_t{INT_MAX} + 1;
-        }
-        ++source.pos;
-        c = peek(source);
-    }
-    if (negative) value = -value;
-    if (too_big || value > INT_MAX || value < INT_MIN) {
-        found.kind = NumberScan::out_of_range;
-        target = negative ? INT_MIN : INT_MAX;
-        source.stopped = true;
-        return;
-    }
-    found.kind = NumberScan::number;
-    found.text.clear();
-    target = static_cast<std::int32_t>(value);
+    KeepText kept{found.text};
+    found.kind = take_number(source, target, kept);
+    if (found.kind == NumberScan::number) found.text.clear();
 }
 
 long long count_following_words(NumberSource& source, int& first_line) {

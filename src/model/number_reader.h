@@ -18,6 +18,11 @@
 struct NumberSource {
     int fd = -1;
     std::unique_ptr<char[]> buffer;
+    // A large file is mapped whole instead of read in chunks: its bytes are
+    // then read where the system keeps them, without a copy.
+    const char* mapped = nullptr;
+    std::size_t mapped_size = 0;
+    const char* handed_back_from = nullptr;  // a mapping of someone else's whose passed pages go back
     const char* pos = nullptr;
     const char* end = nullptr;
     bool stopped = false;  // end of file met or a non-number read: later targets keep their values
@@ -28,10 +33,22 @@ struct NumberSource {
     const char* line_mark = nullptr;
 };
 constexpr std::size_t in_buffer_size = 1 << 18;
+constexpr std::size_t mapped_file_min = 1 << 22;  // smaller files are read: mapping costs more than it saves
 
 bool open_number_source(NumberSource& source, const char* name);
 void use_memory_source(NumberSource& source, const char* bytes, std::size_t count);
 void close_number_source(NumberSource& source);
+// Hands back the memory pages of a mapped file that reading has passed, so
+// that a file read whole never counts in the process's memory all at once
+// (its bytes stay in the system's cache). Nothing for other sources.
+void drop_read_bytes(NumberSource& source);
+// For bytes in memory that are a private mapping of a file, made by someone
+// else: drop_read_bytes hands back their pages too (from `mapping`, which
+// must start on a memory page).
+void hand_back_as_read(NumberSource& source, const char* mapping);
+// Hands back the memory pages of a private file mapping from `mapping` up to
+// `upto` (whole pages only); reading them again maps them afresh.
+void hand_back_mapped(const char* mapping, const char* upto);
 
 // One whole line up to LF; a CR right before the LF is dropped. At the end of
 // the file it gives what is left (empty for an empty file). A line longer than
@@ -97,35 +114,43 @@ inline bool is_number_digit(int c) { return c >= '0' && c <= '9'; }
 // from the space that ended the last number, four fields of four bytes, each a
 // space, then a space or a digit, then a space, a minus or a digit, then a
 // digit (a digit in the second place needs one in the third), and then a byte
-// that is not a digit. Read one by one they give the same values. False, with
-// the source as it was, for anything else.
-[[gnu::always_inline]] inline bool take_four_fields(NumberSource& source, std::int32_t values[4]) {
+// that is not a digit. Read one by one they give the same values. They go into
+// `cells` as a grid stores them (value + 1); cells that already hold them are
+// not written, so that empty cells read over a page never written leave it
+// uncommitted. False, with the source and the cells as they were, for anything else.
+[[gnu::always_inline]] inline bool take_four_cells(NumberSource& source, std::uint32_t* cells) {
     const char* p = source.pos;
     if (source.end - p < 17) return false;
     if (p[16] >= '0' && p[16] <= '9') return false;
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i levels = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const __m128i digit = _mm_cmpeq_epi8(_mm_max_epu8(levels, _mm_set1_epi8(9)), _mm_set1_epi8(9));
+    const __m128i minus_bytes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
     const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
     const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-    const unsigned minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))));
+    const unsigned minus = static_cast<unsigned>(_mm_movemask_epi8(minus_bytes));
     const bool first_place = (spaces & 0x1111u) == 0x1111u;
     const bool second_place = ((spaces | digits) & 0x2222u) == 0x2222u;
     const bool third_place = ((spaces | digits | minus) & 0x4444u) == 0x4444u;
     const bool last_place = (digits & 0x8888u) == 0x8888u;
     const bool digits_run_on = (((digits & 0x2222u) << 1) & ~digits) == 0;
     if (!(first_place && second_place && third_place && last_place && digits_run_on)) return false;
-    // The digits' levels, spaces and minus signs as 0, weighted 100, 10 and 1 within each field.
+    // The digits' levels, spaces and minus signs as 0, weighted 100, 10 and 1
+    // within each field: two partial sums a field, added pairwise.
     const __m128i kept = _mm_and_si128(levels, digit);
     const __m128i weights = _mm_setr_epi16(0, 100, 10, 1, 0, 100, 10, 1);
     const __m128i zero = _mm_setzero_si128();
-    alignas(16) std::int32_t sums[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(_mm_unpacklo_epi8(kept, zero), weights));
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 4), _mm_madd_epi16(_mm_unpackhi_epi8(kept, zero), weights));
-    for (int i = 0; i < 4; ++i) {
-        const std::int32_t magnitude = sums[2 * i] + sums[2 * i + 1];
-        values[i] = (minus >> (4 * i + 2)) & 1u ? -magnitude : magnitude;
-    }
+    const __m128 low = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi8(kept, zero), weights));
+    const __m128 high = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpackhi_epi8(kept, zero), weights));
+    const __m128i magnitude = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
+                                            _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))));
+    // The minus of a field sits in its third byte: moved to the top and spread over the field.
+    const __m128i negative = _mm_srai_epi32(_mm_slli_epi32(minus_bytes, 8), 24);
+    const __m128i value = _mm_sub_epi32(_mm_xor_si128(magnitude, negative), negative);
+    const __m128i stored = _mm_add_epi32(value, _mm_set1_epi32(1));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(old, stored)) != 0xffff)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), stored);
     source.pos = p + 16;
     return true;
 }

@@ -38,6 +38,12 @@ void write_out(OutFile& out, std::size_t count) {
         return;
     }
     if (!out.failed && count > 0 && !write_all(out.fd, out.buffer.get(), count)) out.failed = true;
+    out.written += count;
+    if (out.write_back_early && !out.failed && out.written - out.written_back >= writeback_piece) {
+        file_calls.start_writeback(out.fd, static_cast<off_t>(out.written_back),
+                                   static_cast<off_t>(out.written - out.written_back));
+        out.written_back = out.written;
+    }
 }
 
 }  // namespace
@@ -55,6 +61,8 @@ bool create_out_file(OutFile& out, const char* name) {
     out.used = 0;
     out.failed = out.fd < 0;
     if (out.failed) note_file_error(errno);
+    out.write_back_early = false;
+    out.written = out.written_back = 0;
     if (!out.buffer) out.buffer = std::make_unique_for_overwrite<char[]>(out_buffer_size + out_buffer_slack);
     return !out.failed;
 }

@@ -17,7 +17,13 @@ struct OutFile {
     std::unique_ptr<char[]> buffer;
     std::size_t used = 0;
     bool failed = false;
+    // For a file that will be synced: its bytes are sent to the disk every
+    // writeback_piece bytes as they are written, so that the sync at the end
+    // has little left to wait for.
+    bool write_back_early = false;
+    std::size_t written = 0, written_back = 0;
 };
+constexpr std::size_t writeback_piece = 8 << 20;
 constexpr std::size_t out_buffer_size = 1 << 20;  // bytes per write()
 // Room past a full piece for the line that overruns it: a row line of the widest map at most.
 constexpr std::size_t out_buffer_slack = 1 << 14;

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -170,12 +171,45 @@ bool write_journal(const SetReplace& set, const std::string& path, bool& made) {
     return written;
 }
 
+// The journal of a committed set whose old files are still to be removed:
+// an 'X' entry for each member that had one.
+std::string removal_journal_text(const SetReplace& set) {
+    std::string text = journal_head;
+    for (const SetMember& member : set.members) {
+        if (!member.old_present) continue;
+        text += 'X';
+        text += '\0';
+        text += member.name;
+        text += '\0';
+        if (member.target != join(set.dir, member.name)) text += member.target;
+        text += '\0';
+    }
+    return text + journal_tail;
+}
+
+// Replaces the journal of the renames, once they are done, by the one of the
+// removals still to come: written beside it and renamed over it, so that the
+// name holds one whole journal or the other. Not synced: should it be lost,
+// the journal of the renames is there, whose recovery finds them done and
+// removes the same backups.
+bool write_removal_journal(const SetReplace& set, const std::string& journal) {
+    const std::string next = journal + temporary_suffix;
+    file_calls.unlink(next.c_str());
+    const int fd = file_calls.open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool written = write_all(fd, removal_journal_text(set));
+    if (file_calls.close(fd) != 0) written = false;
+    if (written && file_calls.rename(next.c_str(), journal.c_str()) == 0) return true;
+    file_calls.unlink(next.c_str());
+    return false;
+}
+
 // The entries a save writes into its journal, and so the only ones that
 // recovery acts on: a journal holding anything else is refused whole and
 // nothing is touched. A new kind of entry (a save telling what is still to be
 // removed after its commit, say) is added here with its code, written by
 // journal_text and acted on in recover_set_replace.
-enum class JournalStep { replace, remove };
+enum class JournalStep { replace, remove, leftover };
 struct JournalEntryKind {
     char code;
     JournalStep step;
@@ -186,6 +220,9 @@ constexpr JournalEntryKind journal_entry_kinds[] = {
     {'R', JournalStep::replace, true},
     // The member goes: the new set does not have it. Never the set's first file, never an extra one.
     {'D', JournalStep::remove, false},
+    // The new set stands: the member's old file, kept as "T.before-save", is still to be removed
+    // (commit_set_replace with a later removal). A journal of these holds no other kind.
+    {'X', JournalStep::leftover, false},
 };
 
 const JournalEntryKind* entry_kind(const std::string& code) {
@@ -317,7 +354,11 @@ JournalVerdict judge_save_journal(const std::string& dir, const std::vector<std:
         const JournalEntryKind* kind = entry_kind(fields[i]);
         const std::string& name = fields[i + 1];
         if (!kind) return refuse("it holds an entry that no save writes");
-        const bool member = std::find(names.begin(), names.end(), name) != names.end();
+        // With no names given (set_replace_pending), an old file still to remove needs none:
+        // nothing is renamed, and recovery judges its names again.
+        const bool member = std::find(names.begin(), names.end(), name) != names.end() ||
+                            (names.empty() && kind->step == JournalStep::leftover && !extra_file_name(name) &&
+                             name.find('/') == std::string::npos);
         const bool extra = !member && kind->extra_files_too && extra_file_name(name) && fields[i + 2].empty();
         if (!member && !extra) return refuse("it names " + in_quotes(name) + ", which is not a file of the map set");
         if (kind->step == JournalStep::remove && !names.empty() && name == names[0])
@@ -333,8 +374,13 @@ JournalVerdict judge_save_journal(const std::string& dir, const std::vector<std:
             return refuse(in_quotes(name) + " is not the link it was when the save began");
         if (kind->step == JournalStep::replace && !exists(temporary_path(found)) && what == Found::absent)
             return refuse("neither " + in_quotes(name) + " nor its temporary is there");
-        verdict.entries.push_back({kind->step == JournalStep::replace, name, fields[i + 2]});
+        verdict.entries.push_back(
+            {kind->step == JournalStep::replace, name, fields[i + 2], kind->step == JournalStep::leftover});
     }
+    std::size_t leftovers = 0;
+    for (const JournalEntry& entry : verdict.entries) leftovers += entry.leftover;
+    if (leftovers != 0 && leftovers != verdict.entries.size())
+        return refuse("it mixes renames with old files still to remove, which no save does");
     return verdict;
 }
 
@@ -411,7 +457,7 @@ void abandon_set_replace(const SetReplace& set) {
     for (const SetMember& member : set.members) file_calls.unlink(temporary_path(member).c_str());
 }
 
-bool commit_set_replace(SetReplace& set) {
+bool commit_set_replace(SetReplace& set, PendingRemoval* later) {
     const std::string journal = join(set.dir, save_journal_name);
     if (!sync_target_directories(set)) {
         note_file_error(errno);
@@ -450,16 +496,52 @@ bool commit_set_replace(SetReplace& set) {
             member.in_place = true;
         }
     }
-    if (!sync_target_directories(set) || file_calls.unlink(journal.c_str()) != 0) {
+    if (!sync_target_directories(set)) {
         note_file_error(errno);
         put_old_set_back(set, journal);
         return false;
     }
     // The new set stands from here on. A backup that cannot be removed now is
     // a leftover that the next recovery clears.
+    bool old_files = false;
+    for (const SetMember& member : set.members) old_files = old_files || member.old_present;
+    if (later && old_files && write_removal_journal(set, journal)) {
+        if (set.sync) sync_directory(set.dir);
+        later->files.clear();
+        for (const SetMember& member : set.members)
+            if (member.old_present) later->files.push_back(backup_path(member));
+        later->journal = journal;
+        return true;
+    }
+    if (file_calls.unlink(journal.c_str()) != 0) {
+        note_file_error(errno);
+        put_old_set_back(set, journal);
+        return false;
+    }
     if (set.sync) sync_directory(set.dir);
     remove_backups(set);
     return true;
+}
+
+void carry_out_removal(PendingRemoval& removal) {
+    if (removal.journal.empty()) return;
+    for (const std::string& file : removal.files) file_calls.unlink(file.c_str());
+    file_calls.unlink(removal.journal.c_str());
+    removal = PendingRemoval{};
+}
+
+void BackgroundRemoval::start(PendingRemoval removal) {
+    wait();
+    if (removal.journal.empty()) return;
+    try {
+        worker_ = std::thread([removal]() mutable { carry_out_removal(removal); });
+    } catch (const std::system_error&) {
+        carry_out_removal(removal);  // no thread to be had: removed here and now
+    }
+}
+
+void BackgroundRemoval::wait() {
+    if (worker_.joinable()) worker_.join();
 }
 
 SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::string>& names) {
@@ -474,7 +556,24 @@ SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::
     set.dir = dir;
     set.sync = true;
     bool left_over = false;
-    if (verdict.state == JournalState::pending) {
+    const bool removals =
+        verdict.state == JournalState::pending && !verdict.entries.empty() && verdict.entries.front().leftover;
+    if (removals) {
+        // A committed set whose old files are still to go: they go, then the journal.
+        for (const JournalEntry& entry : verdict.entries) {
+            SetMember member;
+            find_target(dir, entry.name, member);
+            if (file_calls.unlink(backup_path(member).c_str()) != 0 && errno != ENOENT) {
+                note_file_error(errno);
+                return SaveRecovery::failed;
+            }
+        }
+        if (file_calls.unlink(journal.c_str()) != 0) {
+            note_file_error(errno);
+            return SaveRecovery::failed;
+        }
+        left_over = true;
+    } else if (verdict.state == JournalState::pending) {
         for (const JournalEntry& entry : verdict.entries) {
             SetMember member;
             find_target(dir, entry.name, member);
@@ -528,11 +627,20 @@ SaveRecovery recover_set_replace(const std::string& dir, const std::vector<std::
     }
     // And what it left beside the extra files of the set, which only a journal names.
     if (remove_extra_leftovers(dir)) left_over = true;
+    // A journal of the removals being written when the save stopped is a leftover too.
+    const std::string next_journal = journal + temporary_suffix;
+    if (exists(next_journal)) {
+        file_calls.unlink(next_journal.c_str());
+        left_over = true;
+    }
+    if (removals) return SaveRecovery::cleaned;
     if (verdict.state == JournalState::pending) return SaveRecovery::finished;
     return left_over ? SaveRecovery::cleaned : SaveRecovery::nothing;
 }
 
 bool set_replace_pending(const std::string& dir) {
-    const JournalState state = judge_save_journal(dir, {}).state;
-    return state == JournalState::pending || state == JournalState::refused;
+    const JournalVerdict verdict = judge_save_journal(dir, {});
+    if (verdict.state == JournalState::pending && !verdict.entries.empty() && verdict.entries.front().leftover)
+        return false;  // the new set stands; only its old files are still to go
+    return verdict.state == JournalState::pending || verdict.state == JournalState::refused;
 }

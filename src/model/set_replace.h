@@ -10,6 +10,7 @@
 #include "model/map_format.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -56,7 +57,33 @@ std::string temporary_path(const SetMember& member);
 // then back in place, byte for byte, and the temporaries and the journal are
 // gone. Should even putting them back fail, the journal stays and the next
 // recovery completes the new set.
-bool commit_set_replace(SetReplace& set);
+// With `later` given, the old files kept under their backup names are not
+// removed here: the journal is replaced by one that lists them as still to
+// remove, and `later` tells what carry_out_removal removes (the backups, then
+// that journal), so that the caller can remove them off the user's path.
+// Until then they keep their room on the disk: whoever saves next into the
+// same directory carries out the removal first.
+struct PendingRemoval {
+    std::vector<std::string> files;
+    std::string journal;  // empty: nothing to remove
+};
+bool commit_set_replace(SetReplace& set, PendingRemoval* later = nullptr);
+void carry_out_removal(PendingRemoval& removal);
+
+// A removal carried out on a thread of its own. start waits for the one
+// before; wait, and dropping it, wait for the one under way.
+class BackgroundRemoval {
+public:
+    BackgroundRemoval() = default;
+    BackgroundRemoval(const BackgroundRemoval&) = delete;
+    BackgroundRemoval& operator=(const BackgroundRemoval&) = delete;
+    ~BackgroundRemoval() { wait(); }
+    void start(PendingRemoval removal);
+    void wait();
+
+private:
+    std::thread worker_;
+};
 
 // Removes the temporaries of a save that stopped before its commit.
 void abandon_set_replace(const SetReplace& set);
@@ -65,7 +92,7 @@ void abandon_set_replace(const SetReplace& set);
 enum class SaveRecovery {
     nothing,   // no journal, nothing left by a save
     finished,  // a journal was there: its renames are done, the new set is in place
-    cleaned,   // no journal: the old set was never touched, the leftovers of a save are removed
+    cleaned,   // no journal, or one of old files still to remove: the leftovers of a save are removed
     failed,    // something could not be done or the journal does not fit the set; the journal stays
 };
 
@@ -87,6 +114,7 @@ struct JournalEntry {
     bool replaced;            // the temporary takes the name's place; otherwise the name goes
     std::string name;         // in the set's directory
     std::string link_target;  // the final target of the name's link, or empty for a plain file
+    bool leftover = false;    // 'X': the new set stands; the name's old file, kept as its backup, is still to go
 };
 struct JournalVerdict {
     JournalState state = JournalState::absent;

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <system_error>
+#include <thread>
+
+#include <sched.h>
 
 namespace {
 
@@ -150,35 +155,133 @@ GlyphMask small_question_mark(int tile_w, int tile_h) {
 int picture_width(const MapPictureSpec& layout) { return layout.map_cols * layout.tile_width; }
 int picture_height(const MapPictureSpec& layout) { return layout.map_rows * layout.tile_height; }
 
+namespace {
+
+// What every band of a picture shares.
+struct BandPlan {
+    int width, th, band_rows, reach;
+    DimTable dim;
+    std::vector<char> opaque;
+};
+
+BandPlan plan_bands(const MapPictureSpec& layout, int band_rows) {
+    return {picture_width(layout),
+            layout.tile_height,
+            band_rows,
+            layout.view ? rows_reaching_down(layout) : 0,
+            computed_dim_table(dim_alpha),
+            layout.view ? std::vector<char>() : opaque_tiles(layout)};
+}
+
+// Composes cell rows first..last - 1 (with the rows above that reach into
+// them) into `pixels`, and hands on each pixel row of those cell rows.
+template <class Row>
+void compose_band(const MapPictureSpec& layout, const BandPlan& plan, int first, int last,
+                  std::vector<std::uint32_t>& pixels, const Row& row) {
+    const int width = plan.width, th = plan.th;
+    const int drawn_from = std::max(0, first - plan.reach);
+    const int height = (last - drawn_from) * th;
+    pixels.assign(static_cast<std::size_t>(width) * height, layout.view ? black_pixel : 0);
+    Band band{{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width, height}, drawn_from * th};
+    for (int r = drawn_from; r < last; ++r)
+        for (int c = 0; c < layout.map_cols; ++c) {
+            if (layout.view)
+                draw_view_cell(layout, band, plan.dim, r, c);
+            else
+                draw_plain_cell(layout, plan.opaque, band, r, c);
+        }
+    for (int y = (first - drawn_from) * th; y < height; ++y) row(band.target.row(y));
+}
+
+// Processors this process may run on, at most `most`.
+int processors_for(int most) {
+    cpu_set_t set;
+    int count = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::clamp(count, 1, most);
+}
+
+}  // namespace
+
 void compose_map_picture(const MapPictureSpec& layout, const std::function<void(const std::uint32_t*)>& row) {
-    const int width = picture_width(layout), th = layout.tile_height;
-    const int band_rows = std::max(1, 256 / th);  // cell rows per band
-    const int reach = layout.view ? rows_reaching_down(layout) : 0;
-    const DimTable dim = computed_dim_table(dim_alpha);
-    const std::vector<char> opaque = layout.view ? std::vector<char>() : opaque_tiles(layout);
+    const BandPlan plan = plan_bands(layout, std::max(1, 256 / layout.tile_height));
     std::vector<std::uint32_t> pixels;
-    for (int first = 0; first < layout.map_rows; first += band_rows) {
-        int last = std::min(layout.map_rows, first + band_rows);  // cell rows first..last-1 are emitted
-        int drawn_from = std::max(0, first - reach);
-        int height = (last - drawn_from) * th;
-        pixels.assign(static_cast<std::size_t>(width) * height, layout.view ? black_pixel : 0);
-        Band band{{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width, height}, drawn_from * th};
-        for (int r = drawn_from; r < last; ++r)
-            for (int c = 0; c < layout.map_cols; ++c) {
-                if (layout.view)
-                    draw_view_cell(layout, band, dim, r, c);
-                else
-                    draw_plain_cell(layout, opaque, band, r, c);
+    for (int first = 0; first < layout.map_rows; first += plan.band_rows)
+        compose_band(layout, plan, first, std::min(layout.map_rows, first + plan.band_rows), pixels, row);
+}
+
+void compose_shrunk_picture(const MapPictureSpec& layout, int out_width, int out_height,
+                            const std::function<void(const std::uint32_t*)>& row) {
+    const int width = picture_width(layout), height = picture_height(layout), th = layout.tile_height;
+    const bool whole = width % out_width == 0 && height % out_height == 0 &&
+                       static_cast<long long>(width / out_width) * (height / out_height) < (1 << 15);
+    if (!whole) {
+        BoxShrinker shrinker(width, height, out_width, out_height, row);
+        compose_map_picture(layout, [&](const std::uint32_t* in) { shrinker.add_row(in); });
+        return;
+    }
+    // Shrunk by whole factors, bands of a height that the factor divides
+    // shrink on their own: several are composed and shrunk side by side, and
+    // their rows handed on in order. A band is some 64 pixel rows tall.
+    const int fy = height / out_height;
+    const int step = fy / std::gcd(th, fy);  // cell rows of a band: a multiple of this
+    const int band_rows = std::max(1, 64 / th / step) * step;
+    const BandPlan plan = plan_bands(layout, band_rows);
+    const int workers = processors_for(4);
+    struct Work {
+        std::vector<std::uint32_t> pixels, rows;
+    };
+    std::vector<Work> work(static_cast<std::size_t>(workers));
+    auto shrink_band = [&](int worker, int first) {
+        const int last = std::min(layout.map_rows, first + band_rows);
+        const int band_height = (last - first) * th;
+        Work& w = work[static_cast<std::size_t>(worker)];
+        w.rows.clear();
+        BoxShrinker shrinker(
+            width, band_height, out_width, band_height / fy,
+            [&w, out_width](const std::uint32_t* out) { w.rows.insert(w.rows.end(), out, out + out_width); });
+        compose_band(layout, plan, first, last, w.pixels, [&](const std::uint32_t* in) { shrinker.add_row(in); });
+    };
+    for (int first = 0; first < layout.map_rows; first += band_rows * workers) {
+        std::vector<std::thread> helpers;
+        int started = 1;
+        for (; started < workers && first + started * band_rows < layout.map_rows; ++started) {
+            try {
+                helpers.emplace_back(shrink_band, started, first + started * band_rows);
+            } catch (const std::system_error&) {
+                break;
             }
-        for (int y = (first - drawn_from) * th; y < height; ++y) row(band.target.row(y));
+        }
+        shrink_band(0, first);
+        for (std::thread& helper : helpers) helper.join();
+        for (int i = 0; i < started; ++i) {
+            const std::vector<std::uint32_t>& rows = work[static_cast<std::size_t>(i)].rows;
+            for (std::size_t at = 0; at < rows.size(); at += static_cast<std::size_t>(out_width)) row(rows.data() + at);
+        }
+        // Bands a helper could not be had for are composed here, in order.
+        for (int i = started; i < workers && first + i * band_rows < layout.map_rows; ++i) {
+            shrink_band(0, first + i * band_rows);
+            const std::vector<std::uint32_t>& rows = work[0].rows;
+            for (std::size_t at = 0; at < rows.size(); at += static_cast<std::size_t>(out_width)) row(rows.data() + at);
+        }
     }
 }
 
 // ---- shrinking ----
 
-BoxShrinker::BoxShrinker(int in_width, int in_height, int out_width, int out_height)
-    : in_w_(in_width), in_h_(in_height), out_w_(out_width), out_h_(out_height) {
+BoxShrinker::BoxShrinker(int in_width, int in_height, int out_width, int out_height,
+                         std::function<void(const std::uint32_t*)> row)
+    : in_w_(in_width), in_h_(in_height), out_w_(out_width), out_h_(out_height), row_(std::move(row)) {
     step_y_ = static_cast<double>(in_h_) / out_h_;
+    // Whole factors whose block sums divide exactly as the general way's floats do:
+    // below 2^15 pixels a block, no quotient lies near enough to a half to round otherwise.
+    if (in_w_ % out_w_ == 0 && in_h_ % out_h_ == 0 &&
+        static_cast<long long>(in_w_ / out_w_) * (in_h_ / out_h_) < (1 << 15)) {
+        fx_ = in_w_ / out_w_;
+        fy_ = in_h_ / out_h_;
+        sums32_.assign(static_cast<std::size_t>(in_w_) * 4, 0);
+        out_.assign(row_ ? static_cast<std::size_t>(out_w_) : static_cast<std::size_t>(out_w_) * out_h_, 0);
+        return;
+    }
     double step_x = static_cast<double>(in_w_) / out_w_;
     for (int x = 0; x < out_w_; ++x) {
         double from = x * step_x, to = (x + 1) * step_x;
@@ -191,11 +294,37 @@ BoxShrinker::BoxShrinker(int in_width, int in_height, int out_width, int out_hei
     }
     across_.assign(static_cast<std::size_t>(out_w_) * 4, 0);
     sums_.assign(across_.size(), 0);
-    out_.assign(static_cast<std::size_t>(out_w_) * out_h_, 0);
+    out_.assign(row_ ? static_cast<std::size_t>(out_w_) : static_cast<std::size_t>(out_w_) * out_h_, 0);
+}
+
+// The rows of a block are first summed down, channel by channel (a plain loop
+// over bytes that the compiler makes vector code of), then each block's
+// columns across, once its last row is in.
+void BoxShrinker::add_row_by_blocks(const std::uint32_t* pixels) {
+    const std::size_t channels = static_cast<std::size_t>(in_w_) * 4;
+    std::uint32_t* down = sums32_.data();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
+    for (std::size_t i = 0; i < channels; ++i) down[i] += bytes[i];
+    if (++in_row_ % fy_ != 0) return;
+    const std::uint32_t area = static_cast<std::uint32_t>(fx_) * static_cast<std::uint32_t>(fy_);
+    std::uint32_t* out = out_.data() + (row_ ? 0 : static_cast<std::size_t>(sum_row_) * out_w_);
+    for (int x = 0; x < out_w_; ++x) {
+        std::uint32_t sum[4] = {0, 0, 0, 0};
+        const std::uint32_t* block = down + static_cast<std::size_t>(x) * fx_ * 4;
+        for (int i = 0; i < fx_; ++i)
+            for (int ch = 0; ch < 4; ++ch) sum[ch] += block[4 * i + ch];
+        std::uint32_t p = 0;
+        for (int ch = 0; ch < 4; ++ch) p |= (sum[ch] + area / 2) / area << (8 * ch);  // rounded half up
+        out[x] = p;
+    }
+    if (row_) row_(out);
+    std::fill(sums32_.begin(), sums32_.end(), 0u);
+    ++sum_row_;
 }
 
 void BoxShrinker::add_row(const std::uint32_t* pixels) {
     if (in_row_ >= in_h_) return;
+    if (fx_ > 0) return add_row_by_blocks(pixels);
     for (int x = 0; x < out_w_; ++x) {
         const Span& s = spans_[x];
         float sum[4] = {0, 0, 0, 0};
@@ -223,7 +352,7 @@ void BoxShrinker::add_row(const std::uint32_t* pixels) {
 void BoxShrinker::finish_row(int out_row) {
     double step_x = static_cast<double>(in_w_) / out_w_;
     float area = static_cast<float>(step_x * step_y_);
-    std::uint32_t* out = out_.data() + static_cast<std::size_t>(out_row) * out_w_;
+    std::uint32_t* out = out_.data() + (row_ ? 0 : static_cast<std::size_t>(out_row) * out_w_);
     for (int x = 0; x < out_w_; ++x) {
         std::uint32_t p = 0;
         for (int ch = 0; ch < 4; ++ch) {
@@ -233,6 +362,7 @@ void BoxShrinker::finish_row(int out_row) {
         }
         out[x] = p;
     }
+    if (row_) row_(out);
     std::fill(sums_.begin(), sums_.end(), 0.0f);
 }
 

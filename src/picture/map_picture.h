@@ -44,14 +44,25 @@ int picture_height(const MapPictureSpec& layout);
 // premultiplied pixels (picture_width of them).
 void compose_map_picture(const MapPictureSpec& layout, const std::function<void(const std::uint32_t*)>& row);
 
+// The picture shrunk to out_width x out_height as BoxShrinker shrinks it,
+// handed on row by row from the top. Shrunk by whole factors, its bands are
+// composed and shrunk side by side on the processors there are (up to four).
+void compose_shrunk_picture(const MapPictureSpec& layout, int out_width, int out_height,
+                            const std::function<void(const std::uint32_t*)>& row);
+
 // Shrinks a picture given row by row to out_width x out_height: each output
 // pixel is the average of the input area it covers (parts of pixels weighted
 // by the part covered), over premultiplied pixels.
+// With `row` given, each output row is handed to it as soon as it is made
+// and none is kept. Shrinking by whole factors both ways (each output pixel
+// the average of a block of fewer than 2^15 input pixels) sums in integers, to the same
+// levels as the general way.
 class BoxShrinker {
 public:
-    BoxShrinker(int in_width, int in_height, int out_width, int out_height);
+    BoxShrinker(int in_width, int in_height, int out_width, int out_height,
+                std::function<void(const std::uint32_t*)> row = nullptr);
     void add_row(const std::uint32_t* pixels);
-    // Premultiplied, row by row; complete once all input rows are added.
+    // Premultiplied, row by row; complete once all input rows are added (empty when rows are handed on).
     const std::vector<std::uint32_t>& pixels() const { return out_; }
 
 private:
@@ -68,6 +79,11 @@ private:
     std::vector<float> sums_;    // the output row being gathered
     int sum_row_ = 0;            // the output row in sums_[0]
     std::vector<std::uint32_t> out_;
+    std::function<void(const std::uint32_t*)> row_;
+    // Whole factors: fx x fy input pixels to an output pixel, summed in sums32_.
+    int fx_ = 0, fy_ = 0;
+    std::vector<std::uint32_t> sums32_;
+    void add_row_by_blocks(const std::uint32_t* pixels);
 };
 
 // Straight (not premultiplied) pixels, as image files hold them.

@@ -591,12 +591,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"render_page_not_in_use", small_set, "render --page 5", 1, "page 5 is not in use"},
         Refusal{"output_directory_missing", small_set, "export tmx -o nowhere/x", 1, "does not exist"},
         Refusal{"render_into_missing_directory", small_set, "render -o nowhere/x.png", 1, "cannot write"},
-        Refusal{"picture_too_large",
-                [](const fs::path& d) {
-                    copy_sample("tiles60.pcx", d);
-                    write_map_set(d, "tiles60.pcx", MapSize{60, 60, 300, 100, 1}, mixed_cells(5, 1));
-                },
-                "render", 1, "more than 16384 on a side; shrink it with --scale 0.9102 or less"},
         Refusal{"interrupted_save_check", pending_journal, "check", 1, interrupted_message},
         Refusal{"interrupted_save_render", pending_journal, "render -o p.png", 1, interrupted_message},
         Refusal{"interrupted_save_export", pending_journal, "export tmx", 1, interrupted_message},
@@ -1121,10 +1115,25 @@ TEST(CliInterruptedSave, ImportCompletesTheSaveFirst) {
 
 // ---- render ----
 
-// A picture shrunk by 1/2 is the average of each 2 x 2 block of the full one.
+static void expect_half_is_the_average(const TempDir& dir);
+
+// A picture shrunk by 1/2 is the average of each 2 x 2 block of the full one:
+// of a small map, and of a tall one whose bands are shrunk side by side.
 TEST(CliRender, ScaleAveragesTheFullPicture) {
-    TempDir dir;
-    small_set(dir.path());
+    for (bool tall : {false, true}) {
+        TempDir dir;
+        if (tall) {
+            copy_sample("tiles20.png", dir.path());
+            write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 3, 45, 1},
+                          [](int layer, int, int row, int col) { return (layer * 7 + row * 3 + col) % 40 - 1; });
+        } else {
+            small_set(dir.path());
+        }
+        expect_half_is_the_average(dir);
+    }
+}
+
+static void expect_half_is_the_average(const TempDir& dir) {
     ASSERT_EQ(run_tarvilo(dir.path(), "render --view -o full.png").status, 0);
     Result r = run_tarvilo(dir.path(), "render --view --scale 0.5 -o half.png");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -1161,6 +1170,23 @@ TEST(CliRender, LayersChooseWhatIsDrawn) {
         EXPECT_EQ(p.pixels[5 * 40 + 5], first ? tiles.pixels[5 * tiles.width + 3 * 20 + 5] : 0u) << layers;
         EXPECT_EQ(p.pixels[5 * 40 + 25], second ? tiles.pixels[5 * tiles.width + 5 * 20 + 5] : 0u) << layers;
     }
+}
+
+// A picture wider than image tools take whole is written row by row, and of
+// a set of several pages only the page asked for is drawn.
+TEST(CliRender, AnyWidthPngHoldsAndOnlyThePageAskedFor) {
+    TempDir dir;
+    copy_sample("tiles20.png", dir.path());
+    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 1000, 2, 3},
+                  [](int, int page, int, int col) { return page == 3 ? col % 7 : 1; });
+    Result r = run_tarvilo(dir.path(), "render --page 3 --layers 1 -o wide.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture tiles, wide = read_png(dir / "wide.png");
+    ASSERT_TRUE(load_tileset_picture((dir / "tiles20.png").string(), tiles));
+    ASSERT_EQ(wide.width, 20000);
+    ASSERT_EQ(wide.height, 40);
+    for (int col : {0, 4, 999})  // pixel (10, 25) of the cell in row 1
+        EXPECT_EQ(wide.pixels[25 * 20000 + col * 20 + 10], tiles.pixels[5 * tiles.width + (col % 7) * 20 + 10]) << col;
 }
 
 // --view dims the layers as `tarvilo edit` opens the map set: the highest
@@ -1490,3 +1516,51 @@ TEST(CheckReport, GivesEachProblemsMessageAndLine) {
 }
 
 }  // namespace
+
+// A set large enough to be mapped and read three files side by side is
+// checked as a small one: each problem with its file and line, files in turn.
+TEST(CheckReport, ALargeSetTellsItsProblemsFileByFile) {
+    TempDir dir;
+    copy_sample("tiles20.png", dir.path());  // 128 tiles
+    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 1000, 200, 6}, [](int layer, int page, int row, int col) {
+        if (page == 5 && row == 7 && col == 9) return layer == 1 ? -3 : 200 + layer;
+        return (col + row + layer) % 129 - 1;
+    });
+    replace_in(dir / "map3.txt", "203 ", "x   ");  // layer 3 stops reading at its one 203
+    Result r = run_tarvilo(dir.path(), "check");
+    EXPECT_EQ(r.status, 1);
+    // Page 5 starts after 4 pages of 201 lines: its page line is 805 in map2.txt and
+    // map3.txt, 807 in map1.txt; row 7 two lines and seven rows on.
+    const std::string want =
+        "map1.txt:815: -3 is not a tile number (page 5, row 7, column 9)\n"
+        "map2.txt:813: tile 202 lies beyond the tile-set's 128 tiles (page 5, row 7, column 9)\n";
+    EXPECT_EQ(r.out.substr(0, want.size()), want) << r.out;
+    EXPECT_NE(r.out.find("map3.txt:813: \"x\" is not a number; Load stops reading map3.txt here"), std::string::npos)
+        << r.out;
+}
+
+// An image whose header holds but whose data does not decode: the cells,
+// read while it was decoded, are read again knowing no tile count, so that a
+// tile number is not called beyond a tile-set that cannot be read.
+TEST(CheckReport, AnImageThatFailsToDecodeIsTheOnlyProblemOfItsTiles) {
+    TempDir dir;
+    copy_sample("tiles20.png", dir.path());
+    write_map_set(dir.path(), "tiles20.png", MapSize{20, 20, 3, 2, 2},
+                  [](int layer, int, int row, int col) { return layer == 3 && row == 1 ? 999 : layer + row + col; });
+    std::string png = file_text(dir / "tiles20.png");
+    const std::size_t data = png.find("IDAT") + 8;  // every chunk length stays right
+    for (std::size_t i = data; i < data + 32; ++i) png[i] ^= 0x5a;
+    std::ofstream(dir / "tiles20.png", std::ios::binary) << png;
+    // Allegro's PNG loader keeps what it locked when the data fails: that run is not checked for leaks.
+    const char* const options = std::getenv("ASAN_OPTIONS");
+    const std::string kept = options ? options : "";
+    ::setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    Result r = run_tarvilo(dir.path(), "check");
+    if (options)
+        ::setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "tiles20.png: the tile-set image cannot be decoded\n");
+    EXPECT_EQ(r.err, "1 problem\n");
+}

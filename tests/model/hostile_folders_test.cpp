@@ -153,7 +153,7 @@ TEST_F(Hostile, JournalsThatNoSaveWritesAreRefusedWholeAndTouchNothing) {
          "removes map1.txt"},
         {"an entry for a file of the user's", journal("D\0notes.txt\0\0"s), "not a file of the map set"},
         {"a file named twice", journal("R\0map2.txt\0\0R\0map2.txt\0\0"s), "twice"},
-        {"an entry kind no save writes", journal("X\0map2.txt\0\0"s), "no save writes"},
+        {"an entry kind no save writes", journal("Q\0map2.txt\0\0"s), "no save writes"},
         {"garbage", [](const ScratchDir& d) { d.write(".tarvilo-save", "rm -rf map*\n"); }, "not a save journal"},
         {"a link to a journal elsewhere",
          [](const ScratchDir& d) {

@@ -234,7 +234,8 @@ TEST_F(SaveOnDisk, RecoveryFinishesAJournalAndRefusesOneThatDoesNotFitTheSet) {
         {"a file outside the set", head + "D\0"s + victim + "\0\0"s + tail, true, false},
         {"a link target that is not where map2.txt leads", head + "D\0map2.txt\0"s + victim + "\0"s + tail, true,
          false},
-        {"an unknown action", head + "X\0map1.txt\0\0"s + tail, true, false},
+        {"an unknown action", head + "Q\0map1.txt\0\0"s + tail, true, false},
+        {"renames mixed with old files still to remove", head + "R\0map1.txt\0\0X\0map2.txt\0\0"s + tail, true, false},
     };
     for (const Case& c : table) {
         dir.clear();
@@ -267,4 +268,86 @@ TEST_F(SaveOnDisk, ASaveFinishesAnInterruptedOneFirst) {
     ASSERT_TRUE(save());
     const Tree want = {{"map1.txt", file_entry(bytes.files[0])}, {"map2.txt", file_entry(bytes.files[1])}};
     EXPECT_EQ(tree_difference(snapshot(dir.path()), want), "");
+}
+
+// A save that leaves the old set's files to be removed later: between the
+// commit and the removal the new set stands, the journal lists what is still
+// to remove and is no interrupted save; whatever comes next (the removal
+// itself, a recovery after a kill, or the next save) leaves the new set alone.
+TEST_F(SaveOnDisk, TheOldFilesGoAfterTheCommitWithTheJournalTellingWhatIsLeft) {
+    using namespace std::string_literals;
+    const MapSetBytes bytes = expected();
+    const Tree new_set = {{"map1.txt", file_entry(bytes.files[0])}, {"map2.txt", file_entry(bytes.files[1])}};
+    const Tree waiting = {{"map1.txt", file_entry(bytes.files[0])},
+                          {"map2.txt", file_entry(bytes.files[1])},
+                          {"map1.txt.before-save", file_entry(old1)},
+                          {"map2.txt.before-save", file_entry(old2)},
+                          {"map3.txt.before-save", file_entry(old3)}};
+    const std::string head = "tarvilo save journal 1\n";
+    const std::string removals = head + "X\0map1.txt\0\0X\0map2.txt\0\0X\0map3.txt\0\0end\n"s;
+    enum class Then { removal, recovery, next_save };
+    for (Then then : {Then::removal, Then::recovery, Then::next_save}) {
+        dir.clear();
+        write_old_set();
+        make_new_map(grids, false);
+        const std::vector<std::string> names = {"map1.txt", "map2.txt", "map3.txt"};
+        SetReplace set;
+        ASSERT_TRUE(prepare_set_replace(set, dir.str(), names, true));
+        OutFile out;
+        for (int layer = 0; layer < 2; ++layer) {
+            ASSERT_TRUE(create_member_temporary(set.members[layer], out));
+            put_bytes(out, bytes.files[layer].data(), bytes.files[layer].size());
+            ASSERT_TRUE(finish_out_file(out, true));
+            set.members[layer].replaced = true;
+        }
+        PendingRemoval later;
+        ASSERT_TRUE(commit_set_replace(set, &later));
+        EXPECT_EQ(dir.read(".tarvilo-save"), removals);
+        Tree with_journal = waiting;
+        with_journal[".tarvilo-save"] = file_entry(removals);
+        EXPECT_EQ(tree_difference(snapshot(dir.path()), with_journal), "");
+        EXPECT_FALSE(interrupted_save_pending(dir.str().c_str())) << "the new set stands: nothing to finish";
+        switch (then) {
+            case Then::removal: carry_out_removal(later); break;
+            case Then::recovery:  // killed before the removal
+                EXPECT_EQ(recover_interrupted_save(dir.str().c_str()), SaveRecovery::cleaned);
+                break;
+            case Then::next_save: {
+                BackgroundRemoval remover;
+                ASSERT_TRUE(save_map_set("tiles.png", new_size, grids.saved, true, dir.str(), &remover));
+                remover.wait();
+                break;
+            }
+        }
+        EXPECT_EQ(tree_difference(snapshot(dir.path()), new_set), "") << static_cast<int>(then);
+    }
+}
+
+// A large set is written three files side by side, each layer telling while
+// it is written whether it has a tile above 0: the files are those the
+// one-by-one writer makes, and a layer of tile 0 and empty cells alone,
+// written all the same, leaves no file behind.
+TEST_F(SaveOnDisk, ALargeSetWrittenSideBySideIsTheSetWrittenInTurn) {
+    const MapSize large{32, 32, 1000, 200, 6};  // 1.2 million cells a layer
+    for (int layer = 1; layer <= 3; ++layer)
+        for (int page = 1; page <= large.pages; ++page)
+            fill_cells(*grids.layers[layer - 1], cell_index(page, 0, 0), page_cells, layer == 2 ? 0 : -1);
+    for (int page = 1; page <= large.pages; ++page)
+        for (int row = 0; row < large.map_rows; row += 7)
+            for (int column = page; column < large.map_cols; column += 13) {
+                grids.set(1, page, row, column, (row * column) % 1200 - 1);
+                grids.set(3, page, row, column, 1000 + row);
+            }
+    grids.set(2, 3, 5, 7, -1);
+    write_old_set();
+    for (bool sync : {false, true}) {
+        ASSERT_TRUE(save_map_set("tiles.png", large, grids.saved, sync, dir.str()));
+        const MapSetBytes want = map_set_bytes("tiles.png", large, grids.saved);
+        ASSERT_FALSE(want.present[1]);
+        const Tree tree = snapshot(dir.path());
+        EXPECT_EQ(tree.size(), 2u) << tree_difference(tree, {});
+        EXPECT_TRUE(dir.read("map1.txt") == want.files[0]);
+        EXPECT_TRUE(dir.read("map3.txt") == want.files[2]);
+    }
+    grids.empty(large.pages);
 }

@@ -136,6 +136,9 @@ int noted_unlinkat(int dir_fd, const char* name, int flags) {
 int noted_mkdir(const char* path, mode_t mode) {
     return injected("mkdir", path) ? -1 : noted(real_file_calls.mkdir(path, mode));
 }
+int noted_start_writeback(int fd, off_t offset, off_t count) {
+    return injected("start_writeback", path_of(fd)) ? -1 : noted(real_file_calls.start_writeback(fd, offset, count));
+}
 
 }  // namespace
 
@@ -156,6 +159,7 @@ void install_calls(int fail_at, bool kill) {
     file_calls.unlink = noted_unlink;
     file_calls.unlinkat = noted_unlinkat;
     file_calls.mkdir = noted_mkdir;
+    file_calls.start_writeback = noted_start_writeback;
 }
 
 void restore_calls() { file_calls = real_file_calls; }
