@@ -9,23 +9,33 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
 LayerGrid grid_storage[3];
 LayerGrid* const grids[3] = {&grid_storage[0], &grid_storage[1], &grid_storage[2]};
 const LayerGrid* const saved_grids[3] = {&grid_storage[0], &grid_storage[1], &grid_storage[2]};
+// The written set read back, beside the first reading, so that the two are compared row by row in place.
+LayerGrid again_storage[3];
+LayerGrid* const again_grids[3] = {&again_storage[0], &again_storage[1], &again_storage[2]};
 
-std::vector<std::int32_t> region(const MapSize& size) {
-    std::vector<std::int32_t> cells;
-    cells.reserve(3 * static_cast<std::size_t>(size.pages) * size.map_rows * size.map_cols);
-    for (int layer = 0; layer < 3; ++layer)
-        for (int p = 1; p <= size.pages; ++p)
-            for (int r = 0; r < size.map_rows; ++r)
-                for (int c = 0; c < size.map_cols; ++c) cells.push_back(get_cell(*grids[layer], cell_index(p, r, c)));
-    return cells;
+// Calls `row(first, count)` for the cells of each row of the loaded region.
+template <typename Row>
+bool every_row(const MapSize& size, Row row) {
+    for (int p = 1; p <= size.pages; ++p)
+        for (int r = 0; r < size.map_rows; ++r)
+            if (!row(cell_index(p, r, 0), size.map_cols)) return false;
+    return true;
+}
+
+// Whether a layer's region holds a tile above 0 (stored as 2 and up, below the negative values' words).
+bool has_tiles(const LayerGrid& grid, const MapSize& size) {
+    return !every_row(size, [&](int first, int count) {
+        return std::none_of(grid.stored() + first, grid.stored() + first + count,
+                            [](std::uint32_t c) { return cell_value(c) > 0; });
+    });
 }
 
 }  // namespace
@@ -46,21 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What was loaded writes and reads back unchanged, except that a layer 2 or 3
     // without a tile above 0 has no file and reads back empty.
-    std::vector<std::int32_t> before = region(loaded);
-    const std::size_t per_layer = before.size() / 3;
-    for (int layer = 1; layer < 3; ++layer) {
-        auto first = before.begin() + static_cast<long>(layer * per_layer), last = first + static_cast<long>(per_layer);
-        bool has_tiles = false;
-        for (auto it = first; it != last; ++it) has_tiles = has_tiles || *it > 0;
-        if (!has_tiles) std::fill(first, last, -1);
-    }
+    bool tiles[3] = {true, has_tiles(*grids[1], loaded), has_tiles(*grids[2], loaded)};
     std::string name = reader.tileset_name;
     if (name.find('\n') != std::string::npos) return 0;  // a name line cannot hold a line end
     const MapSetBytes written = map_set_bytes(name, loaded, saved_grids);
     MapSetReader again;
     open_map_set_bytes(again, {1, 1, 1, 1, 0}, written);
-    read_map_set_cells(again, grids);
+    read_map_set_cells(again, again_grids);
     if (again.tileset_name != name) std::abort();
-    if (region(loaded) != before) std::abort();
+    for (int layer = 0; layer < 3; ++layer) {
+        const std::uint32_t* was = grids[layer]->stored();
+        const std::uint32_t* is = again_grids[layer]->stored();
+        const bool same = every_row(loaded, [&](int first, int count) {
+            if (!tiles[layer])
+                return std::all_of(is + first, is + first + count, [](std::uint32_t c) { return c == 0; });
+            return std::memcmp(was + first, is + first, static_cast<std::size_t>(count) * 4) == 0;
+        });
+        if (!same) std::abort();
+    }
     return 0;
 }

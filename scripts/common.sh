@@ -13,7 +13,9 @@ packages=(g++ cmake make pkg-config
           git     # tarvilo diff as git's diff driver, tested against real git
           liballegro-dialog5-dev  # the box that shows a start-up failure
           help2man librsvg2-bin   # the man page and the icons, made at build time
-          man-db bsdextrautils xdg-user-dirs)  # man and col for the man page's test, xdg-user-dir for the maps folder's
+          man-db bsdextrautils xdg-user-dirs  # man and col for the man page's test, xdg-user-dir for the maps folder's
+          clang  # the fuzz targets (libFuzzer), scripts/run-fuzz.sh
+          time)  # /usr/bin/time: the hostile inputs' time and memory (bench/hostile_bench.sh)
 
 # What scripts/check-package.sh needs beside them to build and check the Debian package.
 package_check_packages=(dpkg-dev fakeroot lintian desktop-file-utils appstream)

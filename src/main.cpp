@@ -13,12 +13,13 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    startup_failure_notice = show_failure_box;
     if (argc > 1) {
         int status = run_command_line(argc, argv);
         if (status == start_editor_on_map_set) return run_program(ProgramStart::map_set);
         if (status == start_editor_on_menu) return run_program();
         if (status != start_editor_in_maps_folder) return status;
+        // Started from the desktop, where nobody reads stderr: a start-up failure is shown in a box as well.
+        startup_failure_notice = show_failure_box;
         try {
             enter_maps_folder(maps_folder_for_user(), installed_share_dir());
         } catch (const CommandError& e) {

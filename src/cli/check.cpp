@@ -167,8 +167,9 @@ long long check_tileset(Report& report, const std::string& name, const MapSize& 
         return -1;
     }
     Picture image;
-    if (!load_tileset_picture(name, image)) {
-        report.in(name, "the tile-set image cannot be decoded");
+    std::string fault;
+    if (!load_tileset_picture(name, image, &fault)) {
+        report.in(name, "the tile-set image " + fault);
         return -1;
     }
     long long cols = image.width / size.tile_width, rows = image.height / size.tile_height;

@@ -67,11 +67,15 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
     file.commit();
 }
 
-bool read_whole_file(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
+bool read_whole_file(const std::string& path, std::string& bytes, std::size_t max_bytes) {
+    return read_bounded_file(path.c_str(), max_bytes, bytes) == FileRead::read;
+}
+
+std::string read_file_or_fail(const std::string& path, std::size_t max_bytes, const std::string& kind) {
+    std::string bytes;
+    const FileRead outcome = read_bounded_file(path.c_str(), max_bytes, bytes);
+    if (outcome != FileRead::read) fail(path + " " + file_read_refusal(outcome, max_bytes, kind));
+    return bytes;
 }
 
 bool file_exists(const std::string& path) {

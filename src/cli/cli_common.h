@@ -3,6 +3,8 @@
 // into place, and the map set of the working directory read into grids of its own.
 #pragma once
 
+#include "model/regular_file.h"
+
 #include "model/grid.h"
 #include "model/map_document.h"
 #include "model/map_format.h"
@@ -60,8 +62,12 @@ private:
 
 // Writes the whole of `bytes` to `path` through a temporary.
 void write_file_atomically(const std::string& path, const std::string& bytes);
-// The whole file, or false when it cannot be read.
-bool read_whole_file(const std::string& path, std::string& bytes);
+// The whole file when it is a regular file of at most `max_bytes` (opened
+// without waiting on a FIFO, never read past its bound); false otherwise.
+bool read_whole_file(const std::string& path, std::string& bytes, std::size_t max_bytes = max_small_text_bytes);
+// The whole file as read_whole_file reads it, or a failure naming the file and
+// what is wrong: "PATH is larger than 16 MB, the most a tile-set file may be".
+std::string read_file_or_fail(const std::string& path, std::size_t max_bytes, const std::string& kind);
 bool file_exists(const std::string& path);
 
 // The map set of the working directory read as the editor's Load reads it,

@@ -44,11 +44,26 @@ void take_side_bytes(Side& side) {
         return;
     }
     if (fs::is_directory(status)) {
+        // map1.txt first: its size line bounds the other two.
+        MapSize set_size;
+        bool sized = false;
         for (int layer = 0; layer < 3; ++layer) {
             const std::string file = (fs::path(side.path) / map_file_names[layer]).string();
-            side.bytes.present[layer] = fs::is_regular_file(file, error) && side.files[layer].map(file);
-            side.bytes.files[layer] = side.files[layer].bytes();
             side.bytes.labels[layer] = file;
+            if (layer > 0 && (!side.bytes.present[0] || !fs::exists(fs::symlink_status(file, error)))) {
+                side.bytes.present[layer] = false;
+                continue;
+            }
+            const auto judge = [&](std::string_view head, std::uint64_t file_size) {
+                if (layer == 0) sized = map1_head_size(head, set_size);
+                return map_file_size_fault(file, head, file_size, layer + 1, layer > 0 && sized ? &set_size : nullptr);
+            };
+            side.bytes.present[layer] = side.files[layer].map(file, map_file_head_bytes, judge);
+            side.bytes.files[layer] = side.files[layer].bytes();
+            if (!side.bytes.present[layer] && (layer > 0 || fs::exists(fs::symlink_status(file, error)))) {
+                side.fault = side.files[layer].fault();
+                return;
+            }
         }
         if (!side.bytes.present[0]) side.fault = side.path + " holds no map1.txt: not a map set";
         return;
@@ -59,8 +74,11 @@ void take_side_bytes(Side& side) {
             "cannot tell which layer " + side.path + " holds: a map file alone is named map1.txt, map2.txt or map3.txt";
         return;
     }
-    if (!side.files[layer - 1].map(side.path)) {
-        side.fault = "cannot read " + side.path;
+    const auto judge = [&](std::string_view head, std::uint64_t file_size) {
+        return map_file_size_fault(side.path, head, file_size, layer);
+    };
+    if (!side.files[layer - 1].map(side.path, map_file_head_bytes, judge)) {
+        side.fault = side.files[layer - 1].fault();
         return;
     }
     side.bytes.files[layer - 1] = side.files[layer - 1].bytes();
@@ -183,8 +201,9 @@ void write_picture(const DiffOptions& options, const Side& before, const Side& a
     const std::string home = fs::is_directory(after.path) ? after.path : fs::path(after.path).parent_path().string();
     PixelSource tiles;
     const std::string image_path = (fs::path(home) / doc.tileset_name).string();
-    if (!tileset_pixels(doc.names_tileset(), image_path, s, tiles))
-        fail("the tile-set image " + in_quotes(image_path) + " is missing or cannot be decoded", 2);
+    std::string fault;
+    if (!tileset_pixels(doc.names_tileset(), image_path, s, tiles, &fault))
+        fail("the tile-set image " + in_quotes(image_path) + " " + fault, 2);
     layout.tileset = &tiles;
     GlyphMask glyph;
     const std::string font = find_font(home);

@@ -34,8 +34,9 @@ int run_edit() {
     if (names_tileset(name)) {
         Picture picture;
         if (!file_exists(name)) fail("the tile-set image " + in_quotes(name) + " that map1.txt names is missing");
-        if (!load_tileset_picture(name, picture))
-            fail("the tile-set image " + in_quotes(name) + " that map1.txt names cannot be decoded");
+        std::string fault;
+        if (!load_tileset_picture(name, picture, &fault))
+            fail("the tile-set image " + in_quotes(name) + " that map1.txt names " + fault);
     }
     return start_editor_on_map_set;
 }

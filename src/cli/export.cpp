@@ -290,8 +290,9 @@ TilesetInfo prepare_tileset(const MapDocument& map, const std::string& out_dir, 
     }
     Picture image;
     if (!file_exists(map.tileset_name)) fail("the tile-set image " + in_quotes(map.tileset_name) + " is missing");
-    if (!load_tileset_picture(map.tileset_name, image))
-        fail("the tile-set image " + in_quotes(map.tileset_name) + " cannot be decoded");
+    std::string fault;
+    if (!load_tileset_picture(map.tileset_name, image, &fault))
+        fail("the tile-set image " + in_quotes(map.tileset_name) + " " + fault);
     info.image_width = image.width;
     info.image_height = image.height;
     info.columns = image.width / map.size.tile_width;

@@ -3,6 +3,10 @@
 
 #include "cli/cli_common.h"
 
+#include "model/file_calls.h"
+#include "model/image_probe.h"
+#include "model/regular_file.h"
+
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
@@ -13,6 +17,7 @@
 #include <cstring>
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -43,11 +48,75 @@ void read_bitmap(ALLEGRO_BITMAP* bitmap, Picture& out) {
     al_unlock_bitmap(bitmap);
 }
 
+const char* format_ident(ImageFormat format) {
+    switch (format) {
+        case ImageFormat::png: return ".png";
+        case ImageFormat::bmp: return ".bmp";
+        case ImageFormat::pcx: return ".pcx";
+        case ImageFormat::jpeg: return ".jpg";
+        case ImageFormat::unknown: break;
+    }
+    return nullptr;
+}
+
+// The image's descriptor once it is known to be a regular file within the
+// bound whose header promises a size the editor reads; -1 with the fault otherwise.
+int open_checked_image(const std::string& name, ImageCheck& check, std::string* fault) {
+    std::string ignored;
+    std::string& why = fault ? *fault : ignored;
+    FileRead outcome;
+    const int fd = open_checked_file(name.c_str(), &outcome);
+    if (fd < 0) {
+        why = file_read_refusal(outcome, max_image_file_bytes, "an image");
+        return -1;
+    }
+    struct stat st;
+    if (file_calls.fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > max_image_file_bytes) {
+        why = file_read_refusal(FileRead::too_large, max_image_file_bytes, "an image");
+        file_calls.close(fd);
+        return -1;
+    }
+    check = check_image_descriptor(fd);
+    if (check.verdict != ImageVerdict::fits) {
+        why = image_check_fault(check);
+        file_calls.close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The image decoded into a memory bitmap after those checks; null with the fault otherwise.
+ALLEGRO_BITMAP* load_checked_bitmap(const std::string& name, std::string* fault) {
+    start_allegro();
+    ImageCheck check;
+    const int fd = open_checked_image(name, check, fault);
+    if (fd < 0) return nullptr;
+    ALLEGRO_FILE* file = al_fopen_fd(fd, "rb");
+    if (!file) {
+        file_calls.close(fd);
+        if (fault) *fault = "cannot be read";
+        return nullptr;
+    }
+    ALLEGRO_BITMAP* bitmap = al_load_bitmap_flags_f(file, format_ident(check.format), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    al_fclose(file);  // closes fd as well
+    if (!bitmap && fault) *fault = "cannot be decoded";
+    return bitmap;
+}
+
 }  // namespace
 
-bool load_tileset_picture(const std::string& name, Picture& out) {
-    start_allegro();
-    ALLEGRO_BITMAP* bitmap = al_load_bitmap_flags(name.c_str(), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+bool image_header_size(const std::string& name, int& width, int& height, std::string* fault) {
+    ImageCheck check;
+    const int fd = open_checked_image(name, check, fault);
+    if (fd < 0) return false;
+    file_calls.close(fd);
+    width = static_cast<int>(check.width);
+    height = static_cast<int>(check.height);
+    return true;
+}
+
+bool load_tileset_picture(const std::string& name, Picture& out, std::string* fault) {
+    ALLEGRO_BITMAP* bitmap = load_checked_bitmap(name, fault);
     if (!bitmap) return false;
     al_convert_mask_to_alpha(bitmap, al_map_rgb(255, 0, 255));
     read_bitmap(bitmap, out);
@@ -55,9 +124,8 @@ bool load_tileset_picture(const std::string& name, Picture& out) {
     return true;
 }
 
-bool load_picture(const std::string& name, Picture& out) {
-    start_allegro();
-    ALLEGRO_BITMAP* bitmap = al_load_bitmap_flags(name.c_str(), ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+bool load_picture(const std::string& name, Picture& out, std::string* fault) {
+    ALLEGRO_BITMAP* bitmap = load_checked_bitmap(name, fault);
     if (!bitmap) return false;
     read_bitmap(bitmap, out);
     al_destroy_bitmap(bitmap);
@@ -166,7 +234,7 @@ bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask
     return true;
 }
 
-bool tileset_pixels(bool named, const std::string& path, const MapSize& size, PixelSource& out) {
+bool tileset_pixels(bool named, const std::string& path, const MapSize& size, PixelSource& out, std::string* fault) {
     if (!named) {
         out.width = size.tile_width;
         out.height = size.tile_height;
@@ -174,7 +242,7 @@ bool tileset_pixels(bool named, const std::string& path, const MapSize& size, Pi
         return true;
     }
     Picture image;
-    if (!load_tileset_picture(path, image)) return false;
+    if (!load_tileset_picture(path, image, fault)) return false;
     out.width = image.width;
     out.height = image.height;
     out.pixels = std::move(image.pixels);

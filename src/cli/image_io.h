@@ -17,10 +17,18 @@ struct Picture {
     std::vector<std::uint32_t> pixels;
 };
 
-// False when the file cannot be opened or decoded.
-bool load_tileset_picture(const std::string& name, Picture& out);
-// Any image file as it is, no colour made transparent; false when it cannot be decoded.
-bool load_picture(const std::string& name, Picture& out);
+// Every image is opened as a file the program did not write (never waited on,
+// refused unless regular and within max_image_file_bytes) and its header's
+// size checked against the editor's limits (model/image_probe.h) before it is
+// decoded. `fault`, when given, then says what is wrong after the file's name:
+// "is not a regular file (...)", "is 20000 x 20000 pixels; the editor reads ...".
+
+// The width and height from the image's header, without decoding it; false with the fault otherwise.
+bool image_header_size(const std::string& name, int& width, int& height, std::string* fault = nullptr);
+// False when the file cannot be opened, is refused or cannot be decoded.
+bool load_tileset_picture(const std::string& name, Picture& out, std::string* fault = nullptr);
+// Any image file as it is, no colour made transparent; false as for load_tileset_picture.
+bool load_picture(const std::string& name, Picture& out, std::string* fault = nullptr);
 // `picture` as the bytes of a PNG file (eight-bit RGBA).
 std::string png_bytes(const Picture& picture);
 // Writes `picture` as PNG to `path` through a temporary; fails with a message otherwise.
@@ -55,7 +63,8 @@ bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask
 // The pixels a map picture draws its tiles from, premultiplied: the image at
 // `path` when the map names one (`named`), otherwise the one-tile placeholder
 // the editor makes. False when the named image cannot be opened or decoded.
-bool tileset_pixels(bool named, const std::string& path, const MapSize& size, PixelSource& out);
+bool tileset_pixels(bool named, const std::string& path, const MapSize& size, PixelSource& out,
+                    std::string* fault = nullptr);
 // `layout` composed at out_width x out_height (box-shrunk when that is smaller),
 // in straight alpha.
 Picture compose_picture(const MapPictureSpec& layout, int out_width, int out_height);

@@ -60,6 +60,9 @@ struct SheetSet {
     bool checked = false;  // its tile size (or its images' sizes) checked against the grid
     long long magenta_pixels = 0;
     int first_row = 0, layout_columns = 0;  // where its tiles go in a composed sheet
+    // Looked up once per tile met, so kept in tables once measured:
+    std::unordered_map<int, int> image_at;        // a collection's image id -> its place in ts.images
+    std::unordered_map<int, int> first_frame_of;  // an animated tile's id -> the id of its first frame
     bool collection() const { return ts.image.empty(); }
 };
 
@@ -175,7 +178,9 @@ private:
     bool copy_as_is_ = false;
     int sheet_columns_ = 1;
     std::vector<SheetSet> sets_;
-    std::vector<TileUse> uses_;  // provisional number -> tile, in the order first met
+    std::unordered_map<std::string, int> set_by_key_;         // a set's key -> its place in sets_
+    std::vector<std::pair<std::uint32_t, int>> by_firstgid_;  // the map's sets by first gid (resolve's search)
+    std::vector<TileUse> uses_;                               // provisional number -> tile, in the order first met
     std::map<TileUse, std::int32_t> use_number_;
     std::vector<MapNote> notes_;
     int tile_width_ = 0, tile_height_ = 0;
@@ -280,6 +285,11 @@ std::vector<const TiledLayer*> Importer::chosen_layers(const TiledMap& map, cons
     return chosen;
 }
 
+// The first frame of each animated tile, the first entry kept where a tile has two.
+void index_first_frames(SheetSet& set) {
+    for (const auto& [id, first] : set.ts.first_frames) set.first_frame_of.emplace(id, first);
+}
+
 // The part of the map that becomes its page: the whole of a finite map or the
 // region asked for; for an infinite map, the box of the 16 x 16 blocks of the
 // chosen layers that hold tiles (as the peer bounds it), or the region.
@@ -349,9 +359,11 @@ void Importer::measure(SheetSet& set, const std::string& map_file) {
     set.measured = true;
     TiledTileset& ts = set.ts;
     if (set.collection()) {
-        std::sort(ts.images.begin(), ts.images.end(),
-                  [](const TiledImage& a, const TiledImage& b) { return a.id < b.id; });
+        std::stable_sort(ts.images.begin(), ts.images.end(),
+                         [](const TiledImage& a, const TiledImage& b) { return a.id < b.id; });
         set.count = static_cast<int>(ts.images.size());
+        for (std::size_t i = 0; i < ts.images.size(); ++i) set.image_at.emplace(ts.images[i].id, static_cast<int>(i));
+        index_first_frames(set);
         return;
     }
     if (!file_exists(ts.image))
@@ -385,6 +397,7 @@ void Importer::measure(SheetSet& set, const std::string& map_file) {
     // As the peer cuts a sheet: margin all round, spacing between the tiles.
     set.columns = columns_in(ts.image_width);
     set.count = set.columns * rows_in(ts.image_height);
+    index_first_frames(set);
 }
 
 // A used set's tiles against the grid: a sheet of another tile size joins the
@@ -400,13 +413,10 @@ void Importer::check_set_size(SheetSet& set, const TiledMap& map, std::vector<st
     for (const TiledImage& image : ts.images) {
         int w = image.width, h = image.height;
         if (w <= 0 || h <= 0) {
-            Picture picture;
-            if (!load_picture(image.path, picture))
-                refuse(map.file, "the image " + in_quotes(image.path) + " of tileset " + in_quotes(ts.name) +
-                                     (file_exists(image.path) ? " cannot be decoded; save it as PNG"
-                                                              : " is missing; put it there"));
-            w = picture.width;
-            h = picture.height;
+            std::string fault;
+            if (!image_header_size(image.path, w, h, &fault))
+                refuse(map.file,
+                       "the image " + in_quotes(image.path) + " of tileset " + in_quotes(ts.name) + " " + fault);
         }
         if (w != map.tile_width || h != map.tile_height)
             refuse(map.file, "tileset " + in_quotes(ts.name) + " is a collection of single images, and its image " +
@@ -426,11 +436,10 @@ std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_
         refuse(map.file, where +
                              ": a tile turned by the hexagonal rotation flag; only horizontal, vertical and "
                              "diagonal flips can be brought in: undo the turn in the map's editor");
-    int k = -1;
-    for (std::size_t i = 0; i < map.tilesets.size(); ++i)
-        if (static_cast<std::uint32_t>(map.tilesets[i].firstgid) <= base &&
-            (k < 0 || map.tilesets[i].firstgid > map.tilesets[static_cast<std::size_t>(k)].firstgid))
-            k = static_cast<int>(i);
+    // The set with the largest first gid at or below the gid's (the first of equals).
+    auto above = std::upper_bound(by_firstgid_.begin(), by_firstgid_.end(), base,
+                                  [](std::uint32_t b, const std::pair<std::uint32_t, int>& e) { return b < e.first; });
+    const int k = above == by_firstgid_.begin() ? -1 : std::prev(above)->second;
     if (k < 0)
         refuse(map.file, where + ": gid " + std::to_string(gid) +
                              " lies before the first tile-set's first gid; the map is damaged: save it again in its "
@@ -440,8 +449,7 @@ std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_
     measure(set, map.file);
     const auto valid = [&set](int local) {
         if (!set.collection()) return local >= 0 && local < set.count;
-        return std::any_of(set.ts.images.begin(), set.ts.images.end(),
-                           [local](const TiledImage& image) { return image.id == local; });
+        return set.image_at.contains(local);
     };
     int local = static_cast<int>(base - static_cast<std::uint32_t>(map.tilesets[static_cast<std::size_t>(k)].firstgid));
     if (!valid(local)) {
@@ -456,12 +464,10 @@ std::int32_t Importer::resolve(const TiledMap& map, const std::vector<int>& set_
                              "; give the tile-set the image the map was made with, or erase the cell in the map's "
                              "editor");
     }
-    for (const auto& [id, first] : set.ts.first_frames)
-        if (id == local && valid(first)) {
-            note.animated.insert({index, local});
-            local = first;  // the peer draws an animation at its start
-            break;
-        }
+    if (auto frame = set.first_frame_of.find(local); frame != set.first_frame_of.end() && valid(frame->second)) {
+        note.animated.insert({index, local});
+        local = frame->second;  // the peer draws an animation at its start
+    }
     if ((flags & flip_d) && map.tile_width != map.tile_height)
         refuse(map.file, where + ": a tile turned a quarter (diagonal flip) in cells of " +
                              size_text(map.tile_width, map.tile_height) +
@@ -480,17 +486,22 @@ void Importer::add_map(const TiledMap& map, const std::vector<std::string>& name
     MapNote& note = notes_.back();
     note.file = map.file;
     std::vector<int> set_of;
+    by_firstgid_.clear();
     for (const TiledTileset& ts : map.tilesets) {
         std::string key = set_key(ts);
-        auto found = std::find_if(sets_.begin(), sets_.end(), [&key](const SheetSet& s) { return s.key == key; });
-        if (found == sets_.end()) {
+        auto [found, added] = set_by_key_.emplace(key, static_cast<int>(sets_.size()));
+        if (added) {
             sets_.push_back({});
             sets_.back().ts = ts;
             sets_.back().key = key;
-            found = sets_.end() - 1;
         }
-        set_of.push_back(static_cast<int>(found - sets_.begin()));
+        by_firstgid_.emplace_back(static_cast<std::uint32_t>(ts.firstgid), static_cast<int>(set_of.size()));
+        set_of.push_back(found->second);
     }
+    // By first gid, and among equal ones the first given last, where resolve's search ends.
+    std::sort(by_firstgid_.begin(), by_firstgid_.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
     std::vector<const TiledLayer*> chosen = chosen_layers(map, names, note);
     const CellBox area = page_area(map, chosen, note);
     check_page_size(map, area);
@@ -561,16 +572,17 @@ void Importer::load_pixels(SheetSet& set) {
     if (set.collection()) {
         for (const TiledImage& image : set.ts.images) {
             Picture picture;
-            if (!load_picture(image.path, picture))
-                fail("the image " + in_quotes(image.path) + " of tileset " + in_quotes(set.ts.name) +
-                     " cannot be decoded; save it as PNG");
+            std::string fault;
+            if (!load_picture(image.path, picture, &fault))
+                fail("the image " + in_quotes(image.path) + " of tileset " + in_quotes(set.ts.name) + " " + fault);
             collection_pictures_[image.path] = std::move(picture);
         }
         return;
     }
     Picture picture;
-    if (!load_picture(set.ts.image, picture))
-        fail("the tile-set image " + in_quotes(set.ts.image) + " cannot be decoded; save it as PNG");
+    std::string fault;
+    if (!load_picture(set.ts.image, picture, &fault))
+        fail("the tile-set image " + in_quotes(set.ts.image) + " " + fault);
     set_pictures_[index] = std::move(picture);
 }
 
@@ -583,8 +595,8 @@ Picture Importer::tile_picture(const SheetSet& set, int local) const {
     const Picture* source = nullptr;
     int x0 = 0, y0 = 0;
     if (set.collection()) {
-        for (const TiledImage& image : set.ts.images)
-            if (image.id == local) source = &collection_pictures_.at(image.path);
+        if (auto at = set.image_at.find(local); at != set.image_at.end())
+            source = &collection_pictures_.at(set.ts.images[static_cast<std::size_t>(at->second)].path);
     } else {
         source = &set_pictures_.at(static_cast<int>(&set - sets_.data()));
         const TiledTileset& ts = set.ts;
@@ -671,10 +683,7 @@ TerrainSets Importer::sheet_terrain_sets(const std::vector<int>& used,
 std::int32_t Importer::sheet_number(const SheetSet& set, int local) const {
     if (copy_as_is_) return local;
     int i = local;
-    if (set.collection())
-        i = static_cast<int>(std::find_if(set.ts.images.begin(), set.ts.images.end(),
-                                          [&](const TiledImage& im) { return im.id == local; }) -
-                             set.ts.images.begin());
+    if (set.collection()) i = set.image_at.at(local);
     return (set.first_row + i / set.layout_columns) * sheet_columns_ + i % set.layout_columns;
 }
 
@@ -889,7 +898,8 @@ bool needs_copy(const std::string& image) {
     std::error_code error;
     if (fs::equivalent(image, here, error)) return false;
     std::string a, b;
-    if (read_whole_file(image, a) && read_whole_file(here, b) && a == b) return false;
+    if (read_whole_file(image, a, max_image_file_bytes) && read_whole_file(here, b, max_image_file_bytes) && a == b)
+        return false;
     fail("the tile-set image " + in_quotes(image) + " would be copied here, but a different " +
          in_quotes(fs::path(image).filename().string()) + " is here already; rename or move the one here");
 }
@@ -976,9 +986,7 @@ int run_import(const ImportOptions& options) {
     std::vector<SetExtraFile>& extras = importer.extra_files();
     std::string copy_note;
     if (!image.empty() && needs_copy(image)) {
-        std::string bytes;
-        if (!read_whole_file(image, bytes)) fail("cannot read the tile-set image " + in_quotes(image));
-        extras.push_back({set->tileset_name, std::move(bytes)});
+        extras.push_back({set->tileset_name, read_file_or_fail(image, max_image_file_bytes, "a tile-set image")});
         copy_note = "tarvilo: copied the tile-set image " + image + " here\n";
     }
     importer.print_notes();

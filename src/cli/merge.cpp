@@ -9,6 +9,7 @@
 #include "model/file_failure.h"
 #include "model/map_merge.h"
 #include "model/map_side.h"
+#include "model/regular_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -36,8 +37,11 @@ void read_side(Side& side, int layer) {
         side.empty = true;
         return;
     }
-    if (!fs::is_regular_file(status) || !side.file.map(side.path)) {
-        side.fault = "cannot read " + side.path + " as a map file";
+    const auto judge = [&](std::string_view head, std::uint64_t file_size) {
+        return map_file_size_fault(side.path, head, file_size, layer);
+    };
+    if (!side.file.map(side.path, map_file_head_bytes, judge)) {
+        side.fault = side.file.fault();
         return;
     }
     if (side.file.bytes().empty()) {
@@ -55,12 +59,25 @@ void read_side(Side& side, int layer) {
     side.file.drop();
 }
 
-// The set's conflict list with this file's lines replaced: its record (what
-// the merge left in `written`), its whole-file line and its cells; none when it
-// merged clean. A list that cannot be written is told, and does not change the
-// merge's outcome.
-void update_conflict_list(const fs::path& dir, const std::string& file, const std::string& written, WrittenBy by,
-                          const std::vector<ConflictEntry>& entries, const std::string& whole_file) {
+// The set's conflict list as it is, read before anything is written: a list
+// that is not a regular file or is larger than any list refuses the merge.
+std::string read_conflict_list_first(const fs::path& dir) {
+    const std::string list = (dir / conflict_list_name).string();
+    std::string text;
+    const FileRead outcome = read_bounded_file(list.c_str(), max_conflict_list_bytes, text);
+    if (outcome != FileRead::read && outcome != FileRead::missing)
+        fail(list + " " + file_read_refusal(outcome, max_conflict_list_bytes, "a conflict list") + "; nothing merged",
+             2);
+    return text;
+}
+
+// The set's conflict list (`text` as read first) with this file's lines
+// replaced: its record (what the merge left in `written`), its whole-file line
+// and its cells; none when it merged clean. A list that cannot be written is
+// told, and does not change the merge's outcome.
+void update_conflict_list(const fs::path& dir, const std::string& text, const std::string& file,
+                          const std::string& written, WrittenBy by, const std::vector<ConflictEntry>& entries,
+                          const std::string& whole_file) {
     const std::string list = (dir / conflict_list_name).string();
     std::vector<std::string> lines;
     if (!entries.empty() || !whole_file.empty()) {
@@ -73,8 +90,6 @@ void update_conflict_list(const fs::path& dir, const std::string& file, const st
             for (const ConflictEntry& entry : entries) lines.push_back(conflict_line(entry));
         }
     }
-    std::string text;
-    if (!read_conflict_list_file(list, text)) text.clear();
     const std::string updated = replace_file_lines(text, file, lines);
     if (updated == text && (file_exists(list) || updated.empty())) return;
     begin_file_operation();
@@ -107,19 +122,20 @@ int run_merge(const MergeOptions& options) {
     // What a killed merge left beside ours goes first.
     remove_dead_temporaries(fs::path(args[1]).parent_path().string(), merging_tag);
 
+    const fs::path dir = fs::path(path).parent_path();
+    const std::string list_text = read_conflict_list_first(dir);
     auto result = std::make_unique<MapDocument>();
     use_huge_pages(result->layer(layer));
     const MapMerge merge =
         merge_map_file(layer, {sides[0].doc.get(), sides[0].empty}, {sides[1].doc.get(), sides[1].empty},
                        {sides[2].doc.get(), sides[2].empty}, *result);
-    const fs::path dir = fs::path(path).parent_path();
     // As git's driver the result goes over a temporary (%A) that git copies into PATH afterwards.
     std::error_code error;
     const bool for_git = args.size() == 4 && !fs::equivalent(args[1], args[3], error);
     const WrittenBy by = for_git ? WrittenBy::git_merge : WrittenBy::merge;
     if (!merge.whole_file.empty()) {
         std::fprintf(stderr, "tarvilo merge: %s\n", whole_file_advice({path, merge.whole_file}).c_str());
-        update_conflict_list(dir, file, args[1], by, {}, merge.whole_file);
+        update_conflict_list(dir, list_text, file, args[1], by, {}, merge.whole_file);
         return 1;
     }
     for (Side& side : sides) side.doc.reset();  // their memory goes before the result is written
@@ -132,7 +148,7 @@ int run_merge(const MergeOptions& options) {
         entries.push_back({file, layer, c.page, c.row, c.column, c.base, c.ours, c.theirs});
         std::fprintf(stderr, "conflict: %s (kept ours)\n", conflict_line(entries.back()).c_str());
     }
-    update_conflict_list(dir, file, args[1], by, entries, "");
+    update_conflict_list(dir, list_text, file, args[1], by, entries, "");
     if (!entries.empty())
         std::fprintf(stderr, "tarvilo merge: %s: %zu %s changed differently on both sides; ours kept there\n",
                      path.c_str(), entries.size(), entries.size() == 1 ? "cell" : "cells");

@@ -88,8 +88,9 @@ int run_render(const RenderOptions& options) {
     PixelSource tiles;
     if (names_tileset(map.tileset_name) && !file_exists(map.tileset_name))
         fail("the tile-set image " + in_quotes(map.tileset_name) + " is missing");
-    if (!tileset_pixels(names_tileset(map.tileset_name), map.tileset_name, s, tiles))
-        fail("the tile-set image " + in_quotes(map.tileset_name) + " cannot be decoded");
+    std::string fault;
+    if (!tileset_pixels(names_tileset(map.tileset_name), map.tileset_name, s, tiles, &fault))
+        fail("the tile-set image " + in_quotes(map.tileset_name) + " " + fault);
     layout.tileset = &tiles;
 
     GlyphMask glyph;

@@ -5,6 +5,8 @@
 #include "cli/cli_common.h"
 #include "cli/tiled_terrain.h"
 
+#include "model/regular_file.h"
+
 #include <zlib.h>
 #include <zstd.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 
 namespace fs = std::filesystem;
@@ -34,6 +37,8 @@ bool has_extension(const std::string& path, std::initializer_list<const char*> e
 std::string beside(const std::string& file, const std::string& relative) {
     return (fs::path(file).parent_path() / relative).lexically_normal().string();
 }
+
+std::size_t map_cells(const TiledMap& map) { return static_cast<std::size_t>(map.width) * map.height; }
 
 bool csv_separator(char c) { return c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
@@ -60,7 +65,16 @@ inline bool take_short_gid(const char*& p, std::uint32_t& gid) {
     return true;
 }
 
-// CSV gids: numbers separated by commas and whitespace. `cells` is how many the map expects.
+[[noreturn]] void refuse_cell_count(const TiledMap& map, const std::string& layer, std::size_t held) {
+    const std::size_t cells = map_cells(map);
+    refuse(map.file, "layer " + in_quotes(layer) + ": the data holds " +
+                         (held > cells ? "more than " + std::to_string(cells) : std::to_string(held)) +
+                         " cells, the map has " + std::to_string(cells));
+}
+
+// CSV gids: numbers separated by commas and whitespace. `cells` is how many
+// the map expects: the reading stops at the number after them, so that `out`
+// never holds more than one past them, whatever the text holds.
 void parse_csv_gids(const std::string& file, const std::string& layer, const char* text, std::size_t count,
                     std::size_t cells, std::vector<std::uint32_t>& out) {
     const char* p = text;
@@ -69,7 +83,7 @@ void parse_csv_gids(const std::string& file, const std::string& layer, const cha
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     while (p < end) {
         while (p < end && csv_separator(*p)) ++p;
-        if (p == end) break;
+        if (p == end || out.size() > cells) break;
         std::uint32_t short_gid;
         if (end - p >= 8 && take_short_gid(p, short_gid)) {
             out.push_back(short_gid);
@@ -94,13 +108,18 @@ void gids_from_bytes(const std::string& bytes, std::vector<std::uint32_t>& out) 
 
 void decode_layer_data(const TiledMap& map, const std::string& layer, const std::string& encoding,
                        const std::string& compression, std::string_view text, std::vector<std::uint32_t>& out) {
-    std::size_t cells = static_cast<std::size_t>(map.width) * map.height;
+    const std::size_t cells = map_cells(map);
     if (encoding == "csv") {
         if (!compression.empty()) refuse(map.file, "layer " + in_quotes(layer) + ": compressed CSV data");
         parse_csv_gids(map.file, layer, text.data(), text.size(), cells, out);
     } else if (encoding == "base64") {
         std::string bytes, raw;
-        if (!decode_base64(text, bytes)) refuse(map.file, "layer " + in_quotes(layer) + ": the base64 data is broken");
+        // Packed data is at most a little larger than the cells it unpacks to.
+        const std::size_t most = compression.empty() ? cells * 4 : cells * 8 + 4096;
+        if (!decode_base64(text, bytes, most)) {
+            if (bytes.size() > most) refuse_cell_count(map, layer, cells + 1);
+            refuse(map.file, "layer " + in_quotes(layer) + ": the base64 data is broken");
+        }
         if (compression.empty()) {
             raw = std::move(bytes);
         } else if (compression == "zlib" || compression == "gzip" || compression == "zstd") {
@@ -110,16 +129,12 @@ void decode_layer_data(const TiledMap& map, const std::string& layer, const std:
         } else {
             refuse(map.file, "layer " + in_quotes(layer) + ": unknown compression " + in_quotes(compression));
         }
-        if (raw.size() != cells * 4)
-            refuse(map.file, "layer " + in_quotes(layer) + ": the data holds " + std::to_string(raw.size() / 4) +
-                                 " cells, the map has " + std::to_string(cells));
+        if (raw.size() != cells * 4) refuse_cell_count(map, layer, raw.size() / 4);
         gids_from_bytes(raw, out);
     } else {
         refuse(map.file, "layer " + in_quotes(layer) + ": unknown encoding " + in_quotes(encoding));
     }
-    if (out.size() != cells)
-        refuse(map.file, "layer " + in_quotes(layer) + ": the data holds " + std::to_string(out.size()) +
-                             " cells, the map has " + std::to_string(cells));
+    if (out.size() != cells) refuse_cell_count(map, layer, out.size());
 }
 
 // ---- parts of layers: a region's rows, an infinite map's chunks ----
@@ -187,7 +202,13 @@ void decode_first_cells(const std::string& file, const std::string& where, const
         }
     } else if (encoding == "base64") {
         std::string bytes, raw;
-        if (!decode_base64(text, bytes)) refuse(file, where + ": the base64 data is broken" + save_again);
+        // Packed data is at most a little larger than the cells it unpacks to.
+        const std::size_t most = compression.empty() ? cells * 4 : cells * 8 + 4096;
+        if (!decode_base64(text, bytes, most)) {
+            if (bytes.size() > most)
+                refuse(file, where + ": the data holds more than " + std::to_string(cells) + " cells" + save_again);
+            refuse(file, where + ": the base64 data is broken" + save_again);
+        }
         if (compression.empty()) {
             if (bytes.size() != cells * 4)
                 refuse(file, where + ": the data holds " + std::to_string(bytes.size() / 4) + " cells, not " +
@@ -207,6 +228,8 @@ void decode_first_cells(const std::string& file, const std::string& where, const
     } else {
         refuse(file, where + ": unknown encoding " + in_quotes(encoding) + save_again);
     }
+    if (out.size() > cells)
+        refuse(file, where + ": the data holds more than " + std::to_string(cells) + " cells" + save_again);
     if (out.size() < wanted || (wanted == cells && out.size() != cells))
         refuse(file, where + ": the data holds " + std::to_string(out.size()) + " cells, not " + std::to_string(cells) +
                          save_again);
@@ -296,16 +319,27 @@ void read_xml_chunks(TiledMap& map, TiledLayer& layer, pugi::xml_node data) {
 
 // ---- XML ----
 
-pugi::xml_document load_xml(const std::string& path) {
+// The bytes of a map or tileset file, within the bound of its kind.
+std::string read_tiled_file(const std::string& path, bool map_file) {
+    std::string text;
+    const std::size_t bound = map_file ? max_tiled_map_bytes : max_tileset_file_bytes;
+    const FileRead outcome = read_bounded_file(path.c_str(), bound, text);
+    if (outcome == FileRead::missing) refuse(path, "cannot be opened");
+    if (outcome != FileRead::read)
+        refuse(path, "it " + file_read_refusal(outcome, bound, map_file ? "a map file" : "a tileset file"));
+    return text;
+}
+
+pugi::xml_document parse_xml(const std::string& path, const std::string& text) {
     pugi::xml_document doc;
-    pugi::xml_parse_result result = doc.load_file(path.c_str());
-    if (!result) {
-        if (!file_exists(path)) refuse(path, "cannot be opened");
+    pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+    if (!result)
         refuse(path, std::string("not well-formed XML (") + result.description() + " at byte " +
                          std::to_string(result.offset) + ")");
-    }
     return doc;
 }
+
+pugi::xml_document load_xml(const std::string& path) { return parse_xml(path, read_tiled_file(path, false)); }
 
 std::string lower_hex(std::string colour) {
     if (!colour.empty() && colour[0] == '#') colour.erase(0, 1);
@@ -391,55 +425,86 @@ void read_xml_region(const TiledMap& map, TiledLayer& layer, pugi::xml_node data
     keep_region(map, layer);
 }
 
-void read_xml_layers(TiledMap& map, pugi::xml_node parent, const std::vector<int>& groups) {
-    for (pugi::xml_node node : parent.children()) {
-        std::string kind = node.name(), name = node.attribute("name").as_string();
+// A tile layer's entry: its node, then the groups holding it (`groups`, outermost first).
+TiledLayer tile_layer_of(TiledMap& map, const std::string& name, TiledNode node, const std::vector<int>& groups) {
+    TiledLayer layer;
+    layer.name = name;
+    layer.chain.reserve(groups.size() + 1);
+    layer.chain.push_back(add_node(map, std::move(node)));
+    layer.chain.insert(layer.chain.end(), groups.rbegin(), groups.rend());
+    for (int n : layer.chain) layer.shown = layer.shown && map.nodes[n].visible;
+    return layer;
+}
+
+void refuse_deep_group(const TiledMap& map, const std::string& name) {
+    refuse(map.file, "group " + in_quotes(name) + " lies more than " + std::to_string(max_group_depth) +
+                         " groups deep; the editor reads maps whose groups nest at most that deep: flatten its "
+                         "groups in the map's editor");
+}
+
+void read_xml_tile_layer(TiledMap& map, pugi::xml_node node, const std::vector<int>& groups) {
+    const std::string name = node.attribute("name").as_string();
+    pugi::xml_node data = node.child("data");
+    if (!data) refuse(map.file, "layer " + in_quotes(name) + " has no data");
+    TiledLayer layer = tile_layer_of(map, name, xml_node_of(node, false), groups);
+    std::string encoding = data.attribute("encoding").as_string();
+    if (map.infinite && data.child("chunk")) {
+        read_xml_chunks(map, layer, data);
+    } else if (map.region && !map.infinite) {
+        read_xml_region(map, layer, data);
+    } else if (encoding.empty()) {
+        for (pugi::xml_node tile : data.children("tile")) {
+            if (layer.gids.size() == map_cells(map)) refuse_cell_count(map, name, map_cells(map) + 1);
+            layer.gids.push_back(tile.attribute("gid").as_uint());
+        }
+        if (layer.gids.size() != map_cells(map)) refuse_cell_count(map, name, layer.gids.size());
+    } else {
+        decode_layer_data(map, name, encoding, data.attribute("compression").as_string(), data.text().get(),
+                          layer.gids);
+    }
+    if (map.infinite && !data.child("chunk")) {
+        keep_unchunked(map, layer);
+    } else if (!map.infinite && !map.region) {
+        layer.box = {0, 0, map.width, map.height};
+    }
+    map.layers.push_back(std::move(layer));
+}
+
+// The layers in drawing order, groups walked without recursion: `groups`
+// holds the groups around the node met, outermost first.
+void read_xml_layers(TiledMap& map, pugi::xml_node root) {
+    std::vector<int> groups;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        const std::string kind = node.name();
         if (kind == "layer") {
-            pugi::xml_node data = node.child("data");
-            if (!data) refuse(map.file, "layer " + in_quotes(name) + " has no data");
-            TiledLayer layer;
-            layer.name = name;
-            layer.chain.push_back(add_node(map, xml_node_of(node, false)));
-            layer.chain.insert(layer.chain.end(), groups.begin(), groups.end());
-            for (int n : layer.chain) layer.shown = layer.shown && map.nodes[n].visible;
-            std::string encoding = data.attribute("encoding").as_string();
-            if (map.infinite && data.child("chunk")) {
-                read_xml_chunks(map, layer, data);
-            } else if (map.region && !map.infinite) {
-                read_xml_region(map, layer, data);
-            } else if (encoding.empty()) {
-                for (pugi::xml_node tile : data.children("tile")) layer.gids.push_back(tile.attribute("gid").as_uint());
-                if (layer.gids.size() != static_cast<std::size_t>(map.width) * map.height)
-                    refuse(map.file, "layer " + in_quotes(name) + ": the data holds " +
-                                         std::to_string(layer.gids.size()) + " cells, the map has " +
-                                         std::to_string(map.width * map.height));
-            } else {
-                decode_layer_data(map, name, encoding, data.attribute("compression").as_string(), data.text().get(),
-                                  layer.gids);
-            }
-            if (map.infinite && !data.child("chunk")) {
-                keep_unchunked(map, layer);
-            } else if (!map.infinite && !map.region) {
-                layer.box = {0, 0, map.width, map.height};
-            }
-            map.layers.push_back(std::move(layer));
+            read_xml_tile_layer(map, node, groups);
         } else if (kind == "group") {
-            std::vector<int> inner{add_node(map, xml_node_of(node, true))};
-            inner.insert(inner.end(), groups.begin(), groups.end());
-            read_xml_layers(map, node, inner);
+            if (static_cast<int>(groups.size()) >= max_group_depth)
+                refuse_deep_group(map, node.attribute("name").as_string());
+            groups.push_back(add_node(map, xml_node_of(node, true)));
+            if (pugi::xml_node first = node.first_child()) {
+                node = first;
+                continue;
+            }
+            groups.pop_back();
         } else if (kind == "objectgroup") {
             ++map.object_layers;
         } else if (kind == "imagelayer") {
             ++map.image_layers;
         }
+        // On to the next sibling, climbing out of every group that ends here.
+        while (!node.next_sibling() && node.parent() != root) {
+            node = node.parent();
+            groups.pop_back();
+        }
+        node = node.next_sibling();
     }
 }
 
 // ---- JSON ----
 
-nlohmann::json load_json(const std::string& path) {
-    std::string text;
-    if (!read_whole_file(path, text)) refuse(path, "cannot be opened");
+nlohmann::json parse_json(const std::string& path, const std::string& text) {
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
@@ -447,9 +512,14 @@ nlohmann::json load_json(const std::string& path) {
     }
 }
 
+nlohmann::json load_json(const std::string& path) { return parse_json(path, read_tiled_file(path, false)); }
+
+// A number as an int; 0 when it is missing, not a number, or beyond an int.
 int json_int(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<int>() : 0;
+    if (it == j.end() || !it->is_number()) return 0;
+    const double v = it->get<double>();
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? static_cast<int>(v) : 0;
 }
 std::string json_string(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
@@ -572,48 +642,69 @@ void read_json_part(TiledMap& map, TiledLayer& layer, const nlohmann::json& node
     }
 }
 
-void read_json_layers(TiledMap& map, const nlohmann::json& layers, const std::vector<int>& groups) {
-    for (const nlohmann::json& node : layers) {
-        std::string kind = json_string(node, "type"), name = json_string(node, "name");
+void read_json_tile_layer(TiledMap& map, const nlohmann::json& node, const std::vector<int>& groups) {
+    const std::string name = json_string(node, "name");
+    TiledLayer layer = tile_layer_of(map, name, json_node_of(node, false), groups);
+    if ((map.infinite && node.contains("chunks")) || (map.region && !map.infinite)) {
+        read_json_part(map, layer, node);
+        map.layers.push_back(std::move(layer));
+        return;
+    }
+    auto data = node.find("data");
+    if (data == node.end()) refuse(map.file, "layer " + in_quotes(name) + " has no data");
+    if (data->is_array()) {
+        if (data->size() != map_cells(map)) refuse_cell_count(map, name, data->size());
+        layer.gids.reserve(data->size());
+        for (const nlohmann::json& gid : *data) {
+            if (!gid.is_number_unsigned() && !gid.is_number_integer())
+                refuse(map.file, "layer " + in_quotes(name) + ": the data holds something other than tile numbers");
+            layer.gids.push_back(gid.get<std::uint32_t>());
+        }
+        if (layer.gids.size() != static_cast<std::size_t>(map.width) * map.height)
+            refuse(map.file, "layer " + in_quotes(name) + ": the data holds " + std::to_string(layer.gids.size()) +
+                                 " cells, the map has " + std::to_string(map.width * map.height));
+    } else if (data->is_string()) {
+        std::string encoding = json_string(node, "encoding");
+        decode_layer_data(map, name, encoding.empty() ? "base64" : encoding, json_string(node, "compression"),
+                          data->get_ref<const std::string&>(), layer.gids);
+    } else {
+        refuse(map.file, "layer " + in_quotes(name) + ": its data is neither a list nor base64 text");
+    }
+    layer.box = {0, 0, map.width, map.height};
+    if (map.infinite) keep_unchunked(map, layer);
+    map.layers.push_back(std::move(layer));
+}
+
+// As read_xml_layers: the lists of layers open around the node met are held
+// in `open`, each with the place reached in it; `groups` holds their groups.
+void read_json_layers(TiledMap& map, const nlohmann::json& layers) {
+    struct OpenList {
+        const nlohmann::json* list;
+        std::size_t next;
+    };
+    std::vector<OpenList> open;
+    std::vector<int> groups;
+    if (layers.is_array()) open.push_back({&layers, 0});
+    while (!open.empty()) {
+        OpenList& at = open.back();
+        if (at.next == at.list->size()) {
+            open.pop_back();
+            if (!groups.empty() && !open.empty()) groups.pop_back();
+            continue;
+        }
+        const nlohmann::json& node = (*at.list)[at.next++];
+        if (!node.is_object()) continue;
+        const std::string kind = json_string(node, "type");
         if (kind == "tilelayer") {
-            TiledLayer layer;
-            layer.name = name;
-            layer.chain.push_back(add_node(map, json_node_of(node, false)));
-            layer.chain.insert(layer.chain.end(), groups.begin(), groups.end());
-            for (int n : layer.chain) layer.shown = layer.shown && map.nodes[n].visible;
-            if ((map.infinite && node.contains("chunks")) || (map.region && !map.infinite)) {
-                read_json_part(map, layer, node);
-                map.layers.push_back(std::move(layer));
-                continue;
-            }
-            auto data = node.find("data");
-            if (data == node.end()) refuse(map.file, "layer " + in_quotes(name) + " has no data");
-            if (data->is_array()) {
-                layer.gids.reserve(data->size());
-                for (const nlohmann::json& gid : *data) {
-                    if (!gid.is_number_unsigned() && !gid.is_number_integer())
-                        refuse(map.file,
-                               "layer " + in_quotes(name) + ": the data holds something other than tile numbers");
-                    layer.gids.push_back(gid.get<std::uint32_t>());
-                }
-                if (layer.gids.size() != static_cast<std::size_t>(map.width) * map.height)
-                    refuse(map.file, "layer " + in_quotes(name) + ": the data holds " +
-                                         std::to_string(layer.gids.size()) + " cells, the map has " +
-                                         std::to_string(map.width * map.height));
-            } else if (data->is_string()) {
-                std::string encoding = json_string(node, "encoding");
-                decode_layer_data(map, name, encoding.empty() ? "base64" : encoding, json_string(node, "compression"),
-                                  data->get<std::string>(), layer.gids);
-            } else {
-                refuse(map.file, "layer " + in_quotes(name) + ": its data is neither a list nor base64 text");
-            }
-            layer.box = {0, 0, map.width, map.height};
-            if (map.infinite) keep_unchunked(map, layer);
-            map.layers.push_back(std::move(layer));
+            read_json_tile_layer(map, node, groups);
         } else if (kind == "group") {
-            std::vector<int> inner{add_node(map, json_node_of(node, true))};
-            inner.insert(inner.end(), groups.begin(), groups.end());
-            if (node.contains("layers")) read_json_layers(map, node["layers"], inner);
+            if (static_cast<int>(groups.size()) >= max_group_depth) refuse_deep_group(map, json_string(node, "name"));
+            const int group = add_node(map, json_node_of(node, true));
+            auto inner = node.find("layers");
+            if (inner != node.end() && inner->is_array()) {
+                groups.push_back(group);
+                open.push_back({&*inner, 0});
+            }
         } else if (kind == "objectgroup") {
             ++map.object_layers;
         } else if (kind == "imagelayer") {
@@ -642,8 +733,8 @@ std::string tileset_file(const std::string& map_file, const std::string& source)
     return external;
 }
 
-TiledMap read_tmx(const std::string& path, const TiledReading& reading) {
-    pugi::xml_document doc = load_xml(path);
+TiledMap read_tmx(const std::string& path, const std::string& text, const TiledReading& reading) {
+    pugi::xml_document doc = parse_xml(path, text);
     pugi::xml_node root = doc.child("map");
     if (!root) refuse(path, "not a map: its root element is not <map>; give a .tmx map a map editor saved");
     TiledMap map;
@@ -678,12 +769,12 @@ TiledMap read_tmx(const std::string& path, const TiledReading& reading) {
         map.tilesets.push_back(ts);
     }
     if (reading.before_layers) reading.before_layers(map);
-    read_xml_layers(map, root, {});
+    read_xml_layers(map, root);
     return map;
 }
 
-TiledMap read_tmj(const std::string& path, const TiledReading& reading) {
-    nlohmann::json root = load_json(path);
+TiledMap read_tmj(const std::string& path, const std::string& text, const TiledReading& reading) {
+    nlohmann::json root = parse_json(path, text);
     TiledMap map;
     map.file = path;
     // Older files have no "type"; they are maps when they hold a map's fields.
@@ -726,13 +817,13 @@ TiledMap read_tmj(const std::string& path, const TiledReading& reading) {
             map.tilesets.push_back(ts);
         }
     if (reading.before_layers) reading.before_layers(map);
-    if (root.contains("layers")) read_json_layers(map, root["layers"], {});
+    if (auto layers = root.find("layers"); layers != root.end()) read_json_layers(map, *layers);
     return map;
 }
 
 }  // namespace
 
-bool decode_base64(std::string_view text, std::string& bytes) {
+bool decode_base64(std::string_view text, std::string& bytes, std::size_t max_bytes) {
     static const auto table = [] {
         std::array<int, 256> t{};
         t.fill(-1);
@@ -741,7 +832,7 @@ bool decode_base64(std::string_view text, std::string& bytes) {
         return t;
     }();
     bytes.clear();
-    bytes.reserve(text.size() / 4 * 3);
+    bytes.reserve(std::min(text.size() / 4 * 3, max_bytes) + 3);
     std::uint32_t bits = 0;
     int count = 0;
     bool padding = false;
@@ -755,6 +846,10 @@ bool decode_base64(std::string_view text, std::string& bytes) {
         if (v < 0 || padding) return false;
         bits = bits << 6 | static_cast<std::uint32_t>(v);
         if (++count == 4) {
+            if (bytes.size() >= max_bytes) {
+                bytes.push_back(0);  // one byte past the bound tells the caller why
+                return false;
+            }
             bytes.push_back(static_cast<char>(bits >> 16));
             bytes.push_back(static_cast<char>(bits >> 8));
             bytes.push_back(static_cast<char>(bits));
@@ -768,7 +863,7 @@ bool decode_base64(std::string_view text, std::string& bytes) {
         bytes.push_back(static_cast<char>(bits >> 10));
         bytes.push_back(static_cast<char>(bits >> 2));
     }
-    return true;
+    return bytes.size() <= max_bytes;
 }
 
 bool decompress(const std::string& method, const std::string& data, std::size_t size, std::string& out) {
@@ -790,8 +885,14 @@ bool decompress(const std::string& method, const std::string& data, std::size_t 
 }
 
 TiledMap read_tiled_map(const std::string& path, const TiledReading& reading) {
-    if (has_extension(path, {".tmx", ".xml"})) return read_tmx(path, reading);
-    if (has_extension(path, {".tmj", ".json"})) return read_tmj(path, reading);
+    if (has_extension(path, {".tmx", ".xml", ".tmj", ".json"}))
+        return read_tiled_map_text(path, read_tiled_file(path, true), reading);
+    return read_tiled_map_text(path, "", reading);  // refused for its name
+}
+
+TiledMap read_tiled_map_text(const std::string& path, const std::string& text, const TiledReading& reading) {
+    if (has_extension(path, {".tmx", ".xml"})) return read_tmx(path, text, reading);
+    if (has_extension(path, {".tmj", ".json"})) return read_tmj(path, text, reading);
     refuse(path,
            "neither a .tmx nor a .tmj map; give the maps as .tmx or .tmj files (or export them so from their "
            "editor)");

@@ -8,6 +8,7 @@
 
 #include "model/terrain_set.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -108,12 +109,19 @@ constexpr long long max_chunk_cells = 16LL * 200 * 1000;
 
 // Reads a .tmx or .tmj (.json) map; fails with status 1 on anything it cannot read.
 TiledMap read_tiled_map(const std::string& path, const TiledReading& reading = {});
+// The same over the map file's text, already read; `path` gives its format
+// by its extension and the place its tilesets and images are looked for.
+TiledMap read_tiled_map_text(const std::string& path, const std::string& text, const TiledReading& reading = {});
+
+// How deep groups may nest in a map that is read.
+constexpr int max_group_depth = 100;
 
 // The cells the peer bounds an infinite layer by: the 16 x 16 blocks (aligned
 // on multiples of 16 from the map's origin) that hold a tile.
 CellBox tiled_chunk_bounds(const TiledLayer& layer);
 
-// Decodes base64 text (whitespace ignored); false on a character outside the alphabet.
-bool decode_base64(std::string_view text, std::string& bytes);
+// Decodes base64 text (whitespace ignored); false on a character outside the
+// alphabet, or when it would give more than `max_bytes` bytes.
+bool decode_base64(std::string_view text, std::string& bytes, std::size_t max_bytes = SIZE_MAX);
 // Inflates zlib, gzip or zstd data that must come out exactly `size` bytes; false otherwise.
 bool decompress(const std::string& method, const std::string& data, std::size_t size, std::string& out);

@@ -7,6 +7,7 @@
 #include "core/map_history.h"
 #include "model/conflict_list.h"
 #include "model/map_set.h"
+#include "model/regular_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,8 +48,17 @@ void read_conflict_cells() {
     conflict_cells.clear();
     conflict_notices.clear();
     last_visited = -1;
+    // Never waited on (a FIFO), never read without end (a device): a list
+    // that is not a regular file of a list's size is passed over, and said so.
     std::string text;
-    if (!read_conflict_list_file(conflict_list_name, text)) return;
+    const FileRead outcome = read_bounded_file(conflict_list_name, max_conflict_list_bytes, text);
+    if (outcome != FileRead::read) {
+        if (outcome != FileRead::missing)
+            tell(std::string(conflict_list_name) + " " +
+                 file_read_refusal(outcome, max_conflict_list_bytes, "a conflict list") +
+                 "; its cells are not outlined");
+        return;
+    }
     const ConflictList list = parse_conflict_list_text(text);
 
     // The files the list no longer describes: changed since, or never recorded.

@@ -4,7 +4,15 @@
 #include "core/editor_state.h"
 #include "platform/platform.h"
 
+#include "core/recovery.h"
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <semaphore.h>
 
 static ALLEGRO_KEYBOARD_STATE frame_keys;           // at this frame's first poll
 static ALLEGRO_KEYBOARD_STATE previous_frame_keys;  // at the previous frame's first poll
@@ -15,11 +23,47 @@ static bool captured_pointer = false;
 static volatile std::sig_atomic_t end_signal = 0;
 static bool end_asked = false;  // close button or signal seen by a poll
 
-static void note_end_signal(int) { end_signal = 1; }
+// The watcher: woken by the handler through a semaphore (sem_post is safe in
+// a handler), it gives the polls half a second, then ends the program unless
+// its own ending has begun or a new run has started since (a test's next run).
+static sem_t end_signal_seen;
+static std::atomic<int> run_number{0};
+static std::atomic<bool> program_ending{false};
+static std::atomic<int> end_status{0};
+
+static void note_end_signal(int) {
+    end_signal = 1;
+    ::sem_post(&end_signal_seen);
+}
+
+static void watch_for_a_stuck_ending() {
+    for (;;) {
+        while (::sem_wait(&end_signal_seen) != 0) {
+        }
+        const int run = run_number;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (program_ending || run != run_number) continue;
+        write_recovery_if_unsaved();
+        std::_Exit(end_status);
+    }
+}
 
 void watch_end_signals() {
+    static bool watching = false;
+    if (!watching) {
+        ::sem_init(&end_signal_seen, 0, 0);
+        std::thread(watch_for_a_stuck_ending).detach();
+        watching = true;
+    }
+    ++run_number;
+    program_ending = false;
+    end_status = 0;
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal_number, note_end_signal);
 }
+
+void signal_end_status(int status) { end_status = status; }
+
+void note_program_ending(bool ending) { program_ending = ending; }
 
 bool end_signalled() { return end_signal != 0; }
 
@@ -51,7 +95,7 @@ void poll_input() {
 }
 
 void wait_for_release() {
-    while (mouse_buttons != 0) {
+    while (mouse_buttons != 0 && !end_asked) {
         poll_input();
         pause_seconds(0.001);
     }

@@ -5,15 +5,22 @@
 // The pointer variables take what the previous poll read, so they lag one
 // poll behind the device; the keyboard state is always the latest.
 void poll_input();
-// Polls every millisecond until no mouse button is down.
+// Polls every millisecond until no mouse button is down, or the program is to end.
 void wait_for_release();
 
 // Whether the program is to end: ESC held now, or, at any poll so far, a click
 // on the window's close button or SIGTERM, SIGHUP or SIGINT. Every screen
 // tests this where it tests ESC, so each of them ends the program as ESC does.
 bool end_requested();
-// SIGTERM, SIGHUP and SIGINT only raise a flag that the next poll takes up.
+// SIGTERM, SIGHUP and SIGINT raise a flag that the next poll takes up. When
+// no poll takes it up within half a second (the program waits on a message
+// box or a read), a watcher thread keeps the unsaved work in the recovery set
+// and ends the program itself, with the status given to signal_end_status.
 void watch_end_signals();
+// The status the watcher ends the program with (0 unless a failure is being shown).
+void signal_end_status(int status);
+// The program's own ending has begun (or, with false, was called off): the watcher leaves it to finish.
+void note_program_ending(bool ending = true);
 // Whether one of those signals asked for the end (not ESC, the close button or Quit).
 bool end_signalled();
 // Forgets a close-button request, once the program has chosen to stay open after it.

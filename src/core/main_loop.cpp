@@ -426,6 +426,7 @@ int run_program(ProgramStart start) {
     if (start == ProgramStart::map_set && earlier_recovery_sets().empty()) {
         if (!load_map_set_at_start()) {
             std::fprintf(stderr, "tarvilo: the map set here cannot be loaded; the editor does not start\n");
+            note_program_ending();
             teardown();
             return 1;
         }
@@ -436,9 +437,16 @@ int run_program(ProgramStart start) {
     }
     // However it ends, unsaved work is kept for the next run, or the editor
     // stays open and says why it cannot be (on a signal: stderr and status 1).
+    // The signals' watcher leaves the program alone while it decides and keeps its work.
+    const auto may_end = [&status] {
+        note_program_ending(true);
+        const bool end = may_end_with_unsaved_work(status);
+        note_program_ending(end);
+        return end;
+    };
     for (;;) {
         if (end_requested()) {
-            if (may_end_with_unsaved_work(status)) break;
+            if (may_end()) break;
             menu_first = false;
         }
         end_map_step();
@@ -456,7 +464,7 @@ int run_program(ProgramStart start) {
         menu_first = true;
         enter_editor();
         if (run_editor() == EditorExit::quit) {
-            if (may_end_with_unsaved_work(status)) break;
+            if (may_end()) break;
             menu_first = false;
             continue;
         }

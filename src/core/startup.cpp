@@ -3,6 +3,7 @@
 // standard error instead of leaving a null handle for the drawing code to meet.
 #include "core/startup.h"
 #include "core/editor_state.h"
+#include "core/input.h"
 #include "model/regular_file.h"
 #include "platform/platform.h"
 #include "views/palette_rules.h"
@@ -23,6 +24,7 @@ void (*startup_failure_notice)(const char* message) = nullptr;
 
 static void fail_startup(const char* what) {
     std::fprintf(stderr, "tarvilo: %s\n", what);
+    signal_end_status(1);  // a signal during the box below still ends the run as failed
     if (startup_failure_notice) startup_failure_notice(what);
     teardown();
     std::exit(1);

@@ -30,22 +30,6 @@ static const char* format_ident(ImageFormat format) {
     return nullptr;
 }
 
-static ImageCheck check_image_file(int fd) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return {};
-    ReadAt read_at = [fd](std::uint64_t offset, unsigned char* out, std::size_t count) -> std::size_t {
-        std::size_t have = 0;
-        while (have < count) {
-            ssize_t n = ::pread(fd, out + have, count - have, static_cast<off_t>(offset + have));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            have += static_cast<std::size_t>(n);
-        }
-        return have;
-    };
-    return check_image(read_at, static_cast<std::uint64_t>(st.st_size));
-}
-
 constexpr int pixel_format = ALLEGRO_PIXEL_FORMAT_ARGB_8888;
 
 // The image's pixels as the file holds them (straight alpha), whatever the
@@ -119,7 +103,7 @@ ALLEGRO_BITMAP* load_tileset_image(const std::string& name, ImageLoad* outcome) 
         return nullptr;
     }
     result = ImageLoad::undecodable;
-    ImageCheck check = check_image_file(fd);
+    ImageCheck check = check_image_descriptor(fd);
     if (check.verdict != ImageVerdict::fits) {
         ::close(fd);
         return nullptr;

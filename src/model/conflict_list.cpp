@@ -319,8 +319,7 @@ bool git_operation_under_way(const std::string& dir) {
         } else if (fs::is_regular_file(status)) {
             // A worktree's or submodule's .git: one line "gitdir: PATH".
             std::string text;
-            if (read_small_regular_file(dot_git.c_str(), 4096, text) != SmallFileRead::read ||
-                !text.starts_with("gitdir: "))
+            if (read_bounded_file(dot_git.c_str(), 4096, text) != FileRead::read || !text.starts_with("gitdir: "))
                 return false;
             std::string named = text.substr(8, text.find_first_of("\r\n") - 8);
             git_dir = fs::path(named).is_absolute() ? fs::path(named) : at / named;
@@ -345,30 +344,6 @@ bool listed_file_current(const ListedFile& record, const std::string& dir, bool 
     FileIdentity read;
     std::uint64_t digest = 0;
     return file_digest(path, read, digest) && digest == record.digest && read.size == record.identity.size;
-}
-
-bool read_conflict_list_file(const std::string& path, std::string& text) {
-    text.clear();
-    const int fd = open_regular_file(path.c_str());
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) <= max_conflict_list_bytes;
-    if (ok) {
-        // One byte past the size taken at fstat, so that a file grown since is read up to the bound.
-        text.resize(std::min<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, max_conflict_list_bytes + 1));
-        std::size_t have = 0;
-        while (have < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            have += static_cast<std::size_t>(n);
-        }
-        text.resize(have);
-        ok = have <= max_conflict_list_bytes;
-    }
-    ::close(fd);
-    if (!ok) text.clear();
-    return ok;
 }
 
 std::vector<ConflictEntry> parse_conflict_list(std::string_view text) {

@@ -103,11 +103,6 @@ bool git_operation_under_way(const std::string& dir);
 // or, where git copied its merge's result into the file, git's operation still under way.
 bool listed_file_current(const ListedFile& record, const std::string& dir, bool git_under_way);
 
-// Reads the list at `path`, at most max_conflict_list_bytes; false when it is
-// missing, no regular file or larger.
-constexpr std::size_t max_conflict_list_bytes = std::size_t{256} << 20;
-bool read_conflict_list_file(const std::string& path, std::string& text);
-
 // Puts `text` in place as the file `path` through a temporary beside it and a
 // rename, keeping the old file's permission bits (the calls go through
 // file_calls). False when that fails; the old file is then as it was.

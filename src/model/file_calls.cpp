@@ -14,6 +14,8 @@ static int real_start_writeback(int fd, off_t offset, off_t count) {
     return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
 }
 
+static int real_fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
+
 constexpr FileCalls real_file_calls = {real_open,
                                        ::write,
                                        ::fsync,
@@ -26,6 +28,8 @@ constexpr FileCalls real_file_calls = {real_open,
                                        ::unlinkat,
                                        ::mkdir,
                                        real_statvfs,
-                                       real_start_writeback};
+                                       real_start_writeback,
+                                       ::read,
+                                       real_fstat};
 
 FileCalls file_calls = real_file_calls;

@@ -1,9 +1,11 @@
 // The file calls that change files (and the free-space query that decides
-// whether to write), gathered in one table so that a test can make any one of
-// them fail, or end the process, at a chosen moment. Everything else calls the
-// real functions through it.
+// whether to write), and the reads of files the program did not write,
+// gathered in one table so that a test can make any one of them fail, or end
+// the process, at a chosen moment. Everything else calls the real functions
+// through it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
@@ -24,6 +26,8 @@ struct FileCalls {
     // Starts writing a file's bytes to the disk without waiting (a hint: its
     // failure only leaves the work to the fsync that follows).
     int (*start_writeback)(int fd, off_t offset, off_t count);
+    ssize_t (*read)(int fd, void* bytes, size_t count);
+    int (*fstat)(int fd, struct stat* status);
 };
 
 // The C library's own calls.

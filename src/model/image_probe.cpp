@@ -3,7 +3,13 @@
 // header, JPEG markers up to the first frame header.
 #include "model/image_probe.h"
 
+#include "model/file_calls.h"
+
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,4 +167,33 @@ ImageCheck check_image_bytes(std::string_view bytes) {
         return n;
     };
     return check_image(read_at, bytes.size());
+}
+
+ImageCheck check_image_descriptor(int fd) {
+    struct stat st;
+    if (file_calls.fstat(fd, &st) != 0) return {};
+    ReadAt read_at = [fd](std::uint64_t offset, unsigned char* out, std::size_t count) -> std::size_t {
+        std::size_t have = 0;
+        while (have < count) {
+            ssize_t n = ::pread(fd, out + have, count - have, static_cast<off_t>(offset + have));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+        return have;
+    };
+    return check_image(read_at, static_cast<std::uint64_t>(st.st_size));
+}
+
+std::string image_check_fault(const ImageCheck& check) {
+    switch (check.verdict) {
+        case ImageVerdict::fits: return "";
+        case ImageVerdict::unknown_format: return "cannot be decoded: it is not a PNG, BMP, PCX or JPEG image";
+        case ImageVerdict::damaged:
+            return "cannot be decoded: its header is unreadable or the file ends before its pixels";
+        case ImageVerdict::too_large: break;
+    }
+    return "is " + std::to_string(check.width) + " x " + std::to_string(check.height) +
+           " pixels; the editor reads images of at most " + std::to_string(max_image_side) + " pixels a side and " +
+           std::to_string(max_image_pixels) + " pixels in all";
 }

@@ -1,11 +1,13 @@
 // Sizing up a tile-set image from its header before anything decodes it: the
 // format from its first bytes, the size its header claims, and whether the
-// file is long enough for what the header says. Pure code over bytes.
+// file is long enough for what the header says. Pure code over bytes, and
+// one reader over an open file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 constexpr std::int64_t max_image_side = 16384;
@@ -36,6 +38,14 @@ using ReadAt = std::function<std::size_t(std::uint64_t offset, unsigned char* ou
 // info header's size, and for uncompressed pixels a file that holds all rows.
 // PCX: the window of its header. JPEG: the size of its first frame header.
 ImageCheck check_image(const ReadAt& read_at, std::uint64_t file_size);
+
+// The same over an open file, read with pread (its offset is left alone).
+ImageCheck check_image_descriptor(int fd);
+
+// Why an image that does not fit is refused, after its name: "is 20000 x 20000
+// pixels; the editor reads images of at most 16384 pixels a side and 67108864
+// pixels in all". Empty for one that fits.
+std::string image_check_fault(const ImageCheck& check);
 
 // The same over bytes in memory.
 ImageCheck check_image_bytes(std::string_view bytes);

@@ -156,10 +156,11 @@ static inline void put_read_cell(std::uint32_t& cell, std::int32_t value) {
     if (stored != 0 || cell != 0) cell = stored;
 }
 
-void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size) {
+int read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size) {
     std::int32_t page_line = 0;
     read_number(source, page_line);  // the page number is not used
-    for (int row = 0; row < size.map_rows && !source.stopped; ++row) {
+    int row = 0;
+    for (; row < size.map_rows && !source.stopped; ++row) {
         std::uint32_t* row_cells = slot + cell_index(0, row, 0);
         for (int column = 0; column < size.map_cols && !source.stopped; ++column) {
 #ifdef __SSE2__
@@ -176,6 +177,7 @@ void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& si
             put_read_cell(row_cells[column], value);
         }
     }
+    return row;
 }
 
 void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size, int page, MapReadWatch& watch) {
@@ -224,9 +226,11 @@ void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& si
 // Marks the blocks of the page that reading wrote: those that now hold a
 // cell that is not empty. Reading writes an empty cell only over another
 // value, whose block is marked already, so no other block was written.
-static void mark_read_cells(LayerGrid& grid, int page, const MapSize& size) {
+// Only the first `rows` rows were reached: a file that stops early leaves the
+// rest as it was, marked as it was.
+static void mark_read_cells(LayerGrid& grid, int page, const MapSize& size, int rows) {
     const std::uint32_t* cells = grid.stored();
-    for (int row = 0; row < size.map_rows; ++row) {
+    for (int row = 0; row < rows; ++row) {
         const int first = cell_index(page, row, 0), end = first + size.map_cols;
         for (int from = first; from < end;) {
             const int block = from / written_block_cells;
@@ -245,8 +249,8 @@ static void read_page_block(NumberSource* source, LayerGrid& grid, int page, con
         for (int row = 0; row < size.map_rows; ++row) fill_cells(grid, cell_index(page, row, 0), size.map_cols, -1);
         return;
     }
-    read_page_slot(*source, grid.stored() + cell_index(page, 0, 0), size);
-    mark_read_cells(grid, page, size);
+    const int rows = read_page_slot(*source, grid.stored() + cell_index(page, 0, 0), size);
+    mark_read_cells(grid, page, size, rows);
     drop_read_bytes(*source);
 }
 

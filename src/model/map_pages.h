@@ -80,7 +80,8 @@ void read_size_line(NumberSource& source, MapSize& size, MapReadWatch& watch);
 // there leaves its cell as it was. The sizes must be holdable (map_size_holdable).
 // What read_page_blocks does for each page, for a reader that keeps one page at a time.
 // A slot inside a LayerGrid must then have what was written marked (mark_cells_written).
-void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size);
+// Gives how many of the page's rows it reached: the rest were left as they were.
+int read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size);
 // read_page_slot for page `page`, telling `watch` what it meets; the source
 // must count lines. Reads the same cells as read_page_slot, one by one.
 void read_page_slot(NumberSource& source, std::uint32_t* slot, const MapSize& size, int page, MapReadWatch& watch);

@@ -3,6 +3,7 @@
 // and what the reader left over or stopped at looked at afterwards.
 #include "model/map_side.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -91,6 +92,52 @@ std::string leftover_fault(const std::string& label, std::string_view bytes, con
 }
 
 }  // namespace
+
+std::uint64_t map_file_byte_bound(const MapSize& size, int layer) {
+    // 32 bytes a cell where the writer puts at most cell_field_max, 16 for a line's end.
+    const std::uint64_t row_line = static_cast<std::uint64_t>(std::max(size.map_cols, 0)) * 32 + 16;
+    const std::uint64_t page = (static_cast<std::uint64_t>(std::max(size.map_rows, 0)) + 1) * row_line;
+    return (layer == 1 ? map_file_head_bytes : 0) + static_cast<std::uint64_t>(std::max(size.pages, 0)) * page;
+}
+
+std::uint64_t largest_map_file_bytes() {
+    // Of the holdable shapes, 1000 rows of 200 columns and 200 rows of 1000 hold the most cells.
+    return std::max(map_file_byte_bound({1, 1, tall_map_cols, max_map_rows, max_page}, 1),
+                    map_file_byte_bound({1, 1, max_map_cols, grid_rows, max_page}, 1));
+}
+
+bool map1_head_size(std::string_view head, MapSize& size) {
+    MapSetReader reader;
+    reader.in_memory = true;
+    use_memory_source(reader.files[0], head.data(), head.size());
+    reader.open[0] = true;
+    bool too_long = false;
+    read_line(reader.files[0], max_name_line, &too_long);
+    size = MapSize{-1, -1, -1, -1, -1};
+    if (!too_long) read_size_line(reader.files[0], size);
+    close_number_source(reader.files[0]);
+    return !too_long && map_size_holdable(size);
+}
+
+std::string map_file_size_fault(const std::string& label, std::string_view head, std::uint64_t file_size, int layer,
+                                const MapSize* set_size) {
+    MapSize size;
+    std::uint64_t bound = largest_map_file_bytes();
+    if (set_size) {
+        bound = map_file_byte_bound(*set_size, layer);
+    } else if (layer == 1) {
+        if (!map1_head_size(head, size)) {
+            if (file_size <= map_file_head_bytes) return "";  // read_map_side says what is wrong with its lines
+            return label + ": line 2 is not a size line the editor can hold: not a map file";
+        }
+        bound = map_file_byte_bound(size, 1);
+    }
+    if (file_size <= bound) return "";
+    return label + " is of another size: it has " + std::to_string(file_size) + " bytes, more than " +
+           (set_size || layer == 1 ? sizes_text(set_size ? *set_size : size) + " can take"
+                                   : std::string("any map file holds")) +
+           " (" + std::to_string(bound) + "): not read";
+}
 
 int map_file_layer(std::string_view name) {
     const std::string_view tails[3] = {"map1.txt", "map2.txt", "map3.txt"};

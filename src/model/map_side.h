@@ -7,6 +7,7 @@
 #include "model/map_document.h"
 #include "model/map_set.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,30 @@ int map_file_layer(std::string_view name);
 // of the whole file the pages. The tile sizes stay 0. False with the reason when
 // the lines do not make whole pages of one size.
 bool lone_layer_file_size(std::string_view bytes, MapSize& size, std::string& fault);
+
+// How many bytes of a map file's start its size is judged from: line 1 at its
+// longest and a size line.
+constexpr std::size_t map_file_head_bytes = max_name_line + 256;
+
+// The most bytes a map file of `layer` (1 to 3) may hold with `size`: the
+// lines its cells make, each cell given room for far more spaces than any
+// writer puts there. A larger file is refused before it is read.
+std::uint64_t map_file_byte_bound(const MapSize& size, int layer);
+
+// The largest bound of all, for a file whose size cannot be known from its start.
+std::uint64_t largest_map_file_bytes();
+
+// The sizes a map1.txt claims in its first bytes `head` (line 1, then the
+// size line); false when line 2 is not a size line the editor can hold.
+bool map1_head_size(std::string_view head, MapSize& size);
+
+// What is wrong with a map file of `layer` of `file_size` bytes that starts
+// with `head`, before it is read: a map1.txt whose size line cannot be held,
+// or a file larger than its sizes allow (a lone map2.txt or map3.txt against
+// the largest map). `set_size` is its set's size when its map1.txt was judged
+// already. Empty when it may be read.
+std::string map_file_size_fault(const std::string& label, std::string_view head, std::uint64_t file_size, int layer,
+                                const MapSize* set_size = nullptr);
 
 // Reads a side into `doc`, whose grids must be empty. Each file must end with
 // a line end, hold exactly the lines and the cells its sizes make, and hold

@@ -5,6 +5,7 @@
 #include "model/map_set.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -124,9 +125,28 @@ Cells read_cells(const fs::path& dir, MapSize& size, std::string& tileset) {
     return cells;
 }
 
+// Read with libpng itself, not the program's loader: the pictures a command
+// writes may be wider than the editor's images may be.
 Picture read_png(const fs::path& file) {
     Picture picture;
-    EXPECT_TRUE(load_picture(file.string(), picture)) << file;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) {
+        ADD_FAILURE() << file << ": " << image.message;
+        return picture;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        ADD_FAILURE() << file << ": " << image.message;
+        png_image_free(&image);
+        return picture;
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = pack_rgba(bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]);
     return picture;
 }
 

@@ -1,10 +1,13 @@
 // Opening only regular files: FIFOs, devices, directories and dangling links
-// count as missing and are never waited on; links to regular files open.
+// count as missing and are never waited on; links to regular files open. The
+// bounded read tells each refusal apart.
 #include "model/regular_file.h"
 #include "harness.h"
+#include "model/file_calls.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -92,4 +95,68 @@ TEST(RegularFile, SmallFilesAreReadUpToTheirLimit) {
         ASSERT_EQ(::truncate("huge.txt", 2'000'000'000), 0);
     }
     EXPECT_EQ(read_small_regular_file("huge.txt", 1 << 20, bytes), SmallFileRead::too_large);
+}
+
+// The one checked read: each kind of entry gets its own outcome, so that a
+// message can say "not a regular file" rather than "missing".
+TEST(BoundedRead, EachKindOfEntryHasItsOutcome) {
+    struct Case {
+        const char* kind;
+        FileRead outcome;
+    };
+    const Case cases[] = {
+        {"regular file", FileRead::read},
+        {"link to a regular file", FileRead::read},
+        {"fifo", FileRead::not_regular},
+        {"directory", FileRead::not_regular},
+        {"link to /dev/zero", FileRead::not_regular},
+        {"link to a fifo", FileRead::not_regular},
+        {"dangling link", FileRead::missing},
+        {"missing", FileRead::missing},
+    };
+    for (const Case& c : cases) {
+        harness::WorkDir dir;
+        make_entry(c.kind, "entry");
+        std::string bytes = "old";
+        EXPECT_EQ(read_bounded_file("entry", 100, bytes), c.outcome) << c.kind;
+        EXPECT_EQ(bytes, c.outcome == FileRead::read ? "text\n" : "") << c.kind;
+    }
+}
+
+TEST(BoundedRead, LinksAreRefusedWhereNoneIsFollowed) {
+    harness::WorkDir dir;
+    make_entry("link to a regular file", "entry");
+    std::string bytes;
+    EXPECT_EQ(read_bounded_file("entry", 100, bytes, false), FileRead::not_regular);
+    EXPECT_EQ(read_bounded_file("target.txt", 100, bytes, false), FileRead::read);
+    EXPECT_EQ(bytes, "text\n");
+}
+
+TEST(BoundedRead, TheBoundHoldsAndTheRefusalNamesIt) {
+    harness::WorkDir dir;
+    dir.write("ten.txt", "0123456789");
+    std::string bytes;
+    EXPECT_EQ(read_bounded_file("ten.txt", 10, bytes), FileRead::read);
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_EQ(read_bounded_file("ten.txt", 9, bytes), FileRead::too_large);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(file_read_refusal(FileRead::too_large, std::size_t{16} << 20, "a tileset file"),
+              "is larger than 16 MB, the most a tileset file may be");
+    EXPECT_EQ(file_read_refusal(FileRead::not_regular, 0, "a map file"),
+              "is not a regular file (a FIFO, a device or a folder)");
+}
+
+// Every call goes through file_calls: a read that fails is told, not taken for the end of the file.
+TEST(BoundedRead, AFailedReadIsUnreadableNotShort) {
+    harness::WorkDir dir;
+    dir.write("ten.txt", "0123456789");
+    file_calls.read = [](int, void*, size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    std::string bytes;
+    const FileRead outcome = read_bounded_file("ten.txt", 100, bytes);
+    file_calls = real_file_calls;
+    EXPECT_EQ(outcome, FileRead::unreadable);
+    EXPECT_EQ(bytes, "");
 }
