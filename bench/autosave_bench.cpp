@@ -14,8 +14,8 @@
 // changed while it wrote, which it then holds alone), and the longest frame
 // in which an autosave started (the fork).
 #include "core/editor_state.h"
-#include "core/main_loop.h"
 #include "core/recovery.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "full_grid.h"
 #include "harness.h"

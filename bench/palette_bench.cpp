@@ -39,7 +39,14 @@ static void BM_UpdateTilePalette(benchmark::State& state) {
     for (auto _ : state) {
         // the palette is drawn again only when what it shows may have changed: say so every time
         forget_shown_frame();
-        update_tile_palette(&counter, &phase);
+        // one palette update as the editor's frame makes it: the pick, then the drawing
+        fill_palette_index();
+        const PalettePick pick = read_tile_palette();
+        if (pick.kind != PalettePick::none) selected_tile = pick.tile;
+        const Blink blink = next_blink({counter, phase});
+        counter = blink.counter;
+        phase = blink.phase;
+        draw_tile_palette(blink);
         // reading a pixel back waits until the drawing is done
         benchmark::DoNotOptimize(al_get_pixel(palette_bitmap, 0, 0));
     }

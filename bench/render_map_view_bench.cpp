@@ -13,7 +13,7 @@
 // column shows the whole drawing work of one render.
 #include "core/editor_state.h"
 #include "core/layer_ops.h"
-#include "core/startup.h"
+#include "editor/startup.h"
 #include "harness.h"
 #include "map_view_fixture.h"
 #include "reference_map_view.h"

@@ -6,8 +6,8 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/maps_folder.h"
-#include "core/main_loop.h"
-#include "core/startup.h"
+#include "editor/main_loop.h"
+#include "editor/startup.h"
 #include "platform/message_box.h"
 
 #include <iostream>

@@ -232,6 +232,17 @@ std::vector<std::string> terrain_notes(const MapDocument& map, bool& had_terrain
                 const CellBlock block{
                     cells.data(), map.size.map_rows, map.size.map_cols, map.size.map_cols, page, 0, 0};
                 const auto wrong = disagreeing_cells(rule, block);
+                // The cells whose terrains, as the rule reads them from the tiles, no tile of the set has.
+                std::vector<std::int32_t> copy = cells;
+                const CellBlock chosen{
+                    copy.data(), map.size.map_rows, map.size.map_cols, map.size.map_cols, page, 0, 0};
+                const Resolved resolved = resolve_cells(rule, field_from_tiles(rule, chosen), chosen);
+                if (!resolved.inexact.empty())
+                    notes.push_back(std::string(map_file_names[layer]) + ": page " + std::to_string(page) + ", set " +
+                                    in_quotes(set.name) + ": " + std::to_string(resolved.inexact.size()) +
+                                    (resolved.inexact.size() == 1 ? " cell" : " cells") +
+                                    " where no tile of the set has their terrains (the nearest is shown): " +
+                                    cells_text(resolved.inexact));
                 if (wrong.empty()) continue;
                 notes.push_back(std::string(map_file_names[layer]) + ": page " + std::to_string(page) + ", set " +
                                 in_quotes(set.name) + ": " + std::to_string(wrong.size()) +

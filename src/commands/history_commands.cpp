@@ -8,7 +8,7 @@
 #include "core/editor_state.h"
 #include "core/map_history.h"
 #include "core/tileset_image.h"
-#include "views/views.h"
+#include "views/map_view.h"
 
 #include <allegro5/allegro.h>
 

@@ -15,7 +15,7 @@
 #include "model/map_set.h"
 #include "model/recovery_set.h"
 #include "platform/platform.h"
-#include "views/views.h"
+#include "views/map_view.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>

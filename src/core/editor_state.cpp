@@ -3,6 +3,7 @@
 // again at start-up.
 #include "core/editor_state.h"
 
+#include <algorithm>
 #include <utility>
 
 MapDocument map_document{no_tileset_name, MapSize{60, 60, 15, 10, 0}, {}};
@@ -60,3 +61,13 @@ void set_brush(Brush block) {
 }
 
 void reset_brush() { set_brush({}); }
+
+void fill_palette_index() {
+    int rows = std::max(tileset_rows, 0);
+    int cols = std::max(tileset_cols, 0);
+    palette_index.resize(rows);
+    for (int r = 0; r < rows; ++r) {
+        palette_index[r].resize(cols);
+        for (int c = 0; c < cols; ++c) palette_index[r][c] = r * cols + c;
+    }
+}

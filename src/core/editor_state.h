@@ -1,5 +1,6 @@
 // The editor's shared state: every process-wide variable under its own name.
-// All parts of the program read and write these directly; there are no accessors.
+// Views and screens read them and draw into the shared bitmaps; core, the
+// commands and the loop write them. There are no accessors.
 // The map itself is the one MapDocument below; its design names are references into it.
 #pragma once
 
@@ -62,6 +63,9 @@ void set_brush(Brush block);
 // Back to the brush of one cell, selected_tile.
 void reset_brush();
 extern std::vector<std::vector<int>> palette_index;  // [row][column], sized to the tile-set
+// palette_index[r][c] = r x tileset_cols + c, sized to the tile-set (each
+// editor frame), so any number of rows and columns of tiles is offered.
+void fill_palette_index();
 extern float palette_scale;
 
 // View and palette scrolling
@@ -76,6 +80,9 @@ extern ALLEGRO_KEYBOARD_STATE keyboard_state;
 extern int mouse_x;
 extern int mouse_y;
 extern int mouse_buttons;
+// The control under the pointer this frame (views/control_rules.h names the
+// editor's, screens/menu_rules.h the menu's), 0 for none: each poll clears it
+// and the loop sets it from what the control panel or the screen returns.
 extern int command;
 
 // Allegro resources

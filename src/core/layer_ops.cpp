@@ -3,8 +3,8 @@
 
 #include "core/editor_state.h"
 #include "core/map_history.h"
+#include "core/map_render.h"
 #include "platform/platform.h"
-#include "views/views.h"
 
 // Sets the map area of the current page of a layer to one value, row by row,
 // through the history (which records it when a step is open).
@@ -15,7 +15,8 @@ static void fill_map_area(int layer, std::int32_t value) {
 
 void fill_layer1_page() {
     fill_map_area(1, selected_tile);
-    render_map_view();
+    count_tiles();
+    note_map_view_stale();
 }
 
 void clear_layer_page() {

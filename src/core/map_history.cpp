@@ -4,7 +4,6 @@
 #include "core/map_history.h"
 
 #include "core/editor_state.h"
-#include "core/startup.h"
 #include "platform/platform.h"
 
 #include <string>
@@ -80,6 +79,8 @@ MapMark map_mark() { return {map_history().position(), shape_changes}; }
 bool map_step_open() { return map_history().step_open(); }
 
 bool map_unsaved() { return shape_changed || map_history().position() != saved_position; }
+
+const char* const window_title = "Tarvilo  v.2.2  (2018)";
 
 void update_window_title() {
     int marked = map_unsaved() ? 1 : 0;

@@ -45,5 +45,6 @@ struct MapMark {
 };
 MapMark map_mark();
 bool map_step_open();
+extern const char* const window_title;  // "Tarvilo  v.2.2  (2018)"
 // Sets the window title, with " *" after it while the map is unsaved, when that changed.
 void update_window_title();

@@ -1,9 +1,10 @@
-// Rendering the map view: the picture is the view's, the count the editor's.
-// tile_count keeps the count of the last render until the next one.
+// The map view's count and its freshness mark. tile_count keeps the count of
+// the last render until the next one.
 #include "core/map_render.h"
 
 #include "core/editor_state.h"
-#include "views/views.h"
+
+static bool view_stale = false;
 
 void count_tiles() {
     const LayerGrid* grid = layer_cells(active_layer);
@@ -15,7 +16,10 @@ void count_tiles() {
     tile_count = count;
 }
 
-void render_map_view() {
-    draw_map_view();
-    count_tiles();
+void note_map_view_stale() { view_stale = true; }
+
+bool map_view_stale() {
+    const bool stale = view_stale;
+    view_stale = false;
+    return stale;
 }

@@ -1,14 +1,17 @@
-// The picker, rectangle and flood-fill tools in the editor's frame: which press
-// starts which tool, the drag of a rectangle and its outline, and the one write
-// and one render at the end of each use.
+// The tools in the editor's frame: painting and stamping under the pointer,
+// the picker, rectangle and flood-fill tools (which press starts which tool,
+// the drag of a rectangle and its outline), and the one write at the end of
+// each use, after which the loop renders the view once.
 #include "core/map_tools.h"
 
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/map_history.h"
+#include "core/map_render.h"
+#include "core/palette_rules.h"
+#include "core/terrain_brush.h"
+#include "core/view_geometry.h"
 #include "model/area_tools.h"
-#include "views/palette_rules.h"
-#include "views/views.h"
 
 #include <allegro5/allegro_primitives.h>
 
@@ -21,7 +24,6 @@ namespace {
 constexpr int left_button = 1;
 constexpr int right_button = 2;
 constexpr int middle_button = 4;
-constexpr int map_view_last_y = 449;  // the lower panel starts at 450
 
 // A rectangle from its press to its release: the button (left fills with the
 // selected tile, right erases) and the cell pressed.
@@ -49,14 +51,15 @@ int held_click_button = 0;
 PageArea current_area() { return {current_page, map_rows, map_cols}; }
 
 // The map cell under the pointer, as painting finds it (inside the map or not).
-void pointer_cell(int& row, int& column) {
-    column = (view_scroll_x + mouse_x) / tile_width;
-    row = (view_scroll_y + mouse_y) / tile_height;
+void read_pointer_cell(int& row, int& column) {
+    const MapCell cell = pointer_cell();
+    row = cell.row;
+    column = cell.column;
 }
 
 bool pointer_on_map(int& row, int& column) {
-    pointer_cell(row, column);
-    return mouse_y <= map_view_last_y && area_has_cell(current_area(), row, column);
+    read_pointer_cell(row, column);
+    return over_map_view(mouse_y) && area_has_cell(current_area(), row, column);
 }
 
 // Writes a use into the active layer as one step of the map's history, and
@@ -67,7 +70,7 @@ void finish_use(StepKind kind, const std::vector<CellRun>& runs, std::int32_t va
     begin_map_step(kind);
     for (const CellRun& run : runs) fill_map_cells(active_layer, run.first, run.count, value);
     end_map_step();
-    render_map_view();
+    note_map_view_stale();
 }
 
 std::int32_t value_of_button(int button) { return button == left_button ? selected_tile : -1; }
@@ -85,6 +88,7 @@ void pick_tile() {
     if (tile < 0 || tile >= static_cast<long long>(tileset_cols) * tileset_rows) return;
     selected_tile = tile;
     reset_brush();
+    show_tile_palette();  // the tile picked is what the left button paints now
     const PaletteCell cell = palette_cell_size(tile_width, tile_height, palette_scale);
     palette_scroll_x =
         palette_scroll_to_show(palette_scroll_x, tile % tileset_cols, cell.width, tileset_cols, palette_width);
@@ -94,8 +98,15 @@ void pick_tile() {
 
 void end_rectangle() {
     int row, column;
-    pointer_cell(row, column);
+    read_pointer_cell(row, column);
     clamp_to_area(current_area(), row, column);
+    if (const std::uint8_t terrain = terrain_of_button(drag.button)) {
+        if (paint_terrain_box(StepKind::rectangle, std::min(drag.row, row), std::min(drag.column, column),
+                              std::max(drag.row, row), std::max(drag.column, column), nullptr, terrain))
+            end_map_step();
+        dragging = false;
+        return;
+    }
     const std::vector<CellRun> runs = rectangle_runs(current_area(), drag.row, drag.column, row, column);
     if (drag.button == left_button && brush.block()) {
         if (paint_block(StepKind::rectangle, runs, drag.row, drag.column)) end_map_step();
@@ -111,7 +122,7 @@ void end_rectangle() {
 void end_capture() {
     capture.on = false;
     int row, column;
-    pointer_cell(row, column);
+    read_pointer_cell(row, column);
     clamp_to_area(current_area(), row, column);
     if (row == capture.row && column == capture.column) return;  // a click: the picker's
     LayerGrid* grid = layer_cells(active_layer);
@@ -125,6 +136,7 @@ void end_capture() {
     }
     set_brush(std::move(block));
     selected_tile = first;
+    show_tile_palette();
 }
 
 // A press of the left or right button alone on a map cell, with Shift held:
@@ -145,7 +157,9 @@ void start_tool() {
             // kept from fill to fill: a fill of many short spans then needs no fresh memory
             static std::vector<CellRun> runs;
             const std::int32_t value = value_of_button(button);
-            if (LayerGrid* grid = layer_cells(active_layer)) {
+            if (terrain_of_button(button)) {
+                fill_terrain(button, row, column);
+            } else if (LayerGrid* grid = layer_cells(active_layer)) {
                 if (button == left_button && brush.block()) {
                     // the region of the clicked cell's kind, whatever the block holds
                     const bool empty = get_cell(*grid, cell_index(current_page, row, column)) < 0;
@@ -159,6 +173,33 @@ void start_tool() {
             held_click_button = button;
         }
     }
+}
+
+// A stroke of a block brush: the cell of its first stamp, which anchors the
+// lattice of stamps, and the stamp position the pointer was last in.
+struct StampStroke {
+    bool on = false;
+    int anchor_row = 0, anchor_column = 0;
+    int row = 0, column = 0;
+};
+StampStroke stamp_stroke;
+
+// The block with its top-left at the pointer's cell on the press; while the
+// button is held, once each time the pointer enters another position of the
+// lattice that the first stamp starts (the block's width and height apart).
+// Positions a fast pointer skips get nothing; cells beyond the map are cut off.
+void stamp_under_pointer(int row, int column) {
+    if (!stamp_stroke.on) {
+        stamp_stroke = {true, row, column, row - brush.height, column};
+    }
+    const int top = lattice_origin(stamp_stroke.anchor_row, brush.height, row);
+    const int left = lattice_origin(stamp_stroke.anchor_column, brush.width, column);
+    if (top == stamp_stroke.row && left == stamp_stroke.column) return;
+    stamp_stroke.row = top;
+    stamp_stroke.column = left;
+    const PageArea area{current_page, map_rows, map_cols};
+    paint_block(StepKind::paint, rectangle_runs(area, top, left, top + brush.height - 1, left + brush.width - 1), top,
+                left);
 }
 
 }  // namespace
@@ -178,7 +219,7 @@ bool paint_block(StepKind kind, const std::vector<CellRun>& runs, int row0, int 
             begin_map_step(kind);
             keep_map_cells(active_layer, run.first, run.count);
         });
-    if (changed > 0) render_map_view();
+    if (changed > 0) note_map_view_stale();
     return changed > 0;
 }
 
@@ -197,17 +238,18 @@ void draw_map_tool_overlay() {
     if (!dragging && !capture.on) return;
     const int from_row = dragging ? drag.row : capture.row, from_column = dragging ? drag.column : capture.column;
     int row, column;
-    pointer_cell(row, column);
+    read_pointer_cell(row, column);
     clamp_to_area(current_area(), row, column);
     // On the lines between the cells around the rectangle, one pixel wide.
-    const float left = std::min(from_column, column) * tile_width - view_scroll_x + 0.5f;
-    const float right = (std::max(from_column, column) + 1) * tile_width - view_scroll_x + 0.5f;
-    const float top = std::min(from_row, row) * tile_height - view_scroll_y + 0.5f;
-    const float bottom = (std::max(from_row, row) + 1) * tile_height - view_scroll_y + 0.5f;
+    const ScreenGeometry view = map_view_geometry();
+    const ScreenRect first = cell_rect(view, {std::min(from_row, row), std::min(from_column, column)});
+    const ScreenRect last = cell_rect(view, {std::max(from_row, row), std::max(from_column, column)});
+    const float left = first.x + 0.5f, top = first.y + 0.5f;
+    const float right = last.x + last.width + 0.5f, bottom = last.y + last.height + 0.5f;
     // Drawn after the lower panel, so kept to the map view.
     int clip_x, clip_y, clip_w, clip_h;
     al_get_clipping_rectangle(&clip_x, &clip_y, &clip_w, &clip_h);
-    al_set_clipping_rectangle(0, 0, 800, map_view_last_y + 1);
+    al_set_clipping_rectangle(0, 0, view_screen_width, view_screen_height);
     al_draw_rectangle(left, top, right, bottom, al_map_rgb(255, 220, 0), 1);
     al_set_clipping_rectangle(clip_x, clip_y, clip_w, clip_h);
 }
@@ -218,3 +260,31 @@ void reset_map_tools() {
     held_click_button = 0;
     capture_pointer(false);
 }
+
+// Left button alone paints the selected tile (or stamps the brush block),
+// right button alone erases; the view is marked stale only when a cell
+// changes. A stroke is one step of the history from the press to the release,
+// wherever the pointer goes.
+void paint_under_pointer() {
+    const auto [row, column] = pointer_cell();
+    if (column < 0 || column >= map_cols || row < 0 || row >= map_rows || !over_map_view(mouse_y)) return;
+    LayerGrid* grid = layer_cells(active_layer);
+    if (!grid) return;
+    const int index = cell_index(current_page, row, column);
+    const std::int32_t cell = get_cell(*grid, index);
+    if (terrain_of_button(mouse_buttons)) {
+        paint_terrain_under_pointer(mouse_buttons, row, column);
+    } else if (mouse_buttons == 1 && brush.block()) {
+        stamp_under_pointer(row, column);
+    } else if (mouse_buttons == 1 && cell != selected_tile) {
+        begin_map_step(StepKind::paint);
+        write_map_cell(active_layer, index, selected_tile);
+        note_map_view_stale();
+    } else if (mouse_buttons == 2 && cell >= 0) {
+        begin_map_step(StepKind::erase);
+        write_map_cell(active_layer, index, -1);
+        note_map_view_stale();
+    }
+}
+
+void end_stamp_stroke() { stamp_stroke.on = false; }

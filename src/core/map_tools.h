@@ -1,6 +1,7 @@
-// The tools of the map view beyond painting one cell: the middle button picks
-// the tile under the pointer (or, dragged, a block of the map as the brush), Shift with a press drags a rectangle, Ctrl
-// with a click flood-fills. Each use that changes cells is one step of the map's history.
+// The tools of the map view: painting and stamping under the pointer; the
+// middle button picks the tile under the pointer (or, dragged, a block of the
+// map as the brush), Shift with a press drags a rectangle, Ctrl with a click
+// flood-fills. Each use that changes cells is one step of the map's history.
 #pragma once
 
 #include "model/area_tools.h"
@@ -18,8 +19,14 @@ bool use_map_tools();
 void draw_map_tool_overlay();
 // Paints the brush block as a pattern from (row0, column0) into the runs of the
 // active layer on the current page, inside a step of `kind` (opened when a
-// cell changes; left open for the caller to end), and renders once. True when
+// cell changes; left open for the caller to end), and marks the view stale once. True when
 // a cell changed.
 bool paint_block(StepKind kind, const std::vector<CellRun>& runs, int row0, int column0);
+// Painting under the pointer, when no tool holds it: the left button alone
+// paints the selected tile or stamps the brush block, the right button alone
+// erases; the view is marked stale when a cell changes.
+void paint_under_pointer();
+// The left button let go: the next stamp of a block starts a new lattice.
+void end_stamp_stroke();
 // Drops a drag that is under way without writing anything (entering the editor).
 void reset_map_tools();

@@ -8,6 +8,8 @@
 // cost at most its memory, never the teardown.
 #include "core/tileset_image.h"
 
+#include "core/editor_state.h"
+
 #include "model/image_probe.h"
 #include "model/regular_file.h"
 #include "picture/map_picture.h"
@@ -115,4 +117,9 @@ ALLEGRO_BITMAP* load_tileset_image(const std::string& name, ImageLoad* outcome) 
     ALLEGRO_BITMAP* image = make_drawing_bitmap(width, height, pixels.data());
     if (image) result = ImageLoad::loaded;
     return image;
+}
+
+void replace_tileset_bitmap(int width, int height) {
+    if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
+    tileset_bitmap = al_create_bitmap(width, height);
 }

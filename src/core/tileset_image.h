@@ -17,3 +17,7 @@ enum class ImageLoad { loaded, missing, undecodable };
 // way it is opened: its pixels are tileset_drawing_pixel of the image's own
 // (straight alpha premultiplied, the mask colour transparent), as `render` draws them.
 ALLEGRO_BITMAP* load_tileset_image(const std::string& name, ImageLoad* outcome = nullptr);
+
+// Replaces the tile-set bitmap by a new one of the given size; the old one has
+// no other user, so it goes.
+void replace_tileset_bitmap(int width, int height);

@@ -1,6 +1,7 @@
 // The graphics file chooser: dims the menu, lists the image files of the
-// working directory and loads the one clicked as the tile-set. It runs inside
-// one menu frame and returns to it on a click or on ESC.
+// working directory and loads the one clicked, which it returns for the loop
+// to make the tile-set. It runs inside one menu frame and returns to it on a
+// click or on ESC.
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/still_frames.h"
@@ -21,6 +22,7 @@ static int selection = 0;                      // the row under the pointer, 0 f
 static ALLEGRO_BITMAP* dimmed_menu = nullptr;  // what surrounds the list, every frame
 static bool chooser_done = false;
 static bool list_drawn = false;  // file_list_bitmap holds this visit's list
+static TilesetChoice choice;     // what this visit chose
 
 static int listed_count() { return static_cast<int>(listed_names.size()); }
 
@@ -79,15 +81,10 @@ static void draw_file_list() {
 }
 
 // A name that cannot be read as an image (also one that is no regular file)
-// changes nothing: entry 29 keeps naming the image that tileset_bitmap holds.
+// chooses nothing: entry 29 keeps naming the image that tileset_bitmap holds.
 static void choose_row(int row) {
     const std::string& name = listed_names[row - 1];
-    ALLEGRO_BITMAP* image = load_tileset_image(name);
-    if (image) {
-        if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
-        tileset_bitmap = image;
-        map_document.tileset_name = name;
-    }
+    if (ALLEGRO_BITMAP* image = load_tileset_image(name)) choice = {image, name};
     chooser_done = true;
 }
 
@@ -122,18 +119,14 @@ static void run_chooser_frame() {
     end_frame(frame);
 }
 
-// Every return makes the tile-set's magenta pixels transparent, chosen or not.
 static void finish_chooser() {
-    if (tileset_bitmap) {
-        al_convert_mask_to_alpha(tileset_bitmap, al_map_rgb(255, 0, 255));
-        al_set_target_backbuffer(display);
-    }
     if (dimmed_menu) al_destroy_bitmap(dimmed_menu);
     dimmed_menu = nullptr;
     listed_names.clear();
 }
 
-void choose_tileset_file() {
+TilesetChoice choose_tileset_file() {
+    choice = {};
     wait_for_release();
     dim_menu();
     listed_names = listed_image_names(list_working_directory());
@@ -143,4 +136,5 @@ void choose_tileset_file() {
     list_drawn = false;
     while (!chooser_done) run_chooser_frame();
     finish_chooser();
+    return choice;
 }

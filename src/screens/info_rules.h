@@ -57,8 +57,8 @@ constexpr int info_keys_line_count = static_cast<int>(sizeof info_keys_lines / s
 static_assert(info_keys_line_count <= info_help_lines, "the second page holds as many lines as the first");
 
 // The third page: the tile sizes the editor holds and how the menu reaches them,
-// then the block brushes and hidden layers.
-inline constexpr const char* info_tiles_heading = "TARVILO  -  TILE SIZES, BLOCKS, HIDDEN LAYERS";
+// then the block brushes, hidden layers and the terrain brush.
+inline constexpr const char* info_tiles_heading = "TARVILO  -  TILE SIZES, BLOCKS, HIDDEN LAYERS, TERRAIN";
 inline constexpr const char* info_tiles_lines[] = {
     "The editor holds tiles of 8 pixels and more on a side, such as the 8 and 16 pixel tiles",
     "most tile art is drawn at. The menu's arrows step the tile width and height from 20 up;",
@@ -80,6 +80,9 @@ inline constexpr const char* info_tiles_lines[] = {
     "HIDDEN LAYERS. A right click on a layer button hides that layer from the map or shows",
     "it again; its number turns grey. A hidden layer is still painted, counted and saved.",
     "Going to the menu shows every layer again.",
+    "TERRAIN. T shows the terrains of the tile-set's terrain sets in the palette (T: the tiles);",
+    "click one to paint it: left button it, right button the set's first; Shift and Ctrl too.",
+    "Neighbours get their edges by the rule; cells no tile fits are outlined in orange.",
 };
 constexpr int info_tiles_line_count = static_cast<int>(sizeof info_tiles_lines / sizeof info_tiles_lines[0]);
 static_assert(info_tiles_line_count <= info_help_lines, "the third page holds as many lines as the first");

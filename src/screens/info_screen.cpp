@@ -1,7 +1,8 @@
 // The info screen: a page of help text from the text table over the editor,
 // a second page of the program's own text on the keys and a third on the
 // tile sizes, block brushes and hidden layers, with a close button, until the
-// user closes it or presses ESC.
+// user closes it or presses ESC. The loop runs it a frame at a time and reads
+// the text table again before the help page is drawn.
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/still_frames.h"
@@ -11,10 +12,7 @@
 
 #include <allegro5/allegro_primitives.h>
 
-// Reading the text table again puts back every entry, the tile-set name (entry
-// 29) included: it reads "???" again while the chosen image stays in use.
 static void draw_help_text() {
-    load_ui_text();
     al_draw_text(font_16, al_map_rgb(0, 66, 66), 40, 90, ALLEGRO_ALIGN_LEFT, ui_text[info_heading_entry].c_str());
     for (int k = 0; k < info_help_lines; ++k)
         al_draw_text(font_16, al_map_rgb(20, 120, 120), 40, info_help_line_y(k), ALLEGRO_ALIGN_LEFT,
@@ -68,39 +66,41 @@ static void draw_close_button(bool pointed) {
 
 static bool key_down(int key) { return al_key_down(&keyboard_state, key); }
 
-void show_info_screen() {
-    int page = 0;
-    bool forward_was_down = false, back_was_down = false;  // a page turns once per press
+static int page = 0;
+static bool forward_was_down = false, back_was_down = false;  // a page turns once per press
+
+void open_info_screen() {
+    page = 0;
+    forward_was_down = back_was_down = false;
     draw_info_page(page);
-    for (;;) {
-        // ESC returns without a poll of its own, so the main loop sees the same key and quits.
-        if (end_requested()) {
-            wait_for_release();
-            return;
-        }
-        poll_input();
-        const bool forward = key_down(ALLEGRO_KEY_RIGHT) || key_down(ALLEGRO_KEY_PGDN);
-        const bool back = key_down(ALLEGRO_KEY_LEFT) || key_down(ALLEGRO_KEY_PGUP);
-        int wanted = next_info_page(page, forward && !forward_was_down, back && !back_was_down);
-        forward_was_down = forward;
-        back_was_down = back;
-        if (wanted != page) draw_info_page(page = wanted);
-        bool pointed = in_info_close_button(mouse_x, mouse_y);
-        if (pointed) command = info_close_command;
-        FrameStart frame = begin_frame({info_frame, pointed, mouse_buttons, ui_text_digest()}, mouse_buttons == 0);
-        // The whole page every frame, so it stays on displays that lose the back buffer at a flip.
-        if (frame_drawn()) {
-            al_draw_bitmap(view_bitmap, 0, 0, 0);
-            draw_close_button(pointed);
-        }
-        if (pointed && mouse_buttons == 1) {
-            // One poll at least: the click that closes is still down.
-            poll_input();
-            pause_seconds(0.001);
-            wait_for_release();
-            return;
-        }
-        end_frame(frame);
-        pause_seconds(0.001);
+}
+
+InfoInput read_info_input() {
+    poll_input();
+    const bool forward = key_down(ALLEGRO_KEY_RIGHT) || key_down(ALLEGRO_KEY_PGDN);
+    const bool back = key_down(ALLEGRO_KEY_LEFT) || key_down(ALLEGRO_KEY_PGUP);
+    const int wanted = next_info_page(page, forward && !forward_was_down, back && !back_was_down);
+    forward_was_down = forward;
+    back_was_down = back;
+    return {wanted, wanted != page, in_info_close_button(mouse_x, mouse_y)};
+}
+
+bool run_info_frame(const InfoInput& input) {
+    if (input.turns_page) draw_info_page(page = input.page);
+    FrameStart frame = begin_frame({info_frame, input.pointed, mouse_buttons, ui_text_digest()}, mouse_buttons == 0);
+    // The whole page every frame, so it stays on displays that lose the back buffer at a flip.
+    if (frame_drawn()) {
+        al_draw_bitmap(view_bitmap, 0, 0, 0);
+        draw_close_button(input.pointed);
     }
+    if (input.pointed && mouse_buttons == 1) {
+        // One poll at least: the click that closes is still down.
+        poll_input();
+        pause_seconds(0.001);
+        wait_for_release();
+        return false;
+    }
+    end_frame(frame);
+    pause_seconds(0.001);
+    return true;
 }

@@ -1,6 +1,8 @@
 // The menu screen: the tile size and map size steppers, the tile-set image's
 // name and size, the button that opens the file chooser and the one that
-// leaves for the editor. Static parts are drawn once into view_bitmap.
+// leaves for the editor. Static parts are drawn once into view_bitmap. It
+// draws and says what was asked: the loop stores the sizes, opens the chooser
+// and takes the image chosen.
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/recovery.h"
@@ -29,13 +31,6 @@ static bool discard_key_was_down = false;
 static bool menu_left = false;
 static int image_width = 0;  // tileset_bitmap's size, read once per frame after the poll
 static int image_height = 0;
-
-// Replaces the tile-set bitmap by a new one of the given size; the old one has
-// no other user, so it goes.
-static void replace_tileset_bitmap(int width, int height) {
-    if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
-    tileset_bitmap = al_create_bitmap(width, height);
-}
 
 static void draw_left_arrow(int k, ALLEGRO_COLOR colour) {
     int dy = stepper_row_offset(k);
@@ -74,46 +69,39 @@ static void draw_static_menu() {
     al_draw_rectangle(359, 461, 440, 482, label_colour(), 1);
 }
 
-static MenuSizes current_sizes() { return {tile_width, tile_height, map_cols, map_rows}; }
+MenuSizes current_menu_sizes() { return {tile_width, tile_height, map_cols, map_rows}; }
 
-static void store_sizes(const MenuSizes& sizes) {
-    tile_width = sizes.tile_width;
-    tile_height = sizes.tile_height;
-    map_cols = sizes.map_cols;
-    map_rows = sizes.map_rows;
-}
-
-// Shift as of this frame's poll: it lets the tile sizes step below 20.
-static bool shift_down() {
+bool menu_shift_down() {
     return al_key_down(&keyboard_state, ALLEGRO_KEY_LSHIFT) || al_key_down(&keyboard_state, ALLEGRO_KEY_RSHIFT);
 }
 
-// Steps and tile-size limits while the left button alone is down now, with the
-// pause that paces a held arrow; the map-size limits in every frame.
-static void update_sizes() {
-    int buttons_now = mouse_state.buttons;
-    store_sizes(menu_frame_sizes(current_sizes(), command, buttons_now, shift_down(), image_width, image_height));
-    if (buttons_now == 1) pause_seconds(step_pause(repeat_flag));
+// Steps and tile-size limits while the left button alone is down now; the
+// map-size limits in every frame.
+MenuSizes read_menu_sizes(int hovered) {
+    image_width = al_get_bitmap_width(tileset_bitmap);
+    image_height = al_get_bitmap_height(tileset_bitmap);
+    return menu_frame_sizes(current_menu_sizes(), hovered, mouse_state.buttons, menu_shift_down(), image_width,
+                            image_height);
 }
 
-static void draw_values_and_hovered_arrow() {
+static void draw_values_and_hovered_arrow(int hovered) {
     const int values[4] = {tile_width, tile_height, map_cols, map_rows};
     for (int k = 0; k < 4; ++k)
         al_draw_textf(font_20, value_colour(), 574, 204 + stepper_row_offset(k), ALLEGRO_ALIGN_CENTRE, "%d", values[k]);
-    if (command == 0) return;
-    int k = (command - 1) / 2;
-    if (command % 2 == 1)
+    if (hovered == 0) return;
+    int k = (hovered - 1) / 2;
+    if (hovered % 2 == 1)
         draw_left_arrow(k, label_colour());
     else
         draw_right_arrow(k, label_colour());
 }
 
-// The click that ends the chooser still counts for the rest of this frame.
-static void run_chooser_button() {
-    if (!on_chooser_button(mouse_x, mouse_y)) return;
+// True when the chooser button is clicked.
+static bool run_chooser_button() {
+    if (!on_chooser_button(mouse_x, mouse_y)) return false;
     if (frame_drawn())
         al_draw_text(font_16, highlight_colour(), 575, 166, ALLEGRO_ALIGN_CENTRE, ui_text[text_choose].c_str());
-    if (mouse_buttons == 1) choose_tileset_file();
+    return mouse_buttons == 1;
 }
 
 // The image's name, or "- - -" while none is chosen, and the image's size as read
@@ -170,36 +158,41 @@ static std::int64_t kept_work_key() {
 }
 
 // Everything the menu's frame is drawn from once its input is read.
-static FrameKey menu_frame_key() {
-    return {menu_frame,  mouse_x,  mouse_y,  mouse_buttons, mouse_state.buttons, command,          tile_width,
+static FrameKey menu_frame_key(int hovered) {
+    return {menu_frame,  mouse_x,  mouse_y,  mouse_buttons, mouse_state.buttons, hovered,          tile_width,
             tile_height, map_cols, map_rows, image_width,   image_height,        ui_text_digest(), kept_work_key()};
 }
 
 MenuRequest read_menu_input() {
     poll_input();
-    command = hovered_menu_item(mouse_x, mouse_y);
-    return read_kept_work_keys();
+    MenuRequest request = read_kept_work_keys();
+    request.hovered = hovered_menu_item(mouse_x, mouse_y);
+    return request;
 }
 
-bool run_menu_frame() {
-    image_width = al_get_bitmap_width(tileset_bitmap);
-    image_height = al_get_bitmap_height(tileset_bitmap);
-    update_sizes();
+// The frame under way, from its start to its end.
+static FrameStart menu_frame_shown;
 
+bool start_menu_frame(int hovered) {
+    // The pause that paces a held arrow.
+    if (mouse_state.buttons == 1) pause_seconds(step_pause(repeat_flag));
     // A button down may step a size, open the chooser or leave: never still.
-    FrameStart frame = begin_frame(menu_frame_key(), mouse_buttons == 0 && mouse_state.buttons == 0);
+    menu_frame_shown = begin_frame(menu_frame_key(hovered), mouse_buttons == 0 && mouse_state.buttons == 0);
     if (frame_drawn()) {
         al_draw_bitmap(view_bitmap, 0, 0, 0);
-        draw_values_and_hovered_arrow();
+        draw_values_and_hovered_arrow(hovered);
     }
-    run_chooser_button();
+    return run_chooser_button();
+}
+
+bool finish_menu_frame() {
     if (frame_drawn()) {
         draw_file_line();
         draw_kept_work_line();
     }
     run_exit_button();
     if (menu_left) return false;  // this frame is not shown
-    end_frame(frame);
+    end_frame(menu_frame_shown);
 
     int buttons_now = mouse_state.buttons;
     if (buttons_now == 0) pause_seconds(0.001);
@@ -207,25 +200,7 @@ bool run_menu_frame() {
     return true;
 }
 
-// Scroll offsets back to 0; the tile-size limits once more (a tile size below
-// 20 keeps its floor of 8), for an image chosen in the very frame that left the menu; and, while no image is chosen, a
-// one-tile tile-set of the tile size in (58, 88, 88).
-void leave_menu_screen() {
-    palette_scroll_x = palette_scroll_y = view_scroll_x = view_scroll_y = 0;
-    store_sizes(limit_tile_sizes(current_sizes(), current_sizes(), shift_down(), al_get_bitmap_width(tileset_bitmap),
-                                 al_get_bitmap_height(tileset_bitmap)));
-    if (!tileset_chosen()) {
-        replace_tileset_bitmap(tile_width, tile_height);
-        al_set_target_bitmap(tileset_bitmap);
-        al_clear_to_color(al_map_rgb(58, 88, 88));
-    }
-    al_set_target_backbuffer(display);
-}
-
 void enter_menu_screen() {
-    // While no image is chosen, only the placeholder's size is used: the tile
-    // size steps within 20..100 (8..100 with Shift).
-    if (!tileset_chosen() || !tileset_bitmap) replace_tileset_bitmap(100, 100);
     draw_static_menu();
     al_set_target_backbuffer(display);
     repeat_flag = 0;

@@ -6,7 +6,6 @@
 #include "core/still_frames.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
-#include "views/views.h"
 
 #include <allegro5/allegro_primitives.h>
 
@@ -43,6 +42,13 @@ std::vector<std::string> wrapped_lines(const std::vector<std::string>& notices) 
     return lines;
 }
 
+// The editor's bitmaps as its frames put them on the screen, under the box.
+void draw_editor_under_box() {
+    if (view_bitmap) al_draw_bitmap(view_bitmap, 0, 0, 0);
+    if (panel_bitmap) al_draw_bitmap(panel_bitmap, 0, 450, 0);
+    if (palette_bitmap) al_draw_bitmap(palette_bitmap, 10, 460, 0);
+}
+
 bool anything_down() {
     if (mouse_buttons != 0 || mouse_state.buttons != 0) return true;
     for (int key = 1; key < ALLEGRO_KEY_MAX; ++key)
@@ -70,7 +76,7 @@ void show_notice_box(const std::vector<std::string>& notices) {
         if (down && armed) break;
         FrameStart frame = begin_frame({notice_frame, visible}, true);
         if (frame_drawn()) {
-            draw_editor_bitmaps();
+            draw_editor_under_box();
             al_draw_filled_rectangle(box_left, top, box_right, bottom, al_map_rgb(150, 20, 20));
             al_draw_rectangle(box_left, top, box_right, bottom, al_map_rgb(180, 180, 180), 2);
             for (int k = 0; k < visible; ++k)

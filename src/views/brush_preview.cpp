@@ -2,6 +2,8 @@
 // view's cells, on the back buffer only, so it is never part of view_bitmap,
 // the grids or anything saved.
 #include "core/editor_state.h"
+#include "core/terrain_brush.h"
+#include "core/view_geometry.h"
 #include "model/area_tools.h"
 #include "views/views.h"
 
@@ -11,40 +13,52 @@
 
 namespace {
 
-constexpr int map_view_last_y = 449;  // the lower panel starts at 450
-
 // The tile of brush cell (i, j): the selected tile for a brush of one cell.
 std::int32_t brush_tile(int i, int j) { return brush.block() ? brush.at(i, j) : selected_tile; }
 
 }  // namespace
 
 void draw_brush_preview() {
-    if (mouse_buttons != 0 || mouse_y > map_view_last_y || mouse_x < 0 || !tileset_bitmap || tileset_cols <= 0 ||
+    if (mouse_buttons != 0 || !over_map_view(mouse_y) || mouse_x < 0 || !tileset_bitmap || tileset_cols <= 0 ||
         tile_width <= 1 || tile_height <= 1)
         return;
     const PageArea area{current_page, map_rows, map_cols};
-    const int row0 = (view_scroll_y + mouse_y) / tile_height, column0 = (view_scroll_x + mouse_x) / tile_width;
-    if (view_scroll_y + mouse_y < 0 || view_scroll_x + mouse_x < 0 || !area_has_cell(area, row0, column0)) return;
+    const ScreenGeometry view = map_view_geometry();
+    // Unlike painting, no preview for a point left of or above the map's corner.
+    if (map_y_at(view, mouse_y) < 0 || map_x_at(view, mouse_x) < 0) return;
+    const auto [row0, column0] = cell_at(view, mouse_x, mouse_y);
+    if (!area_has_cell(area, row0, column0)) return;
     const int image_w = al_get_bitmap_width(tileset_bitmap), image_h = al_get_bitmap_height(tileset_bitmap);
     int clip_x, clip_y, clip_w, clip_h;
     al_get_clipping_rectangle(&clip_x, &clip_y, &clip_w, &clip_h);
-    al_set_clipping_rectangle(0, 0, 800, map_view_last_y + 1);
+    al_set_clipping_rectangle(0, 0, view_screen_width, view_screen_height);
     const ALLEGRO_COLOR half = al_map_rgba(128, 128, 128, 128);  // premultiplied: alpha 128
     const bool held = al_is_bitmap_drawing_held();
     al_hold_bitmap_drawing(true);
+    // A terrain brush: the tiles a stroke here would write, wherever they go.
+    const auto draw_tile = [&](std::int32_t tile, int x0, int y0) {
+        // As the map view draws a tile: its first (tw - 1) x (th - 1) pixels, cut to the image.
+        const int sx = tile % tileset_cols * tile_width, sy = tile / tileset_cols * tile_height;
+        const int w = std::min(tile_width - 1, image_w - sx), h = std::min(tile_height - 1, image_h - sy);
+        if (w <= 0 || h <= 0) return;
+        al_draw_tinted_bitmap_region(tileset_bitmap, half, sx, sy, w, h, x0 + 1, y0 + 1, 0);
+    };
+    if (terrain_painting()) {
+        for (const PreviewCell& p : terrain_preview(row0, column0))
+            if (p.tile >= 0) draw_tile(p.tile, cell_screen_x(view, p.column), cell_screen_y(view, p.row));
+        al_hold_bitmap_drawing(held);
+        al_set_clipping_rectangle(clip_x, clip_y, clip_w, clip_h);
+        return;
+    }
     for (int i = 0; i < brush.height; ++i) {
-        const int y0 = (row0 + i) * tile_height - view_scroll_y;
-        if (y0 > map_view_last_y) break;
+        const int y0 = cell_screen_y(view, row0 + i);
+        if (!over_map_view(y0)) break;
         for (int j = 0; j < brush.width; ++j) {
-            const int x0 = (column0 + j) * tile_width - view_scroll_x;
-            if (x0 >= 800) break;
+            const int x0 = cell_screen_x(view, column0 + j);
+            if (x0 >= view_screen_width) break;
             const std::int32_t tile = brush_tile(i, j);
             if (tile < 0 || !area_has_cell(area, row0 + i, column0 + j)) continue;
-            // As the map view draws a tile: its first (tw - 1) x (th - 1) pixels, cut to the image.
-            const int sx = tile % tileset_cols * tile_width, sy = tile / tileset_cols * tile_height;
-            const int w = std::min(tile_width - 1, image_w - sx), h = std::min(tile_height - 1, image_h - sy);
-            if (w <= 0 || h <= 0) continue;
-            al_draw_tinted_bitmap_region(tileset_bitmap, half, sx, sy, w, h, x0 + 1, y0 + 1, 0);
+            draw_tile(tile, x0, y0);
         }
     }
     al_hold_bitmap_drawing(held);

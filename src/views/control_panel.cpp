@@ -1,5 +1,6 @@
 // The live part of the lower panel: command buttons, readouts, layer selector
-// and page navigator. It polls the input a second time in every editor frame.
+// and page navigator, drawn in two stages after the frame's second poll; each
+// says what the pointer asks for, and the loop acts between and after them.
 #include "core/editor_state.h"
 #include "core/input.h"
 #include "core/still_frames.h"
@@ -28,22 +29,22 @@ static void draw_button_label(int n, int entry, ALLEGRO_COLOR colour) {
 
 // Button 5 turns red and reads "clear all" while SPACE is held over it, since a
 // click then clears every layer.
-static void draw_command_button(int n) {
+static void draw_command_button(int n, int hovered) {
     int r = command_button_r(n), y = command_button_y(n);
     al_draw_filled_rectangle(r - 100, y - 18, r + 2, y + 2, al_map_rgb(160, 180, 180));
     al_draw_rectangle(r - 100, y - 18, r + 2, y + 2, al_map_rgb(0, 0, 0), 1);
-    if (command == n) fill_button_inside(n, al_map_rgb(200, 220, 220));
+    if (hovered == n) fill_button_inside(n, al_map_rgb(200, 220, 220));
     draw_button_label(n, text_first_command + n - 1, al_map_rgb(20, 70, 90));
-    if (n == 6) draw_button_label(n, text_first_command + n - 1, al_map_rgb(140, 40, 60));
-    if (n == 5 && command == 5 && al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) {
+    if (n == quit_command) draw_button_label(n, text_first_command + n - 1, al_map_rgb(140, 40, 60));
+    if (n == clear_command && hovered == clear_command && al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) {
         fill_button_inside(n, al_map_rgb(220, 20, 20));
         draw_button_label(n, text_clear_all, al_map_rgb(222, 222, 222));
     }
 }
 
-static void update_command_button(int n) {
-    if (!pointer_captured() && in_command_button(n, mouse_x, mouse_y)) command = n;
-    if (frame_drawn()) draw_command_button(n);
+static void update_command_button(int n, int& hovered) {
+    if (!pointer_captured() && in_command_button(n, mouse_x, mouse_y)) hovered = n;
+    if (frame_drawn()) draw_command_button(n, hovered);
     pause_seconds(0.001);
 }
 
@@ -81,16 +82,14 @@ FrameKey control_panel_key(int x, int y, int buttons) {
     return key;
 }
 
-// A frame skipped so far is drawn after all when this poll finds other keys
-// held (or anything else changed) than the frame's first poll did.
-void update_control_panel() {
-    poll_input();
-    bool skipped = !frame_drawn();
-    if (!frame_stays_still(control_panel_key(mouse_x, mouse_y, mouse_buttons)) && skipped)
-        draw_skipped_editor_bitmaps();
-    for (int n = 1; n <= 6; ++n) update_command_button(n);
-    update_layer_selector();
+PanelButtons update_panel_buttons() {
+    PanelButtons asked;
+    for (int n = 1; n <= 6; ++n) update_command_button(n, asked.hovered);
+    asked.layers = update_layer_selector(asked.hovered);
+    return asked;
+}
+
+int update_panel_pages(int& hovered) {
     if (frame_drawn()) draw_readouts();
-    update_page_navigator();
-    pause_seconds(0.001);
+    return update_page_navigator(hovered);
 }

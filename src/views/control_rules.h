@@ -5,6 +5,16 @@
 
 #include "model/grid.h"
 
+// The numbers `command` holds for the control under the pointer: the six
+// command buttons are 1 to 6, the page arrows 11 and 12, the layer buttons 21 to 23.
+constexpr int no_command = 0;
+constexpr int menu_command = 1;
+constexpr int save_command = 2;
+constexpr int load_command = 3;
+constexpr int info_command = 4;
+constexpr int clear_command = 5;
+constexpr int quit_command = 6;
+
 // Command button n (1..6) sits in row (n - 1) / 2 and column (n - 1) % 2; these
 // are its bottom edge Y and right edge R, from which every other position follows.
 constexpr int command_button_y(int n) { return 542 + 24 * ((n - 1) / 2); }

@@ -6,7 +6,10 @@
 
 #include "core/conflicts.h"
 #include "core/editor_state.h"
+#include "core/map_render.h"
 #include "core/still_frames.h"
+#include "core/terrain_brush.h"
+#include "core/view_geometry.h"
 #include "picture/map_picture.h"
 #include "picture/map_view_geometry.h"
 #include "picture/map_view_pixels.h"
@@ -175,8 +178,8 @@ TileSource source_of(int n) {
                        al_get_bitmap_height(tileset_bitmap));
 }
 
-int cell_x(int col) { return col * tile_width - view_scroll_x; }
-int cell_y(int row) { return row * tile_height - view_scroll_y; }
+int cell_x(int col) { return cell_screen_x(map_view_geometry(), col); }
+int cell_y(int row) { return cell_screen_y(map_view_geometry(), row); }
 
 // ---- The plain order, cell by cell ----------------------------------------
 
@@ -538,15 +541,28 @@ bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 }
 
 // The cells of the current page that a merge left in conflict, outlined in
-// red over whatever the passes drew; a pass of its own, run only while there are any.
+// red over whatever the passes drew, and the cells painted with terrain the
+// set has no tile for; a pass of its own, run only while there are any.
 const ALLEGRO_COLOR conflict_red = {1.0f, 60 / 255.0f, 60 / 255.0f, 1};
 
 void outline_conflicts() {
     for (const ConflictCell& cell : conflict_cells) {
         if (cell.page != current_page || !conflict_open(cell) || !layer_shown(cell.layer)) continue;
-        const int x0 = cell_x(cell.column), y0 = cell_y(cell.row);
-        if (x0 + tile_width < 0 || x0 > 800 || y0 + tile_height < 0 || y0 > 450) continue;
-        al_draw_rectangle(x0 + 2, y0 + 2, x0 + tile_width, y0 + tile_height, conflict_red, 2);
+        const ScreenRect r = cell_rect(map_view_geometry(), {cell.row, cell.column});
+        if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
+        al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, conflict_red, 2);
+        count_call();
+    }
+    // Cells painted with terrain that the set has no tile for, in orange, while they hold the tile they were given.
+    const ALLEGRO_COLOR orange = al_map_rgb(255, 160, 0);
+    for (const TerrainGap& gap : terrain_gaps) {
+        if (gap.page != current_page || !layer_shown(gap.layer) || gap.row >= map_rows || gap.column >= map_cols)
+            continue;
+        const LayerGrid* grid = layer_cells(gap.layer);
+        if (!grid || get_cell(*grid, cell_index(gap.page, gap.row, gap.column)) != gap.tile) continue;
+        const ScreenRect r = cell_rect(map_view_geometry(), {gap.row, gap.column});
+        if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
+        al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, orange, 2);
         count_call();
     }
 }
@@ -613,6 +629,7 @@ void draw_conflict_count() {
 
 void draw_conflicts() {
     outline_conflicts();
+    if (conflict_cells.empty()) return;
     if (const ConflictCell* current = current_conflict()) draw_conflict_sides(*current);
     draw_conflict_count();
 }
@@ -621,7 +638,7 @@ void draw_view() {
     al_set_target_bitmap(view_bitmap);
     ViewWindow w{};
     bool cells = tile_width > 0 && tile_height > 0;
-    if (cells) w = map_view_window(view_scroll_x, view_scroll_y, tile_width, tile_height);
+    if (cells) w = visible_cells(map_view_geometry());
     ALLEGRO_BITMAP* picture = cells ? marker_bitmap() : nullptr;
     if (!picture || !compose_in_memory(w, picture)) {
         clear_view();
@@ -633,7 +650,7 @@ void draw_view() {
             black_out_beyond_small_map();
         }
     }
-    if (cells && !conflict_cells.empty()) draw_conflicts();
+    if (cells && (!conflict_cells.empty() || !terrain_gaps.empty())) draw_conflicts();
     al_set_target_backbuffer(display);
 }
 
@@ -655,4 +672,9 @@ void draw_map_view() {
     map_view_draw_calls = 0;
     map_view_read_backs = 0;
     if (view_bitmap && display) draw_view();
+}
+
+void render_map_view() {
+    draw_map_view();
+    count_tiles();
 }

@@ -4,7 +4,7 @@
 // into the grids or the view's own bitmap; a block taken from the map with
 // holes; rectangles and fills painted as a pattern; a hidden layer.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 

@@ -2,7 +2,7 @@
 // hover and clear-all faces, the readouts and the zoom ratio, and the commands
 // that the main loop carries out (menu, clear, clear all, quit).
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "text_probe.h"

@@ -2,7 +2,8 @@
 // the arrow keys and by the pointer at a view edge with SPACE held, each to its
 // limits, painting and erasing with the one-poll lag, and ESC.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "core/view_geometry.h"
+#include "editor_loop.h"
 #include "harness.h"
 #include "text_probe.h"
 
@@ -41,8 +42,8 @@ protected:
         for (const Phase& p : phases) input.push_back(hold(p.x, p.y, 0, 2 * p.frames, p.keys));
         harness::on_frame([this](const harness::Frame& frame) {
             if (frame.poll <= 3) return;  // editor frames only
-            right_edges.push_back(view_right_edge);
-            bottom_edges.push_back(view_bottom_edge);
+            right_edges.push_back(view_right_edge());
+            bottom_edges.push_back(view_bottom_edge());
         });
         start(input);
         ASSERT_EQ(run_program(), 0);

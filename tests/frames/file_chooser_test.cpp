@@ -4,7 +4,7 @@
 // menu kept under the list.
 #include "allegro_allocations.h"
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "screens/chooser_rules.h"

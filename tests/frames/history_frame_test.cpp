@@ -4,15 +4,15 @@
 // Ctrl+Z's repeats on the door's clock; Ctrl+S; the unsaved mark in the title;
 // the info screen's second page.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
 #include "core/map_history.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "panel_buttons.h"
 #include "screens/info_rules.h"
 #include "text_probe.h"
 #include "unusual_files.h"
-#include "views/views.h"
+#include "views/map_view.h"
 
 #include <gtest/gtest.h>
 

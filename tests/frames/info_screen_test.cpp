@@ -1,7 +1,7 @@
 // The info screen opened by the info button: the help page over the map, the
 // close button and its release wait, ESC, and the text table read again.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "panel_buttons.h"

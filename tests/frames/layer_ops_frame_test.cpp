@@ -1,7 +1,7 @@
 // The bulk operations as the editor starts them: the grids at start-up, the
 // F12 background toggle on layer 1, and SPACE + F12 filling layer 1's page.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 

@@ -1,7 +1,7 @@
 // The layer selector and the page navigator through the editor's frames: the
 // layer buttons, the page steps of each layer and the count of pages in use.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "text_probe.h"

@@ -1,7 +1,7 @@
 // The lower panel as the editor draws it on entry: background, bevel, the
 // palette well, the readout box with its labels and the two group frames.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "harness.h"
 #include "text_probe.h"
 

@@ -2,7 +2,7 @@
 // the flip and half-second pause of the confirmations, the wait for the
 // button's release, the red boxes that change nothing, and the loaded state.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "model/file_calls.h"
@@ -10,7 +10,7 @@
 #include "panel_buttons.h"
 #include "text_probe.h"
 #include "unusual_files.h"
-#include "views/views.h"
+#include "views/map_view.h"
 
 #include <gtest/gtest.h>
 

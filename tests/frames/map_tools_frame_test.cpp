@@ -2,12 +2,13 @@
 // rectangles with their outline, Ctrl-click flood fills on wide and tall maps,
 // one render per use, and Shift or Ctrl held alone changing nothing.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
 #include "core/map_history.h"
+#include "core/palette_rules.h"
+#include "core/view_geometry.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "views/map_view.h"
-#include "views/palette_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -345,8 +346,8 @@ TEST_F(MapTools, PickerTakesTheActiveLayersTileAndShowsItInThePalette) {
             selected[n] = selected_tile;
             scroll_x[n] = palette_scroll_x;
             scroll_y[n] = palette_scroll_y;
-            right_edge[n] = palette_right_edge;
-            bottom_edge[n] = palette_bottom_edge;
+            right_edge[n] = palette_right_edge();
+            bottom_edge[n] = palette_bottom_edge();
         });
         if (n == 0) harness::at_poll(done, [&] { palette_after_first = harness::capture_bitmap(palette_bitmap); });
     }

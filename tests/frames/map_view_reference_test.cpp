@@ -4,7 +4,7 @@
 #include "core/editor_state.h"
 #include "core/frame_rules.h"
 #include "core/layer_ops.h"
-#include "core/startup.h"
+#include "editor/startup.h"
 #include "harness.h"
 #include "map_view_fixture.h"
 #include "reference_map_view.h"

@@ -2,12 +2,12 @@
 // button and the recorded pauses, the limits, leaving with and without an
 // image, and ESC.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "reference_map_view.h"
 #include "text_probe.h"
-#include "views/views.h"
+#include "views/map_view.h"
 
 #include <allegro5/allegro_font.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // while open; a list whose file changed since is passed over and removed, and
 // a whole-file conflict is told in a box that a key closes.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "model/conflict_list.h"

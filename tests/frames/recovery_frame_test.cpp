@@ -4,9 +4,9 @@
 // earlier set, and a Save removing the run's own set.
 #include "commands/map_commands.h"
 #include "core/editor_state.h"
-#include "core/main_loop.h"
 #include "core/map_history.h"
 #include "core/recovery.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "model/recovery_set.h"

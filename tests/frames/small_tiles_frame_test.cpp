@@ -2,7 +2,7 @@
 // rectangle, a Ctrl-click fill and its undo, each on the cells the pointer's
 // pixel lies in, the palette at every scale step, then Save.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 

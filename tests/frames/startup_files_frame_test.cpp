@@ -2,8 +2,8 @@
 // ends the program with the missing font's message instead of waiting on it,
 // and a missing text table leaves every label to the built-in texts.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
 #include "core/ui_text_limits.h"
+#include "editor_loop.h"
 #include "harness.h"
 #include "unusual_files.h"
 

@@ -6,7 +6,7 @@
 // second poll shows what the frame would have shown.
 #include "core/still_frames.h"
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 

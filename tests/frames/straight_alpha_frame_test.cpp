@@ -5,8 +5,8 @@
 // file's own pixels, in the map view and in the palette.
 #include "cli/commands.h"
 #include "core/editor_state.h"
-#include "core/main_loop.h"
 #include "core/recovery.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "model/recovery_set.h"

@@ -2,7 +2,8 @@
 // strict bounds, the scales, the blinking selection frame, tile-sets larger
 // than 50 x 50 tiles or without a whole tile, and the palette scrolling zones.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
+#include "core/view_geometry.h"
+#include "editor_loop.h"
 #include "harness.h"
 
 #include <allegro5/allegro_image.h>
@@ -269,8 +270,8 @@ TEST_F(TilePalette, LargeTileSetIsFullyOfferedAfterScrolling) {
     harness::at_poll(first_editor_poll + scroll_polls, [&] {
         scroll_x = palette_scroll_x;
         scroll_y = palette_scroll_y;
-        right_edge = palette_right_edge;
-        bottom_edge = palette_bottom_edge;
+        right_edge = palette_right_edge();
+        bottom_edge = palette_bottom_edge();
     });
     std::vector<Input> script = {hold(400, 580, 0, scroll_polls, {ALLEGRO_KEY_SPACE})};
     int last_tile = -1, deep_tile = -1;
@@ -313,7 +314,7 @@ TEST_F(TilePalette, ScrollingZonesStepTwoPixelsAndPauseByTheScale) {
     std::vector<Seen> seen;
     harness::on_frame([&](const Frame& f) {
         if (f.poll > 3)
-            seen.push_back({f.poll, palette_scroll_x, palette_scroll_y, palette_right_edge, palette_bottom_edge,
+            seen.push_back({f.poll, palette_scroll_x, palette_scroll_y, palette_right_edge(), palette_bottom_edge(),
                             static_cast<std::size_t>(
                                 std::count(harness::pauses().begin(), harness::pauses().end(), 0.75f / 250.0))});
     });

@@ -3,8 +3,8 @@
 // succeeds, and a Save over map files another program replaced since they
 // were loaded shows a box first and replaces them only at the next Save.
 #include "core/editor_state.h"
-#include "core/main_loop.h"
 #include "core/recovery.h"
+#include "editor_loop.h"
 #include "editor_script.h"
 #include "harness.h"
 #include "model/file_calls.h"

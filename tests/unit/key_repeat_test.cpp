@@ -96,8 +96,9 @@ TEST(InfoPages, KeysPageFitsAndNamesItsKeys) {
         EXPECT_LE(al_get_text_width(font16, line), 740) << line;
         tiles += std::string(line) + "\n";
     }
-    for (const char* word : {"8 pixels", "Shift", "below 20", "import", "block", "palette", "middle button", "holes",
-                             "stamps", "pattern", "right click", "layer button", "hides"})
+    for (const char* word :
+         {"8 pixels", "Shift", "below 20", "import", "block", "palette", "middle button", "holes", "stamps", "pattern",
+          "right click", "layer button", "hides", "T shows", "terrain", "outlined"})
         EXPECT_NE(tiles.find(word), std::string::npos) << word;
     // the middle page's hint to the third page ends inside the page, clear of its heading
     EXPECT_LE(info_more_hint_right, 770);

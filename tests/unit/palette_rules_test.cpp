@@ -1,6 +1,6 @@
 // The tile palette's computations: cell sizes, the strict hit test, picking,
 // the range of the selection, the selection frame's corner and the blink.
-#include "views/palette_rules.h"
+#include "core/palette_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Reading the text table: one entry per line, CR LF or LF, spaces kept,
 // entries past the end of a short file untouched, lines past 60 ignored.
 #include "core/editor_state.h"
-#include "core/startup.h"
 #include "core/ui_text_limits.h"
+#include "editor/startup.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The program's flow: start-up, the outer loop (menu, then editor) and the
 // editor's frame in its fixed order.
-#include "core/main_loop.h"
+#include "editor/main_loop.h"
 
 #include "commands/history_commands.h"
 #include "commands/map_commands.h"
@@ -12,16 +12,22 @@
 #include "core/key_repeat.h"
 #include "core/layer_ops.h"
 #include "core/map_history.h"
+#include "core/map_render.h"
 #include "core/map_tools.h"
+#include "core/palette_rules.h"
 #include "core/recovery.h"
-#include "core/startup.h"
 #include "core/still_frames.h"
+#include "core/terrain_brush.h"
+#include "core/tileset_image.h"
+#include "core/view_geometry.h"
+#include "editor/startup.h"
 #include "model/recovery_set.h"
 #include "platform/platform.h"
+#include "screens/info_rules.h"
+#include "screens/menu_rules.h"
 #include "screens/screens.h"
 #include "views/control_rules.h"
 #include "views/map_view.h"
-#include "views/palette_rules.h"
 #include "views/views.h"
 
 #include <allegro5/allegro_font.h>
@@ -30,10 +36,10 @@
 #include <cstdio>
 #include <iterator>
 
-int view_right_edge = 800;
-int view_bottom_edge = 600;
-int palette_right_edge = palette_width;
-int palette_bottom_edge = palette_height;
+// The loop's own variables, which frame tests watch (tests/support/editor_loop.h).
+extern int background_fill;
+extern int blink_counter;
+extern int blink_phase;
 int background_fill = -1;
 int blink_counter = 150;
 int blink_phase = 0;
@@ -51,12 +57,9 @@ static void enter_editor() {
     tileset_rows = al_get_bitmap_height(tileset_bitmap) / tile_height;
     blink_counter = 150;
     blink_phase = 0;
+    load_terrain_sets(true);
     render_map_view();
     draw_lower_panel();
-    palette_bottom_edge = palette_height;
-    palette_right_edge = palette_width;
-    view_bottom_edge = 600;
-    view_right_edge = 800;
     reset_map_tools();
 }
 
@@ -75,93 +78,40 @@ static void rest_view_memory() {
     }
 }
 
-static void step_view_x(int step) {
-    view_scroll_x += step;
-    view_right_edge += step;
+// The tools of core mark the view stale rather than draw it; it is rendered
+// as soon as the tool returns, at the point of the frame where the tool acted.
+static void render_if_stale() {
+    if (map_view_stale()) render_map_view();
 }
 
-static void step_view_y(int step) {
-    view_scroll_y += step;
-    view_bottom_edge += step;
-}
+static void step_view_x(int step) { view_scroll_x += step; }
+static void step_view_y(int step) { view_scroll_y += step; }
 
 // Each test sees the edges as the tests before it left them.
 static void scroll_view_by_edges() {
-    if (in_view_right_zone(mouse_x, mouse_y) && may_scroll_view_right(view_right_edge, map_width())) step_view_x(2);
-    if (in_view_left_zone(mouse_x, mouse_y) && may_scroll_view_left(view_right_edge, map_width())) step_view_x(-2);
-    if (in_view_down_zone(mouse_y) && may_scroll_view_down(view_bottom_edge, map_height())) step_view_y(2);
-    if (in_view_up_zone(mouse_y) && may_scroll_view_up(view_bottom_edge, map_height(), tile_height)) step_view_y(-2);
+    if (in_view_right_zone(mouse_x, mouse_y) && may_scroll_view_right(view_right_edge(), map_width())) step_view_x(2);
+    if (in_view_left_zone(mouse_x, mouse_y) && may_scroll_view_left(view_right_edge(), map_width())) step_view_x(-2);
+    if (in_view_down_zone(mouse_y) && may_scroll_view_down(view_bottom_edge(), map_height())) step_view_y(2);
+    if (in_view_up_zone(mouse_y) && may_scroll_view_up(view_bottom_edge(), map_height(), tile_height)) step_view_y(-2);
     render_map_view();
 }
 
 static void scroll_view_by_keys() {
-    if (al_key_down(&keyboard_state, ALLEGRO_KEY_RIGHT) && may_scroll_view_right(view_right_edge, map_width())) {
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_RIGHT) && may_scroll_view_right(view_right_edge(), map_width())) {
         step_view_x(5);
         render_map_view();
     }
-    if (al_key_down(&keyboard_state, ALLEGRO_KEY_LEFT) && may_scroll_view_left(view_right_edge, map_width())) {
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_LEFT) && may_scroll_view_left(view_right_edge(), map_width())) {
         step_view_x(-5);
         render_map_view();
     }
-    if (al_key_down(&keyboard_state, ALLEGRO_KEY_DOWN) && may_scroll_view_down(view_bottom_edge, map_height())) {
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_DOWN) && may_scroll_view_down(view_bottom_edge(), map_height())) {
         step_view_y(5);
         render_map_view();
     }
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_UP) &&
-        may_scroll_view_up(view_bottom_edge, map_height(), tile_height)) {
+        may_scroll_view_up(view_bottom_edge(), map_height(), tile_height)) {
         step_view_y(-5);
-        render_map_view();
-    }
-}
-
-// A stroke of a block brush: the cell of its first stamp, which anchors the
-// lattice of stamps, and the stamp position the pointer was last in.
-struct StampStroke {
-    bool on = false;
-    int anchor_row = 0, anchor_column = 0;
-    int row = 0, column = 0;
-};
-static StampStroke stamp_stroke;
-
-// The block with its top-left at the pointer's cell on the press; while the
-// button is held, once each time the pointer enters another position of the
-// lattice that the first stamp starts (the block's width and height apart).
-// Positions a fast pointer skips get nothing; cells beyond the map are cut off.
-static void stamp_under_pointer(int row, int column) {
-    if (!stamp_stroke.on) {
-        stamp_stroke = {true, row, column, row - brush.height, column};
-    }
-    const int top = lattice_origin(stamp_stroke.anchor_row, brush.height, row);
-    const int left = lattice_origin(stamp_stroke.anchor_column, brush.width, column);
-    if (top == stamp_stroke.row && left == stamp_stroke.column) return;
-    stamp_stroke.row = top;
-    stamp_stroke.column = left;
-    const PageArea area{current_page, map_rows, map_cols};
-    paint_block(StepKind::paint, rectangle_runs(area, top, left, top + brush.height - 1, left + brush.width - 1), top,
-                left);
-}
-
-// Left button alone paints the selected tile (or stamps the brush block),
-// right button alone erases; the view is rendered again only when a cell
-// changes. A stroke is one step of the history from the press to the release,
-// wherever the pointer goes.
-static void paint_under_pointer() {
-    int column = (view_scroll_x + mouse_x) / tile_width;
-    int row = (view_scroll_y + mouse_y) / tile_height;
-    if (column < 0 || column >= map_cols || row < 0 || row >= map_rows || mouse_y > 449) return;
-    LayerGrid* grid = layer_cells(active_layer);
-    if (!grid) return;
-    const int index = cell_index(current_page, row, column);
-    const std::int32_t cell = get_cell(*grid, index);
-    if (mouse_buttons == 1 && brush.block()) {
-        stamp_under_pointer(row, column);
-    } else if (mouse_buttons == 1 && cell != selected_tile) {
-        begin_map_step(StepKind::paint);
-        write_map_cell(active_layer, index, selected_tile);
-        render_map_view();
-    } else if (mouse_buttons == 2 && cell >= 0) {
-        begin_map_step(StepKind::erase);
-        write_map_cell(active_layer, index, -1);
         render_map_view();
     }
 }
@@ -170,8 +120,9 @@ static void paint_under_pointer() {
 static void end_finished_steps() {
     if (mouse_buttons != 1) {
         end_map_step_of(StepKind::paint);
-        stamp_stroke.on = false;
+        end_stamp_stroke();
     }
+    if (mouse_buttons == 0) end_terrain_stroke();
     if (mouse_buttons != 2) end_map_step_of(StepKind::erase);
     if (!al_key_down(&keyboard_state, ALLEGRO_KEY_F12)) end_map_step_of(StepKind::background);
 }
@@ -179,64 +130,82 @@ static void end_finished_steps() {
 static void scroll_palette() {
     double width = tileset_cols * tile_width / static_cast<double>(palette_scale);
     double height = tileset_rows * tile_height / static_cast<double>(palette_scale);
-    if (in_palette_right_zone(mouse_x, mouse_y) && may_scroll_palette_right(palette_right_edge, width)) {
+    if (palette_shows_terrains) {
+        const PaletteCell cell = palette_cell_size(tile_width, tile_height, palette_scale);
+        terrain_palette_size(cell.width, cell.height, width, height);
+    }
+    if (in_palette_right_zone(mouse_x, mouse_y) && may_scroll_palette_right(palette_right_edge(), width))
         palette_scroll_x += 2;
-        palette_right_edge += 2;
-    }
-    if (in_palette_left_zone(mouse_x, mouse_y) && may_scroll_palette_left(palette_right_edge, width)) {
+    if (in_palette_left_zone(mouse_x, mouse_y) && may_scroll_palette_left(palette_right_edge(), width))
         palette_scroll_x -= 2;
-        palette_right_edge -= 2;
-    }
-    if (in_palette_down_zone(mouse_x, mouse_y) && may_scroll_palette_down(palette_bottom_edge, height)) {
+    if (in_palette_down_zone(mouse_x, mouse_y) && may_scroll_palette_down(palette_bottom_edge(), height))
         palette_scroll_y += 2;
-        palette_bottom_edge += 2;
-    }
-    if (in_palette_up_zone(mouse_x, mouse_y) && may_scroll_palette_up(palette_bottom_edge, height)) {
+    if (in_palette_up_zone(mouse_x, mouse_y) && may_scroll_palette_up(palette_bottom_edge(), height))
         palette_scroll_y -= 2;
-        palette_bottom_edge -= 2;
-    }
     pause_seconds(palette_scale / 250.0);
 }
 
 static void draw_readouts() {
     if (!frame_drawn()) return;
     ALLEGRO_COLOR colour = al_map_rgb(222, 222, 22);
-    al_draw_textf(font_16, colour, 8, 240, ALLEGRO_ALIGN_LEFT, "%d", columns_hidden_left(view_right_edge, tile_width));
+    const ScreenGeometry view = map_view_geometry();
+    const int right = view_right_edge(view), bottom = view_bottom_edge(view);
+    al_draw_textf(font_16, colour, 8, 240, ALLEGRO_ALIGN_LEFT, "%d", columns_hidden_left(right, tile_width));
     al_draw_textf(font_16, colour, 792, 240, ALLEGRO_ALIGN_RIGHT, "%d",
-                  columns_hidden_right(view_right_edge, map_width(), tile_width));
-    al_draw_textf(font_16, colour, 400, 4, ALLEGRO_ALIGN_LEFT, "%d", rows_hidden_above(view_bottom_edge, tile_height));
+                  columns_hidden_right(right, map_width(), tile_width));
+    al_draw_textf(font_16, colour, 400, 4, ALLEGRO_ALIGN_LEFT, "%d", rows_hidden_above(bottom, tile_height));
     al_draw_textf(font_16, colour, 400, 428, ALLEGRO_ALIGN_LEFT, "%d",
-                  rows_hidden_below(view_bottom_edge, map_height(), tile_height));
+                  rows_hidden_below(bottom, map_height(), tile_height));
+}
+
+// Reading the text table again puts back every entry, the tile-set name (entry
+// 29) included: it reads "???" again while the chosen image stays in use. ESC
+// returns without a poll of its own, so the main loop sees the same key and quits.
+static void run_info_screen() {
+    load_ui_text();
+    open_info_screen();
+    for (;;) {
+        if (end_requested()) {
+            wait_for_release();
+            return;
+        }
+        const InfoInput input = read_info_input();
+        if (input.pointed) command = info_close_command;
+        if (input.turns_page && input.page == 0) load_ui_text();
+        if (!run_info_frame(input)) return;
+    }
 }
 
 // Each test reads command as the handler before it left it: a handler that
 // waits for the button's release polls, and polling resets command to 0.
 static void dispatch_command() {
-    if (command == 1) {
+    if (command == menu_command) {
         editor_exit = EditorExit::menu;
         return;
     }
-    if (command == 2) save_map();
-    if (command == 3) {
+    if (command == save_command) save_map();
+    if (command == load_command) {
         load_map();
         reset_brush();
+        drop_terrain_gaps();
+        load_terrain_sets(true);
         render_map_view();
     }
-    if (command == 4) {
-        show_info_screen();
+    if (command == info_command) {
+        run_info_screen();
         render_map_view();
     }
-    if (command == 5) {
+    if (command == clear_command) {
         // Clear, or Clear with SPACE, is one step; while the button is held the
         // later clears change nothing and keep no step.
         bool all = al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE);
         begin_map_step(all ? StepKind::clear_all : StepKind::clear_page);
         clear_layer_page();
         render_map_view();
-        if (command == 5 && al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) clear_all_layers();
+        if (command == clear_command && al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) clear_all_layers();
         end_map_step();
     }
-    if (command == 6) editor_exit = EditorExit::quit;
+    if (command == quit_command) editor_exit = EditorExit::quit;
 }
 
 // F12 flips the background value between -1 and 0 and writes it into every
@@ -256,8 +225,10 @@ static void toggle_background_fill() {
         pause_seconds(0.1);
         render_map_view();
     }
-    if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) && al_key_down(&keyboard_state, ALLEGRO_KEY_F12))
+    if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) && al_key_down(&keyboard_state, ALLEGRO_KEY_F12)) {
         fill_layer1_page();
+        render_if_stale();
+    }
 }
 
 static bool ctrl_down() {
@@ -273,10 +244,11 @@ static void go_to_next_conflict() {
     if (!next_conflict_cell(cell)) return;
     current_page = cell.page;
     active_layer = cell.layer;
+    const ScreenRect shown = cell_rect(map_view_geometry(), {cell.row, cell.column});
     const int x0 = cell.column * tile_width, y0 = cell.row * tile_height;
-    if (x0 < view_scroll_x || x0 + tile_width > view_scroll_x + 800)
+    if (shown.x < 0 || shown.x + shown.width > view_screen_width)
         step_view_x(std::clamp(x0 + tile_width / 2 - 400, 0, std::max(0, map_width() - 800)) - view_scroll_x);
-    if (y0 < view_scroll_y || y0 + tile_height > view_scroll_y + 450)
+    if (shown.y < 0 || shown.y + shown.height > view_screen_height)
         step_view_y(std::clamp(y0 + tile_height / 2 - 225, 0, std::max(0, map_height() - 450)) - view_scroll_y);
     render_map_view();
 }
@@ -297,6 +269,74 @@ static void run_command_keys() {
     if (ctrl_held())
         for (int side = 1; side <= 3; ++side)
             if (key_pressed(ALLEGRO_KEY_1 + side - 1) && take_conflict_side(side)) render_map_view();
+    if (key_pressed(ALLEGRO_KEY_T) && !ctrl_held() && tileset_chosen()) toggle_terrain_palette();
+}
+
+// The palette's pick is made before its selection frame is placed, so the
+// frame shows the tile picked in this very frame; the selected tile is then
+// brought back into the tile-set, and the frame's blink steps.
+static void update_tile_palette() {
+    fill_palette_index();
+    PalettePick pick = read_tile_palette();
+    if (pick.kind == PalettePick::terrain_pick) picked_terrain = {pick.terrain_set, pick.terrain};
+    if (pick.kind == PalettePick::block) {
+        selected_tile = pick.tile;
+        set_brush(std::move(pick.brush));
+    } else if (pick.kind == PalettePick::one_tile) {
+        selected_tile = pick.tile;
+        reset_brush();
+    }
+    selected_tile = selection_in_range(selected_tile, tileset_cols, tileset_rows);
+    const Blink blink = settle_blink(next_blink({blink_counter, blink_phase}), tileset_chosen());
+    blink_counter = blink.counter;
+    blink_phase = blink.phase;
+    draw_tile_palette(blink);
+}
+
+// The panel's acts, each at the point of the frame where the panel's drawing
+// reaches it. Rendering may leave another bitmap as the target; the panel
+// draws on the screen.
+static void render_under_panel() {
+    render_map_view();
+    al_set_target_backbuffer(display);
+}
+
+// The layer buttons' clicks: a layer hidden or shown again, then a layer made
+// active; each renders the view.
+static void act_on_layer_request(const LayerRequest& request) {
+    if (request.toggle_hidden) {
+        layer_hidden[request.toggle_hidden] = !layer_hidden[request.toggle_hidden];
+        render_under_panel();
+    }
+    if (request.make_active) {
+        active_layer = request.make_active;
+        render_under_panel();
+    }
+}
+
+// Each step pauses 0.2 s, so a held click walks through the pages at a readable pace.
+static void step_page(int step) {
+    current_page += step;
+    pause_seconds(0.2);
+    render_under_panel();
+}
+
+// The control panel polls the input a second time in every editor frame; a
+// frame skipped so far is drawn after all when this poll finds other keys held
+// (or anything else changed) than the frame's first poll did. `command` then
+// holds the control under the pointer, for the dispatch.
+static void update_control_panel() {
+    poll_input();
+    bool skipped = !frame_drawn();
+    if (!frame_stays_still(control_panel_key(mouse_x, mouse_y, mouse_buttons)) && skipped)
+        draw_skipped_editor_bitmaps();
+    const PanelButtons buttons = update_panel_buttons();
+    act_on_layer_request(buttons.layers);
+    int hovered = buttons.hovered;
+    const int page_step = update_panel_pages(hovered);
+    command = hovered;
+    if (page_step != 0) step_page(page_step);
+    pause_seconds(0.001);
 }
 
 // After the page navigator, the page bookkeeping (page_count_after_frame): the
@@ -318,31 +358,31 @@ static void run_editor_frame() {
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) scroll_view_by_edges();
     scroll_view_by_keys();
     // A tool that holds the pointer (a rectangle being dragged, a Ctrl click)
-    // leaves the pointer to nothing else; the picker may scroll the palette, and
-    // the palette's edges move with it.
-    const int picked_from_x = palette_scroll_x, picked_from_y = palette_scroll_y;
+    // leaves the pointer to nothing else; the picker may scroll the palette.
     const bool tool_holds_pointer = use_map_tools();
-    palette_right_edge += palette_scroll_x - picked_from_x;
-    palette_bottom_edge += palette_scroll_y - picked_from_y;
+    render_if_stale();
     // A left drag that starts on the palette picks tiles there and never
     // paints, wherever it goes.
     static bool left_press_on_palette = false;
     if (mouse_buttons != 1) left_press_on_palette = false;
     if (buttons_pressed(1)) left_press_on_palette = in_palette_pick_area(mouse_x, mouse_y);
-    if (!tool_holds_pointer && !left_press_on_palette) paint_under_pointer();
+    if (!tool_holds_pointer && !left_press_on_palette) {
+        paint_under_pointer();
+        render_if_stale();
+    }
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE) || (mouse_buttons == 2 && !tool_holds_pointer))
         scroll_palette();
 
     // The control panel hit-tests the pointer that this frame's poll read, once
     // its own poll has passed it on; with a button down something may act.
     FrameKey panel = control_panel_key(mouse_state.x, mouse_state.y, mouse_state.buttons);
-    FrameKey key = {editor_frame,    mouse_x,
-                    mouse_y,         mouse_buttons,
-                    view_scroll_x,   view_scroll_y,
-                    view_right_edge, view_bottom_edge,
-                    tile_width,      tile_height,
-                    palette_version, brush_version,
-                    selected_tile,   work_notices_version()};
+    FrameKey key = {editor_frame,      mouse_x,
+                    mouse_y,           mouse_buttons,
+                    view_scroll_x,     view_scroll_y,
+                    view_right_edge(), view_bottom_edge(),
+                    tile_width,        tile_height,
+                    palette_version,   brush_version,
+                    selected_tile,     work_notices_version()};
     key.insert(key.end(), panel.begin(), panel.end());
     FrameStart frame = begin_frame(std::move(key), mouse_buttons == 0 && mouse_state.buttons == 0, std::move(panel));
     if (frame_drawn()) {
@@ -351,7 +391,7 @@ static void run_editor_frame() {
         draw_map_tool_overlay();
     }
     show_palette_blink();
-    update_tile_palette(&blink_counter, &blink_phase);
+    update_tile_palette();
     update_control_panel();
     keep_page_count_in_step();
     draw_readouts();
@@ -365,8 +405,6 @@ static void run_editor_frame() {
     run_command_keys();
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_S) && !ctrl_down() && tileset_chosen()) {
         cycle_palette_scale();
-        palette_bottom_edge = palette_height;
-        palette_right_edge = palette_width;
     }
     update_window_title();
     run_autosave();
@@ -399,14 +437,62 @@ static void act_on_menu_request(const MenuRequest& request) {
     kept_work_changed();
 }
 
+static void store_menu_sizes(const MenuSizes& sizes) {
+    tile_width = sizes.tile_width;
+    tile_height = sizes.tile_height;
+    map_cols = sizes.map_cols;
+    map_rows = sizes.map_rows;
+}
+
+// The image the chooser loaded becomes the tile-set. Every return makes the
+// tile-set's magenta pixels transparent, chosen or not.
+static void take_tileset_choice(const TilesetChoice& choice) {
+    if (choice.image) {
+        if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
+        tileset_bitmap = choice.image;
+        map_document.tileset_name = choice.name;
+    }
+    if (tileset_bitmap) {
+        al_convert_mask_to_alpha(tileset_bitmap, al_map_rgb(255, 0, 255));
+        al_set_target_backbuffer(display);
+    }
+}
+
+// Scroll offsets back to 0; the tile-size limits once more (a tile size below
+// 20 keeps its floor of 8), for an image chosen in the very frame that left the menu; and, while no image is chosen, a
+// one-tile tile-set of the tile size in (58, 88, 88).
+static void leave_menu() {
+    palette_scroll_x = palette_scroll_y = view_scroll_x = view_scroll_y = 0;
+    const MenuSizes sizes = current_menu_sizes();
+    store_menu_sizes(limit_tile_sizes(sizes, sizes, menu_shift_down(), al_get_bitmap_width(tileset_bitmap),
+                                      al_get_bitmap_height(tileset_bitmap)));
+    if (!tileset_chosen()) {
+        replace_tileset_bitmap(tile_width, tile_height);
+        al_set_target_bitmap(tileset_bitmap);
+        al_clear_to_color(al_map_rgb(58, 88, 88));
+    }
+    al_set_target_backbuffer(display);
+}
+
+// Each menu frame: its input and what it asks (kept work restored or
+// discarded, the sizes stepped), the frame up to the chooser button, the
+// chooser when that is clicked (its click still counts for the rest of the
+// frame), then the rest.
 static void run_menu() {
+    // While no image is chosen, only the placeholder's size is used: the tile
+    // size steps within 20..100 (8..100 with Shift).
+    if (!tileset_chosen() || !tileset_bitmap) replace_tileset_bitmap(100, 100);
     enter_menu_screen();
     for (;;) {
         if (end_requested()) break;
-        act_on_menu_request(read_menu_input());
-        if (!run_menu_frame()) break;
+        const MenuRequest request = read_menu_input();
+        command = request.hovered;
+        act_on_menu_request(request);
+        store_menu_sizes(read_menu_sizes(command));
+        if (start_menu_frame(command)) take_tileset_choice(choose_tileset_file());
+        if (!finish_menu_frame()) break;
     }
-    leave_menu_screen();
+    leave_menu();
 }
 
 int run_program(ProgramStart start) {

@@ -1,8 +1,6 @@
 // Start-up and teardown: the text table, the Allegro resources and their release.
 #pragma once
 
-extern const char* const window_title;  // "Tarvilo  v.2.2  (2018)"
-
 // Called with the message when start-up fails, before the program ends; the
 // program sets it to show the message where a desktop user sees it.
 extern void (*startup_failure_notice)(const char* message);

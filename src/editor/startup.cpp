@@ -1,12 +1,13 @@
 // Creating the window, the off-screen bitmaps and the fonts, and destroying them
 // at the end. A resource that cannot be made ends the program with a message on
 // standard error instead of leaving a null handle for the drawing code to meet.
-#include "core/startup.h"
+#include "editor/startup.h"
 #include "core/editor_state.h"
 #include "core/input.h"
+#include "core/map_history.h"
+#include "core/palette_rules.h"
 #include "model/regular_file.h"
 #include "platform/platform.h"
-#include "views/palette_rules.h"
 
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_primitives.h>
@@ -17,8 +18,6 @@
 #include <cstdlib>
 
 #include <unistd.h>
-
-const char* const window_title = "Tarvilo  v.2.2  (2018)";
 
 void (*startup_failure_notice)(const char* message) = nullptr;
 
