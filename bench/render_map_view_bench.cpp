@@ -13,6 +13,7 @@
 // column shows the whole drawing work of one render.
 #include "core/editor_state.h"
 #include "core/layer_ops.h"
+#include "core/view_geometry.h"
 #include "editor/startup.h"
 #include "harness.h"
 #include "map_view_fixture.h"
@@ -113,8 +114,35 @@ void BM_plain_cell_by_cell(benchmark::State& state) {
     }
 }
 
+// The largest map, three full layers of 200 x 1000 cells of 20-pixel tiles,
+// rendered at zoom step state.range(0) (0: 1/8, 3: 1:1, 6: 4x), scrolled to its middle.
+void BM_render_zoomed_largest_map(benchmark::State& state) {
+    set_up(20, false);
+    map_cols = 1000;
+    map_rows = 200;
+    for (int layer = 1; layer <= 3; ++layer) {
+        harness::fill_whole_page(layer, -1);
+        harness::fill_layer_randomly(layer, map_rows, map_cols, 59, 0, 7u + layer);
+    }
+    view_step = static_cast<int>(state.range(0));
+    const ScreenGeometry g = map_view_geometry();
+    view_scroll_x = std::max(0, drawn_map_width(g, map_cols) / 2 - 400);
+    view_scroll_y = std::max(0, drawn_map_height(g, map_rows) / 2 - 225);
+    render_map_view();
+    glFinish();
+    for (auto _ : state) {
+        render_map_view();
+        glFinish();
+    }
+    view_step = view_step_1to1;
+    view_scroll_x = 7;
+    view_scroll_y = 3;
+    state.counters["draw_calls"] = map_view_draw_calls;
+}
+
 }  // namespace
 
+BENCHMARK(BM_render_zoomed_largest_map)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_render_map_view)->ArgsProduct({{8, 20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_view_shown)->Arg(8)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_view_shown_with_preview)->Arg(8)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 // again at start-up.
 #include "core/editor_state.h"
 
+#include "picture/screen_geometry.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -24,6 +26,7 @@ float palette_scale = 1.0f;
 
 int view_scroll_x = 0;
 int view_scroll_y = 0;
+int view_step = view_step_1to1;
 int palette_scroll_x = 0;
 int palette_scroll_y = 0;
 
@@ -32,6 +35,7 @@ ALLEGRO_KEYBOARD_STATE keyboard_state;
 int mouse_x = 0;
 int mouse_y = 0;
 int mouse_buttons = 0;
+int mouse_wheel = 0;
 int command = 0;
 
 ALLEGRO_DISPLAY* display = nullptr;

@@ -71,6 +71,9 @@ extern float palette_scale;
 // View and palette scrolling
 extern int view_scroll_x;
 extern int view_scroll_y;
+// The map view's zoom step (picture/screen_geometry.h: view_step_scale), 1:1
+// on entering the editor from the menu.
+extern int view_step;
 extern int palette_scroll_x;
 extern int palette_scroll_y;
 
@@ -80,6 +83,7 @@ extern ALLEGRO_KEYBOARD_STATE keyboard_state;
 extern int mouse_x;
 extern int mouse_y;
 extern int mouse_buttons;
+extern int mouse_wheel;  // the wheel's position, as mouse_x and mouse_y lag
 // The control under the pointer this frame (views/control_rules.h names the
 // editor's, screens/menu_rules.h the menu's), 0 for none: each poll clears it
 // and the loop sets it from what the control panel or the screen returns.

@@ -18,6 +18,8 @@ static ALLEGRO_KEYBOARD_STATE frame_keys;           // at this frame's first pol
 static ALLEGRO_KEYBOARD_STATE previous_frame_keys;  // at the previous frame's first poll
 static int frame_buttons = 0;
 static int previous_frame_buttons = 0;
+static int frame_wheel = 0;
+static int previous_frame_wheel = 0;
 static bool captured_pointer = false;
 
 static volatile std::sig_atomic_t end_signal = 0;
@@ -89,6 +91,7 @@ void poll_input() {
     mouse_x = mouse_state.x;
     mouse_y = mouse_state.y;
     mouse_buttons = mouse_state.buttons;
+    mouse_wheel = mouse_state.z;
     read_mouse_device(&mouse_state);
     read_keyboard_device(&keyboard_state);
     if (read_close_request() || end_signal) end_asked = true;
@@ -106,7 +109,11 @@ void note_frame_keys() {
     frame_keys = keyboard_state;
     previous_frame_buttons = frame_buttons;
     frame_buttons = mouse_buttons;
+    previous_frame_wheel = frame_wheel;
+    frame_wheel = mouse_wheel;
 }
+
+int wheel_steps() { return frame_wheel - previous_frame_wheel; }
 
 bool key_held(int key) { return al_key_down(&frame_keys, key); }
 
@@ -123,6 +130,7 @@ void reset_frame_keys() {
     frame_keys = ALLEGRO_KEYBOARD_STATE{};
     previous_frame_buttons = 0;
     frame_buttons = 0;
+    previous_frame_wheel = frame_wheel = mouse_wheel;
 }
 
 void capture_pointer(bool captured) { captured_pointer = captured; }

@@ -40,6 +40,9 @@ bool ctrl_held();
 // The buttons `buttons` (1 left, 2 right, 4 middle) and no others are down at
 // this frame's first poll, and none of them was down at the previous frame's.
 bool buttons_pressed(int buttons);
+// Notches the wheel turned between the previous frame's first poll and this
+// one's: positive away from the user (up), negative toward.
+int wheel_steps();
 // Forgets the previous frame, so a key or button already down counts as pressed at the next note_frame_keys.
 void reset_frame_keys();
 

@@ -48,8 +48,9 @@ int blink_phase = 0;
 enum class EditorExit { none, menu, escape, quit };
 static EditorExit editor_exit = EditorExit::none;
 
-static int map_width() { return map_cols * tile_width; }
-static int map_height() { return map_rows * tile_height; }
+// The map's size as the view draws it at its step (map pixels at 1:1).
+static int map_width() { return drawn_map_width(); }
+static int map_height() { return drawn_map_height(); }
 
 static void enter_editor() {
     background_fill = -1;
@@ -92,7 +93,8 @@ static void scroll_view_by_edges() {
     if (in_view_right_zone(mouse_x, mouse_y) && may_scroll_view_right(view_right_edge(), map_width())) step_view_x(2);
     if (in_view_left_zone(mouse_x, mouse_y) && may_scroll_view_left(view_right_edge(), map_width())) step_view_x(-2);
     if (in_view_down_zone(mouse_y) && may_scroll_view_down(view_bottom_edge(), map_height())) step_view_y(2);
-    if (in_view_up_zone(mouse_y) && may_scroll_view_up(view_bottom_edge(), map_height(), tile_height)) step_view_y(-2);
+    if (in_view_up_zone(mouse_y) && may_scroll_view_up(view_bottom_edge(), map_height(), drawn_tile_height()))
+        step_view_y(-2);
     render_map_view();
 }
 
@@ -110,8 +112,40 @@ static void scroll_view_by_keys() {
         render_map_view();
     }
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_UP) &&
-        may_scroll_view_up(view_bottom_edge(), map_height(), tile_height)) {
+        may_scroll_view_up(view_bottom_edge(), map_height(), drawn_tile_height())) {
         step_view_y(-5);
+        render_map_view();
+    }
+}
+
+// A step of the view's zoom about screen point (x, y).
+static void set_view_step(int step, int x, int y) {
+    step = std::clamp(step, 0, view_step_count - 1);
+    if (step == view_step) return;
+    const ScreenGeometry g = rescaled_about(map_view_geometry(), view_step_scale(step), x, y, map_cols, map_rows);
+    view_step = step;
+    view_scroll_x = g.scroll_x;
+    view_scroll_y = g.scroll_y;
+    render_map_view();
+}
+
+// The wheel over the map view steps in (away from the user) or out about the
+// pointer; Ctrl with = or keypad + in, with - or keypad - out, about the view's
+// centre; Ctrl+0 back to 1:1; Ctrl+9 the largest step at which the whole map fits.
+static void zoom_view() {
+    const int notches = wheel_steps();
+    if (notches != 0 && over_map_view(mouse_y) && mouse_y >= 0 && mouse_x >= 0 && mouse_x < view_screen_width)
+        set_view_step(view_step + notches, mouse_x, mouse_y);  // a step a notch
+    if (!ctrl_held()) return;
+    const int centre_x = view_screen_width / 2, centre_y = view_screen_height / 2;
+    if (key_pressed(ALLEGRO_KEY_EQUALS) || key_pressed(ALLEGRO_KEY_PAD_PLUS))
+        set_view_step(view_step + 1, centre_x, centre_y);
+    if (key_pressed(ALLEGRO_KEY_MINUS) || key_pressed(ALLEGRO_KEY_PAD_MINUS))
+        set_view_step(view_step - 1, centre_x, centre_y);
+    if (key_pressed(ALLEGRO_KEY_0)) set_view_step(view_step_1to1, centre_x, centre_y);
+    if (key_pressed(ALLEGRO_KEY_9)) {
+        set_view_step(step_fitting_map(tile_width, tile_height, map_cols, map_rows), 0, 0);
+        view_scroll_x = view_scroll_y = 0;
         render_map_view();
     }
 }
@@ -148,14 +182,14 @@ static void scroll_palette() {
 static void draw_readouts() {
     if (!frame_drawn()) return;
     ALLEGRO_COLOR colour = al_map_rgb(222, 222, 22);
-    const ScreenGeometry view = map_view_geometry();
-    const int right = view_right_edge(view), bottom = view_bottom_edge(view);
-    al_draw_textf(font_16, colour, 8, 240, ALLEGRO_ALIGN_LEFT, "%d", columns_hidden_left(right, tile_width));
-    al_draw_textf(font_16, colour, 792, 240, ALLEGRO_ALIGN_RIGHT, "%d",
-                  columns_hidden_right(right, map_width(), tile_width));
-    al_draw_textf(font_16, colour, 400, 4, ALLEGRO_ALIGN_LEFT, "%d", rows_hidden_above(bottom, tile_height));
-    al_draw_textf(font_16, colour, 400, 428, ALLEGRO_ALIGN_LEFT, "%d",
-                  rows_hidden_below(bottom, map_height(), tile_height));
+    const HiddenCells hidden = hidden_cells(map_view_geometry(), map_cols, map_rows);
+    al_draw_textf(font_16, colour, 8, 240, ALLEGRO_ALIGN_LEFT, "%d", hidden.left);
+    al_draw_textf(font_16, colour, 792, 240, ALLEGRO_ALIGN_RIGHT, "%d", hidden.right);
+    al_draw_textf(font_16, colour, 400, 4, ALLEGRO_ALIGN_LEFT, "%d", hidden.above);
+    al_draw_textf(font_16, colour, 400, 428, ALLEGRO_ALIGN_LEFT, "%d", hidden.below);
+    // the zoom step, while it is not 1:1
+    if (view_step != view_step_1to1)
+        al_draw_text(font_16, colour, 8, 4, ALLEGRO_ALIGN_LEFT, view_step_label(view_step));
 }
 
 // Reading the text table again puts back every entry, the tile-set name (entry
@@ -244,12 +278,14 @@ static void go_to_next_conflict() {
     if (!next_conflict_cell(cell)) return;
     current_page = cell.page;
     active_layer = cell.layer;
-    const ScreenRect shown = cell_rect(map_view_geometry(), {cell.row, cell.column});
-    const int x0 = cell.column * tile_width, y0 = cell.row * tile_height;
+    const ScreenGeometry view = map_view_geometry();
+    const ScreenRect shown = cell_rect(view, {cell.row, cell.column});
+    // the cell's corner in the drawn map
+    const int x0 = shown.x + view_scroll_x, y0 = shown.y + view_scroll_y;
     if (shown.x < 0 || shown.x + shown.width > view_screen_width)
-        step_view_x(std::clamp(x0 + tile_width / 2 - 400, 0, std::max(0, map_width() - 800)) - view_scroll_x);
+        step_view_x(std::clamp(x0 + shown.width / 2 - 400, 0, std::max(0, map_width() - 800)) - view_scroll_x);
     if (shown.y < 0 || shown.y + shown.height > view_screen_height)
-        step_view_y(std::clamp(y0 + tile_height / 2 - 225, 0, std::max(0, map_height() - 450)) - view_scroll_y);
+        step_view_y(std::clamp(y0 + shown.height / 2 - 225, 0, std::max(0, map_height() - 450)) - view_scroll_y);
     render_map_view();
 }
 
@@ -357,6 +393,7 @@ static void run_editor_frame() {
     end_finished_steps();
     if (al_key_down(&keyboard_state, ALLEGRO_KEY_SPACE)) scroll_view_by_edges();
     scroll_view_by_keys();
+    zoom_view();
     // A tool that holds the pointer (a rectangle being dragged, a Ctrl click)
     // leaves the pointer to nothing else; the picker may scroll the palette.
     const bool tool_holds_pointer = use_map_tools();
@@ -382,7 +419,8 @@ static void run_editor_frame() {
                     view_right_edge(), view_bottom_edge(),
                     tile_width,        tile_height,
                     palette_version,   brush_version,
-                    selected_tile,     work_notices_version()};
+                    selected_tile,     work_notices_version(),
+                    view_step};
     key.insert(key.end(), panel.begin(), panel.end());
     FrameStart frame = begin_frame(std::move(key), mouse_buttons == 0 && mouse_state.buttons == 0, std::move(panel));
     if (frame_drawn()) {
@@ -463,6 +501,7 @@ static void take_tileset_choice(const TilesetChoice& choice) {
 // one-tile tile-set of the tile size in (58, 88, 88).
 static void leave_menu() {
     palette_scroll_x = palette_scroll_y = view_scroll_x = view_scroll_y = 0;
+    view_step = view_step_1to1;
     const MenuSizes sizes = current_menu_sizes();
     store_menu_sizes(limit_tile_sizes(sizes, sizes, menu_shift_down(), al_get_bitmap_width(tileset_bitmap),
                                       al_get_bitmap_height(tileset_bitmap)));

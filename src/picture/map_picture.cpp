@@ -32,10 +32,12 @@ int tileset_rows(const MapPictureSpec& layout) {
     return layout.tileset ? layout.tileset->height / layout.tile_height : 0;
 }
 
-// A band of the picture: target rows 0.. stand for picture rows top..
+// A band of the picture: target rows 0.. stand for picture rows top.., its
+// columns 0.. for picture columns left..
 struct Band {
     PixelTarget target;
     int top;
+    int left = 0;
 };
 
 // ---- the layers' tiles alone ----
@@ -98,7 +100,12 @@ void draw_view_tile(const MapPictureSpec& layout, const Band& band, int n, int x
     TileSource s =
         tile_source(n, tileset_cols(layout), layout.tile_width, layout.tile_height, image.width, image.height);
     if (s.empty()) return;
-    blend_pixels(band.target, {x0 + 1, y0 + 1, x0 + 1 + s.w, y0 + 1 + s.h}, image, s.x, s.y);
+    const PixelRect r{x0 + 1, y0 + 1, x0 + 1 + s.w, y0 + 1 + s.h};
+    // over anything, an opaque pixel is a copy and a fully transparent one nothing
+    if (layout.tiles_copy_or_nothing)
+        copy_pixels(band.target, r, image, s.x, s.y, true);
+    else
+        blend_pixels(band.target, r, image, s.x, s.y);
 }
 
 void draw_outline(const PixelTarget& target, int x0, int y0, int tw, int th) {
@@ -108,20 +115,73 @@ void draw_outline(const PixelTarget& target, int x0, int y0, int tw, int th) {
     fill_pixels(target, {x0 + tw + 2, y0 + 1, x0 + tw + 3, y0 + th + 2}, black_pixel);
 }
 
+inline std::uint32_t dimmed(std::uint32_t v, const DimTable& dim, int times) {
+    for (int i = 0; i < times; ++i)
+        v = (v & 0xff000000u) | dim.level[0][v & 0xff] | dim.level[1][(v >> 8) & 0xff] << 8 |
+            dim.level[2][(v >> 16) & 0xff] << 16;
+    return v;
+}
+
+// Layers 2 up to the active one over a cell's tile area in one pass, for tiles
+// whose pixels are opaque or fully transparent: the dims and copies one after
+// another leave each pixel the highest opaque tile pixel, dimmed once for each
+// layer above it, or what lay there dimmed once a layer. Nothing drawn after
+// the cell reaches into its tile area, so this is the cell-by-cell picture.
+void draw_upper_layers_at_once(const MapPictureSpec& layout, const Band& band, const DimTable& dim, int row, int col,
+                               int x0, int y0, int active) {
+    const PixelSource& image = *layout.tileset;
+    const int tw = layout.tile_width, th = layout.tile_height;
+    TileSource sources[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+    for (int layer = 2; layer <= active; ++layer)
+        if (!layout.hidden[layer - 1])
+            sources[layer - 2] =
+                tile_source(layout.cell(layer, row, col), tileset_cols(layout), tw, th, image.width, image.height);
+    const int left = std::max(x0 + 1, 0), right = std::min(x0 + tw, band.target.width);
+    const int top = std::max(y0 + 1, 0), bottom = std::min(y0 + th, band.target.height);
+    for (int y = top; y < bottom; ++y) {
+        const int v = y - (y0 + 1);
+        std::uint32_t* to = band.target.row(y);
+        const std::uint32_t* from[2] = {nullptr, nullptr};
+        int width[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const TileSource& s = sources[i];
+            if (s.empty() || v >= s.h) continue;
+            from[i] = image.at(s.x, s.y + v);
+            width[i] = s.w;
+        }
+        for (int x = left; x < right; ++x) {
+            const int u = x - (x0 + 1);
+            int layer = active;
+            for (; layer >= 2; --layer) {
+                const int i = layer - 2;
+                if (u < width[i] && alpha_of(from[i][u]) == 255) {
+                    to[x] = dimmed(from[i][u], dim, active - layer);
+                    break;
+                }
+            }
+            if (layer < 2) to[x] = dimmed(to[x], dim, active - 1);
+        }
+    }
+}
+
 void draw_view_cell(const MapPictureSpec& layout, const Band& band, const DimTable& dim, int row, int col) {
     int tw = layout.tile_width, th = layout.tile_height;
-    int x0 = col * tw, y0 = row * th - band.top;
+    int x0 = col * tw - band.left, y0 = row * th - band.top;
+    const bool shown1 = !layout.hidden[0];
     std::int32_t first = layout.cell(1, row, col);
-    draw_view_tile(layout, band, first, x0, y0);
-    if (first < 0) {
+    if (shown1) draw_view_tile(layout, band, first, x0, y0);
+    if (first < 0 && shown1) {
         fill_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw + 3, y0 + th + 1}, box_pixel);
         if (const GlyphMask* g = layout.glyph)
             blend_coverage(band.target, x0 + g->x, y0 + g->y, g->coverage.data(), g->width, g->height, glyph_colour);
     }
-    draw_outline(band.target, x0, y0, tw, th);
-    for (int layer = 2; layer <= active_layer_of(layout); ++layer) {
+    if (shown1) draw_outline(band.target, x0, y0, tw, th);
+    const int active = active_layer_of(layout);
+    if (layout.tiles_copy_or_nothing && layout.tileset && active >= 2)
+        return draw_upper_layers_at_once(layout, band, dim, row, col, x0, y0, active);
+    for (int layer = 2; layer <= active; ++layer) {
         dim_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw, y0 + th}, dim);
-        draw_view_tile(layout, band, layout.cell(layer, row, col), x0, y0);
+        if (!layout.hidden[layer - 1]) draw_view_tile(layout, band, layout.cell(layer, row, col), x0, y0);
     }
 }
 
@@ -153,6 +213,8 @@ GlyphMask small_question_mark(int tile_w, int tile_h) {
 }
 
 int picture_width(const MapPictureSpec& layout) { return layout.map_cols * layout.tile_width; }
+static int floor_cell(int pixel, int size) { return pixel >= 0 ? pixel / size : -((-pixel + size - 1) / size); }
+
 int picture_height(const MapPictureSpec& layout) { return layout.map_rows * layout.tile_height; }
 
 namespace {
@@ -398,4 +460,69 @@ void unpremultiply(std::vector<std::uint32_t>& pixels) {
         }
         p = out;
     }
+}
+
+void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int shrink, int out_width, int out_height,
+                           std::uint32_t* out) {
+    const int tw = layout.tile_width, th = layout.tile_height;
+    const int width = out_width * shrink, map_w = picture_width(layout), map_h = picture_height(layout);
+    const int reach = rows_reaching_down(layout);
+    const DimTable dim = computed_dim_table(dim_alpha);
+    const int band_out_rows = std::max(1, 64 / shrink);
+    const int first_col = std::max(0, floor_cell(left, tw) - 1);
+    const int last_col = std::min(layout.map_cols - 1, floor_cell(left + width - 1, tw));
+    const unsigned area = static_cast<unsigned>(shrink * shrink);
+    // output rows from..to-1, band by band
+    auto compose_rows = [&](int from, int to) {
+        std::vector<std::uint32_t> pixels;
+        std::vector<unsigned> sums(static_cast<std::size_t>(out_width) * 4);
+        for (int out_top = from; out_top < to; out_top += band_out_rows) {
+            const int rows_out = std::min(band_out_rows, to - out_top), height = rows_out * shrink;
+            const int band_top = top + out_top * shrink;
+            pixels.assign(static_cast<std::size_t>(width) * height, black_pixel);
+            Band band{{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width, height}, band_top, left};
+            const int first_row = std::max(0, floor_cell(band_top, th) - reach);
+            const int last_row = std::min(layout.map_rows - 1, floor_cell(band_top + height - 1, th));
+            for (int r = first_row; r <= last_row; ++r)
+                for (int c = first_col; c <= last_col; ++c) draw_view_cell(layout, band, dim, r, c);
+            // the picture ends at the map's edges: black beyond, whatever spilt there
+            fill_pixels(band.target, {map_w - left, 0, width, height}, black_pixel);
+            fill_pixels(band.target, {0, map_h - band_top, width, height}, black_pixel);
+            fill_pixels(band.target, {0, 0, -left, height}, black_pixel);
+            fill_pixels(band.target, {0, 0, width, -band_top}, black_pixel);
+            // each output pixel the mean of its shrink x shrink block, rounded
+            for (int oy = 0; oy < rows_out; ++oy) {
+                std::fill(sums.begin(), sums.end(), 0u);
+                for (int y = oy * shrink; y < (oy + 1) * shrink; ++y) {
+                    const std::uint32_t* p = band.target.row(y);
+                    for (int ox = 0; ox < out_width; ++ox) {
+                        unsigned* sum = &sums[4 * static_cast<std::size_t>(ox)];
+                        for (int i = 0; i < shrink; ++i) {
+                            const std::uint32_t v = *p++;
+                            sum[0] += v & 0xff;
+                            sum[1] += (v >> 8) & 0xff;
+                            sum[2] += (v >> 16) & 0xff;
+                            sum[3] += v >> 24;
+                        }
+                    }
+                }
+                std::uint32_t* to_row = out + static_cast<std::size_t>(out_top + oy) * out_width;
+                for (int ox = 0; ox < out_width; ++ox) {
+                    const unsigned* sum = &sums[4 * static_cast<std::size_t>(ox)];
+                    std::uint32_t v = 0;
+                    for (int ch = 0; ch < 4; ++ch) v |= ((sum[ch] + area / 2) / area) << (8 * ch);
+                    to_row[ox] = v;
+                }
+            }
+        }
+    };
+    // Parts of the rows side by side on up to four processors: each output
+    // pixel depends on the map alone, so the parts agree with one pass.
+    const int parts = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    const int per_part = (out_height + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts && part * per_part < out_height; ++part)
+        helpers.emplace_back(compose_rows, part * per_part, std::min(out_height, (part + 1) * per_part));
+    compose_rows(0, std::min(out_height, per_part));
+    for (std::thread& helper : helpers) helper.join();
 }

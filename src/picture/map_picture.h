@@ -35,6 +35,14 @@ struct MapPictureSpec {
     bool view = false;
     int active_layer = 0;
     const GlyphMask* glyph = nullptr;  // view only; no "?" without it
+    // View only: layers hidden from the view, which keep their place and
+    // their dims but none of their own pixels (for layer 1: tiles, markers and
+    // outlines), as the editor hides them.
+    bool hidden[3] = {false, false, false};
+    // Whether every tile-set pixel is opaque or fully transparent with no colour
+    // (copy_or_nothing_pixels): tiles are then copied where opaque, not blended,
+    // which gives the same pixels sooner.
+    bool tiles_copy_or_nothing = false;
 };
 
 int picture_width(const MapPictureSpec& layout);
@@ -43,6 +51,14 @@ int picture_height(const MapPictureSpec& layout);
 // Calls `row` for every row of the picture from the top, with its
 // premultiplied pixels (picture_width of them).
 void compose_map_picture(const MapPictureSpec& layout, const std::function<void(const std::uint32_t*)>& row);
+
+// The part of the map view's picture (layout.view) from picture pixel (left,
+// top) on, shrunk by the whole factor `shrink`: out_width x out_height
+// premultiplied pixels into `out`, each the mean of its shrink x shrink block,
+// which is what the box filter below makes of blocks that fall on whole pixels.
+// Beyond the picture's edges it is black. What the map view shows at a step down.
+void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int shrink, int out_width, int out_height,
+                           std::uint32_t* out);
 
 // The picture shrunk to out_width x out_height as BoxShrinker shrinks it,
 // handed on row by row from the top. Shrunk by whole factors, its bands are

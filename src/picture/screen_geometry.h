@@ -1,7 +1,9 @@
 // The map view's screen geometry: a screen point to its map cell, a cell to
 // its rectangle on the screen, the cells in sight, the view's edges in map
 // pixels and the scroll limits on them. Everything that maps the pointer or a
-// cell to the screen goes through here. No drawing and no state.
+// cell to the screen goes through here, at every step of the view's zoom (its
+// steps and the scroll kept about a point across a step are here too). No
+// drawing and no state.
 #pragma once
 
 #include "picture/map_view_geometry.h"
@@ -12,15 +14,18 @@ constexpr int view_screen_width = 800;
 constexpr int view_screen_height = 450;
 constexpr int view_last_y = view_screen_height - 1;
 
-// How the map lies under the view: its cell size and scroll offsets in map
-// pixels, and the view scale, screen pixels per map pixel (1 for now; every
-// function below takes it into account, so that a zoom changes only it).
+// How the map lies under the view: its cell size, the view scale as screen
+// pixels per map pixel (scale / shrink, one of the two 1: 1/8 .. 4) and the
+// scroll offsets, in pixels of the map as drawn at that scale (map pixels at
+// 1:1), so that a scroll step is the same number of screen pixels at every scale.
+// Cell c starts at floor(c x tile size x scale / shrink) of the drawn map.
 struct ScreenGeometry {
     int tile_width;
     int tile_height;
     int scroll_x;
     int scroll_y;
     int scale = 1;
+    int shrink = 1;
 };
 
 struct MapCell {
@@ -29,21 +34,37 @@ struct MapCell {
     constexpr bool operator==(const MapCell&) const = default;
 };
 
-// Screen pixels to map pixels: rounded down, so that the screen pixels left of
-// the view's corner (at a scale above 1) belong to the map pixel they show.
-constexpr int screen_to_map(int pixels, int scale) {
-    return pixels >= 0 ? pixels / scale : -((-pixels + scale - 1) / scale);
+// a / b rounded down, for b > 0.
+constexpr long long floor_quotient(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Screen pixels to map pixels at 1:1 (a whole scale): rounded down, so that the
+// screen pixels left of the view's corner belong to the map pixel they show.
+constexpr int screen_to_map(int pixels, int scale) { return static_cast<int>(floor_quotient(pixels, scale)); }
+
+// The map pixel under screen point (x, y): the first of those it covers when
+// the view is shrunk.
+constexpr int map_x_at(const ScreenGeometry& g, int x) {
+    return static_cast<int>(floor_quotient(static_cast<long long>(g.scroll_x + x) * g.shrink, g.scale));
+}
+constexpr int map_y_at(const ScreenGeometry& g, int y) {
+    return static_cast<int>(floor_quotient(static_cast<long long>(g.scroll_y + y) * g.shrink, g.scale));
 }
 
-// The map pixel under screen point (x, y).
-constexpr int map_x_at(const ScreenGeometry& g, int x) { return g.scroll_x + screen_to_map(x, g.scale); }
-constexpr int map_y_at(const ScreenGeometry& g, int y) { return g.scroll_y + screen_to_map(y, g.scale); }
+// Where cell edge `index` (of cells `size` map pixels long) lies in the drawn map.
+constexpr int drawn_edge(long long index, int size, int scale, int shrink) {
+    return static_cast<int>(floor_quotient(index * size * scale, shrink));
+}
+// The cell whose drawn span [drawn_edge(c), drawn_edge(c + 1)) holds drawn pixel
+// p. Integer division truncates toward zero, so a point up to a cell left of or
+// above the map's corner still falls in row or column 0, as painting has always found it.
+constexpr int drawn_cell(int p, int size, int scale, int shrink) {
+    return static_cast<int>((static_cast<long long>(p + 1) * shrink - 1) / (static_cast<long long>(size) * scale));
+}
 
-// The cell under screen point (x, y), inside the map or not. Integer division
-// truncates toward zero, so a point up to a cell left of or above the map's
-// corner still falls in row or column 0, as painting has always found it.
+// The cell under screen point (x, y), inside the map or not.
 constexpr MapCell cell_at(const ScreenGeometry& g, int x, int y) {
-    return {map_y_at(g, y) / g.tile_height, map_x_at(g, x) / g.tile_width};
+    return {drawn_cell(g.scroll_y + y, g.tile_height, g.scale, g.shrink),
+            drawn_cell(g.scroll_x + x, g.tile_width, g.scale, g.shrink)};
 }
 
 // Whether screen point (x, y) lies over the map view rather than the lower
@@ -57,23 +78,47 @@ struct ScreenRect {
 };
 
 constexpr int cell_screen_x(const ScreenGeometry& g, int column) {
-    return (column * g.tile_width - g.scroll_x) * g.scale;
+    return drawn_edge(column, g.tile_width, g.scale, g.shrink) - g.scroll_x;
 }
-constexpr int cell_screen_y(const ScreenGeometry& g, int row) { return (row * g.tile_height - g.scroll_y) * g.scale; }
+constexpr int cell_screen_y(const ScreenGeometry& g, int row) {
+    return drawn_edge(row, g.tile_height, g.scale, g.shrink) - g.scroll_y;
+}
 constexpr ScreenRect cell_rect(const ScreenGeometry& g, MapCell cell) {
-    return {cell_screen_x(g, cell.column), cell_screen_y(g, cell.row), g.tile_width * g.scale, g.tile_height * g.scale};
+    const int x = cell_screen_x(g, cell.column), y = cell_screen_y(g, cell.row);
+    return {x, y, cell_screen_x(g, cell.column + 1) - x, cell_screen_y(g, cell.row + 1) - y};
+}
+
+// The map's width and height as drawn at the view's scale.
+constexpr int drawn_map_width(const ScreenGeometry& g, int cols) {
+    return drawn_edge(cols, g.tile_width, g.scale, g.shrink);
+}
+constexpr int drawn_map_height(const ScreenGeometry& g, int rows) {
+    return drawn_edge(rows, g.tile_height, g.scale, g.shrink);
 }
 
 // The cells the view draws (one row and one column more than fit).
 constexpr ViewWindow visible_cells(const ScreenGeometry& g) {
-    return map_view_window(g.scroll_x, g.scroll_y, g.tile_width, g.tile_height);
+    if (g.scale == 1 && g.shrink == 1) return map_view_window(g.scroll_x, g.scroll_y, g.tile_width, g.tile_height);
+    const MapCell first = cell_at(g, 0, 0), last = cell_at(g, view_screen_width - 1, view_screen_height - 1);
+    return {first.row, last.row + 1, first.column, last.column + 1};
 }
 
-// The view's right and bottom edges as the scroll limits and the readouts
-// count them: in map pixels, from the window's right edge (800) and bottom edge
-// (600, the lower panel included) at no scroll.
-constexpr int view_right_edge(const ScreenGeometry& g) { return g.scroll_x + 800 / g.scale; }
-constexpr int view_bottom_edge(const ScreenGeometry& g) { return g.scroll_y + 600 / g.scale; }
+// The view's right and bottom edges as the scroll limits count them: in pixels
+// of the drawn map, from the window's right edge (800) and bottom edge (600,
+// the lower panel included) at no scroll.
+constexpr int view_right_edge(const ScreenGeometry& g) { return g.scroll_x + 800; }
+constexpr int view_bottom_edge(const ScreenGeometry& g) { return g.scroll_y + 600; }
+
+// The largest scroll offsets the limits below reach: the map's right or bottom
+// edge on the view's (a view wider than the map stays at 0).
+constexpr int last_scroll_x(const ScreenGeometry& g, int cols) {
+    const int last = drawn_map_width(g, cols) + 4 - 800;
+    return last > 0 ? last : 0;
+}
+constexpr int last_scroll_y(const ScreenGeometry& g, int rows) {
+    const int last = drawn_map_height(g, rows) + 154 - 600;
+    return last > 0 ? last : 0;
+}
 
 // Limits of the map view, on the view's right and bottom edges in map pixels.
 constexpr bool may_scroll_view_right(int right_edge, int map_width) { return right_edge <= map_width + 4; }
@@ -101,4 +146,61 @@ constexpr int columns_hidden_right(int right_edge, int map_width, int tile_w) {
 constexpr int rows_hidden_above(int bottom_edge, int tile_h) { return (bottom_edge - 600) / tile_h; }
 constexpr int rows_hidden_below(int bottom_edge, int map_height, int tile_h) {
     return (map_height - bottom_edge + 150) / tile_h;
+}
+
+// The same four at any scale, in the same meaning: whole columns and rows of
+// map pixels beyond the view's edges (at 1:1 the functions above).
+struct HiddenCells {
+    int left, right, above, below;
+};
+constexpr HiddenCells hidden_cells(const ScreenGeometry& g, int cols, int rows) {
+    const long long s = g.scale, d = g.shrink, tw = g.tile_width, th = g.tile_height;
+    const long long left = g.scroll_x * d / s, top = g.scroll_y * d / s;
+    const long long right = (g.scroll_x + 800LL) * d / s, bottom = (g.scroll_y + 450LL) * d / s;
+    return {static_cast<int>(left / tw), static_cast<int>((cols * tw - right) / tw), static_cast<int>(top / th),
+            static_cast<int>((rows * th - bottom) / th)};
+}
+
+// The view's zoom steps, screen pixels per map pixel: 1/8, 1/4, 1/2, 1, 2, 3, 4.
+constexpr int view_step_count = 7;
+constexpr int view_step_1to1 = 3;
+struct ViewScale {
+    int scale, shrink;
+};
+constexpr ViewScale view_step_scale(int step) {
+    constexpr ViewScale steps[view_step_count] = {{1, 8}, {1, 4}, {1, 2}, {1, 1}, {2, 1}, {3, 1}, {4, 1}};
+    return steps[step < 0 ? 0 : step >= view_step_count ? view_step_count - 1 : step];
+}
+// Its label while it is not 1:1: "1/8" .. "1/2", "2x" .. "4x"; empty at 1:1.
+constexpr const char* view_step_label(int step) {
+    constexpr const char* labels[view_step_count] = {"1/8", "1/4", "1/2", "", "2x", "3x", "4x"};
+    return labels[step < 0 ? 0 : step >= view_step_count ? view_step_count - 1 : step];
+}
+
+// The geometry after a change of scale about screen point (x, y): the map point
+// under it stays under it (to the pixel, where the new scale allows), then the
+// scroll offsets are kept within the limits of the map at the new scale.
+constexpr ScreenGeometry rescaled_about(const ScreenGeometry& g, ViewScale to, int x, int y, int cols, int rows) {
+    ScreenGeometry out = g;
+    out.scale = to.scale;
+    out.shrink = to.shrink;
+    const long long num = static_cast<long long>(g.shrink) * to.scale,
+                    den = static_cast<long long>(g.scale) * to.shrink;
+    const int sx = static_cast<int>(floor_quotient((g.scroll_x + x) * num, den)) - x;
+    const int sy = static_cast<int>(floor_quotient((g.scroll_y + y) * num, den)) - y;
+    const int max_x = last_scroll_x(out, cols), max_y = last_scroll_y(out, rows);
+    out.scroll_x = sx < 0 ? 0 : sx > max_x ? max_x : sx;
+    out.scroll_y = sy < 0 ? 0 : sy > max_y ? max_y : sy;
+    return out;
+}
+
+// The largest step at which the whole map fits the 800 x 450 view, or the
+// smallest step when none does.
+constexpr int step_fitting_map(int tile_w, int tile_h, int cols, int rows) {
+    for (int step = view_step_count - 1; step > 0; --step) {
+        const ScreenGeometry g{tile_w, tile_h, 0, 0, view_step_scale(step).scale, view_step_scale(step).shrink};
+        if (drawn_map_width(g, cols) <= view_screen_width && drawn_map_height(g, rows) <= view_screen_height)
+            return step;
+    }
+    return 0;
 }

@@ -41,7 +41,12 @@ void draw_brush_preview() {
         const int sx = tile % tileset_cols * tile_width, sy = tile / tileset_cols * tile_height;
         const int w = std::min(tile_width - 1, image_w - sx), h = std::min(tile_height - 1, image_h - sy);
         if (w <= 0 || h <= 0) return;
-        al_draw_tinted_bitmap_region(tileset_bitmap, half, sx, sy, w, h, x0 + 1, y0 + 1, 0);
+        if (view.scale == 1 && view.shrink == 1)
+            return al_draw_tinted_bitmap_region(tileset_bitmap, half, sx, sy, w, h, x0 + 1, y0 + 1, 0);
+        // at the view's zoom step: from the drawn map's pixel of map pixel x0 + 1 on
+        const float scale = static_cast<float>(view.scale) / static_cast<float>(view.shrink);
+        al_draw_tinted_scaled_bitmap(tileset_bitmap, half, sx, sy, w, h, x0 + scale, y0 + scale, w * scale, h * scale,
+                                     0);
     };
     if (terrain_painting()) {
         for (const PreviewCell& p : terrain_preview(row0, column0))

@@ -178,8 +178,10 @@ TileSource source_of(int n) {
                        al_get_bitmap_height(tileset_bitmap));
 }
 
-int cell_x(int col) { return cell_screen_x(map_view_geometry(), col); }
-int cell_y(int row) { return cell_screen_y(map_view_geometry(), row); }
+// The geometry the passes draw at: the view's own at 1:1, the 1:1 one under it at a step up.
+ScreenGeometry drawn_geometry{};
+int cell_x(int col) { return cell_screen_x(drawn_geometry, col); }
+int cell_y(int row) { return cell_screen_y(drawn_geometry, row); }
 
 // ---- The plain order, cell by cell ----------------------------------------
 
@@ -545,10 +547,10 @@ bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 // set has no tile for; a pass of its own, run only while there are any.
 const ALLEGRO_COLOR conflict_red = {1.0f, 60 / 255.0f, 60 / 255.0f, 1};
 
-void outline_conflicts() {
+void outline_conflicts(const ScreenGeometry& g) {
     for (const ConflictCell& cell : conflict_cells) {
         if (cell.page != current_page || !conflict_open(cell) || !layer_shown(cell.layer)) continue;
-        const ScreenRect r = cell_rect(map_view_geometry(), {cell.row, cell.column});
+        const ScreenRect r = cell_rect(g, {cell.row, cell.column});
         if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
         al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, conflict_red, 2);
         count_call();
@@ -560,7 +562,7 @@ void outline_conflicts() {
             continue;
         const LayerGrid* grid = layer_cells(gap.layer);
         if (!grid || get_cell(*grid, cell_index(gap.page, gap.row, gap.column)) != gap.tile) continue;
-        const ScreenRect r = cell_rect(map_view_geometry(), {gap.row, gap.column});
+        const ScreenRect r = cell_rect(g, {gap.row, gap.column});
         if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
         al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, orange, 2);
         count_call();
@@ -582,12 +584,13 @@ void draw_small_tile(std::int32_t tile, float x, float y, float w, float h) {
 // The conflict N went to: its base, ours and theirs tiles at half size (at
 // least 8 pixels) in a strip beside the cell, right of it where that fits,
 // left of it otherwise, each under the digit of its Ctrl key.
-void draw_conflict_sides(const ConflictCell& cell) {
+void draw_conflict_sides(const ScreenGeometry& g, const ConflictCell& cell) {
     if (cell.page != current_page || !layer_shown(cell.layer) || !tileset_bitmap) return;
     const float w = std::max(8, tile_width / 2), h = std::max(8, tile_height / 2);
     const float strip_w = 3 * w + 16, strip_h = h + 22;
-    const int x0 = cell_x(cell.column), y0 = cell_y(cell.row);
-    float x = x0 + tile_width + 4;
+    const ScreenRect r = cell_rect(g, {cell.row, cell.column});
+    const int x0 = r.x, y0 = r.y;
+    float x = x0 + r.width + 4;
     if (x + strip_w > 800) x = x0 - strip_w - 2;
     const float y = std::clamp<float>(y0, 0, 450 - strip_h);
     al_draw_filled_rectangle(x, y, x + strip_w, y + strip_h, al_map_rgb(30, 30, 30));
@@ -627,18 +630,161 @@ void draw_conflict_count() {
     }
 }
 
-void draw_conflicts() {
-    outline_conflicts();
-    if (conflict_cells.empty()) return;
-    if (const ConflictCell* current = current_conflict()) draw_conflict_sides(*current);
+// Drawn after the outlines (and, above 1:1, after the picture is repeated), at the screen's own size.
+void draw_conflict_notes(const ScreenGeometry& g) {
+    if (const ConflictCell* current = current_conflict()) draw_conflict_sides(g, *current);
     draw_conflict_count();
+}
+
+// ---- Zoom steps ---------------------------------------------------------------
+
+// A step up: the 1:1 picture drawn into view_bitmap, its pixels repeated
+// `scale` times a side through a second bitmap, nearest to nearest.
+struct {
+    ALLEGRO_BITMAP* bitmap = nullptr;
+    ALLEGRO_DISPLAY* owner = nullptr;
+} repeat_scratch;
+
+void repeat_pixels(const ScreenGeometry& g) {
+    if (!repeat_scratch.bitmap || repeat_scratch.owner != display) {
+        if (repeat_scratch.bitmap) al_destroy_bitmap(repeat_scratch.bitmap);
+        const int flags = al_get_new_bitmap_flags(), format = al_get_new_bitmap_format();
+        al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP);
+        al_set_new_bitmap_format(al_get_bitmap_format(view_bitmap));
+        repeat_scratch = {al_create_bitmap(view_screen_width, view_screen_height), display};
+        al_set_new_bitmap_flags(flags);
+        al_set_new_bitmap_format(format);
+        if (!repeat_scratch.bitmap) return;
+    }
+    const int k = g.scale, ox = g.scroll_x - screen_to_map(g.scroll_x, k) * k;
+    const int oy = g.scroll_y - screen_to_map(g.scroll_y, k) * k;
+    const int w = (view_screen_width + ox + k - 1) / k, h = (view_screen_height + oy + k - 1) / k;
+    int op, src, dst;
+    al_get_blender(&op, &src, &dst);
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
+    al_set_target_bitmap(repeat_scratch.bitmap);
+    al_draw_scaled_bitmap(view_bitmap, 0, 0, w, h, -ox, -oy, w * k, h * k, 0);
+    al_set_target_bitmap(view_bitmap);
+    al_draw_bitmap(repeat_scratch.bitmap, 0, 0, 0);
+    al_set_blender(op, src, dst);
+    count_call();
+    count_call();
+}
+
+// A step down: the view composed on the CPU as `tarvilo render --view` composes
+// the map, shrunk by its box filter, and written into view_bitmap.
+PixelSource whole_tileset;
+std::vector<std::uint32_t> shrunk_pixels;
+struct {
+    GlyphMask mask;
+    int tw = 0, th = 0;
+    ALLEGRO_FONT* font = nullptr;
+    bool valid = false;
+} shrunk_glyph;
+
+// The "?" as coverage levels, drawn with the view's own font where the view puts it.
+const GlyphMask* view_glyph() {
+    if (shrunk_glyph.valid && shrunk_glyph.tw == tile_width && shrunk_glyph.th == tile_height &&
+        shrunk_glyph.font == font_20)
+        return &shrunk_glyph.mask;
+    shrunk_glyph = {};
+    if (small_marker_cell(tile_width, tile_height)) {
+        shrunk_glyph.mask = small_question_mark(tile_width, tile_height);
+    } else {
+        if (!font_20) return nullptr;
+        const int margin = 64, w = tile_width + 2 * margin, h = tile_height + 2 * margin;
+        const int flags = al_get_new_bitmap_flags();
+        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+        ALLEGRO_BITMAP* bitmap = al_create_bitmap(w, h);
+        al_set_new_bitmap_flags(flags);
+        if (!bitmap) return nullptr;
+        ALLEGRO_BITMAP* before = al_get_target_bitmap();
+        al_set_target_bitmap(bitmap);
+        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        al_draw_text(font_20, white, margin + tile_width / 2, margin + tile_height / 3 - 2, ALLEGRO_ALIGN_CENTRE, "?");
+        al_set_target_bitmap(before);
+        PixelSource drawn;
+        const bool read = read_pixels(bitmap, 0, 0, w, h, drawn);
+        al_destroy_bitmap(bitmap);
+        if (!read) return nullptr;
+        int x1 = w, y1 = h, x2 = -1, y2 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x]) > 0) {
+                    x1 = std::min(x1, x);
+                    y1 = std::min(y1, y);
+                    x2 = std::max(x2, x);
+                    y2 = std::max(y2, y);
+                }
+        GlyphMask& mask = shrunk_glyph.mask;
+        if (x2 >= 0) {
+            mask = {x1 - margin, y1 - margin, x2 - x1 + 1, y2 - y1 + 1, {}};
+            for (int y = y1; y <= y2; ++y)
+                for (int x = x1; x <= x2; ++x)
+                    mask.coverage.push_back(
+                        static_cast<std::uint8_t>(alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x])));
+        }
+    }
+    shrunk_glyph.tw = tile_width;
+    shrunk_glyph.th = tile_height;
+    shrunk_glyph.font = font_20;
+    shrunk_glyph.valid = true;
+    return &shrunk_glyph.mask;
+}
+
+bool draw_shrunk_view(const ScreenGeometry& g) {
+    whole_tileset.pixels.clear();
+    whole_tileset.width = whole_tileset.height = 0;
+    if (tileset_bitmap && !read_pixels(tileset_bitmap, 0, 0, al_get_bitmap_width(tileset_bitmap),
+                                       al_get_bitmap_height(tileset_bitmap), whole_tileset))
+        return false;
+    MapPictureSpec layout;
+    layout.tile_width = tile_width;
+    layout.tile_height = tile_height;
+    layout.map_cols = map_cols;
+    layout.map_rows = map_rows;
+    layout.cell = [](int layer, int row, int col) {
+        return cell_addressable(row, col) ? static_cast<std::int32_t>(cell_value(layer, row, col)) : -1;
+    };
+    layout.tileset = tileset_bitmap && tileset_cols > 0 ? &whole_tileset : nullptr;
+    layout.tiles_copy_or_nothing = copy_or_nothing_pixels(whole_tileset.pixels);
+    layout.view = true;
+    layout.glyph = view_glyph();
+    layout.active_layer = layers_drawn();
+    for (int layer = 1; layer <= 3; ++layer) layout.hidden[layer - 1] = !layer_shown(layer);
+    const int d = g.shrink;
+    shrunk_pixels.resize(static_cast<std::size_t>(view_screen_width) * view_screen_height);
+    compose_map_view_part(layout, g.scroll_x * d, g.scroll_y * d, d, view_screen_width, view_screen_height,
+                          shrunk_pixels.data());
+    ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(view_bitmap, memory_format, ALLEGRO_LOCK_WRITEONLY);
+    if (!lock) return false;
+    const int height = al_get_bitmap_height(view_bitmap);
+    for (int y = 0; y < height; ++y) {
+        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(lock->data) +
+                                                    static_cast<long>(y) * lock->pitch);
+        if (y < view_screen_height)
+            std::memcpy(to, shrunk_pixels.data() + static_cast<std::size_t>(y) * view_screen_width,
+                        view_screen_width * sizeof(std::uint32_t));
+        else
+            std::fill(to, to + view_screen_width, packed(black));
+    }
+    al_unlock_bitmap(view_bitmap);
+    count_call();  // the upload
+    return true;
 }
 
 void draw_view() {
     al_set_target_bitmap(view_bitmap);
     ViewWindow w{};
     bool cells = tile_width > 0 && tile_height > 0;
-    if (cells) w = visible_cells(map_view_geometry());
+    const ScreenGeometry view = map_view_geometry();
+    if (cells && view.shrink > 1 && draw_shrunk_view(view)) {
+        if (!conflict_cells.empty() || !terrain_gaps.empty()) outline_conflicts(view);
+        al_set_target_backbuffer(display);
+        return;
+    }
+    drawn_geometry = view.scale > 1 ? map_view_1to1_geometry() : view;
+    if (cells) w = visible_cells(drawn_geometry);
     ALLEGRO_BITMAP* picture = cells ? marker_bitmap() : nullptr;
     if (!picture || !compose_in_memory(w, picture)) {
         clear_view();
@@ -650,7 +796,11 @@ void draw_view() {
             black_out_beyond_small_map();
         }
     }
-    if (cells && (!conflict_cells.empty() || !terrain_gaps.empty())) draw_conflicts();
+    // above 1:1 the outlines are the 1:1 picture's, repeated with it
+    if (cells && (!conflict_cells.empty() || !terrain_gaps.empty())) outline_conflicts(drawn_geometry);
+    if (cells && view.scale > 1) repeat_pixels(view);
+    // the current conflict's tiles and the count at the screen's own size
+    if (cells && !conflict_cells.empty()) draw_conflict_notes(view);
     al_set_target_backbuffer(display);
 }
 
@@ -659,10 +809,14 @@ void draw_view() {
 void release_map_view_memory() {
     view_pixels = std::vector<std::uint32_t>();  // "= {}" would keep the memory
     tile_pixels = {};
+    shrunk_pixels = std::vector<std::uint32_t>();
+    whole_tileset = {};
 }
 
 std::size_t map_view_memory_bytes() {
-    return (view_pixels.capacity() + tile_pixels.pixels.capacity()) * sizeof(std::uint32_t);
+    return (view_pixels.capacity() + tile_pixels.pixels.capacity() + shrunk_pixels.capacity() +
+            whole_tileset.pixels.capacity()) *
+           sizeof(std::uint32_t);
 }
 
 // Before start-up there is no view bitmap, and nothing is drawn.

@@ -16,6 +16,7 @@ EditorScript::EditorScript() {
 }
 
 void EditorScript::add(Input input) {
+    input.wheel = wheel_;
     polls_ += input.polls;
     inputs_.push_back(std::move(input));
 }
@@ -47,6 +48,16 @@ int EditorScript::paint(int x, int y, int buttons) {
     require_frame_top();
     add(hold(x, y, 0, 1));
     add(hold(x, y, buttons, 1));
+    int top = polls_ + 1;
+    add(hold(x, y, 0, 2));
+    return top;
+}
+
+int EditorScript::wheel(int x, int y, int notches) {
+    require_frame_top();
+    add(hold(x, y, 0, 1));
+    wheel_ += notches;
+    add(hold(x, y, 0, 1));
     int top = polls_ + 1;
     add(hold(x, y, 0, 2));
     return top;

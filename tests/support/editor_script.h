@@ -24,6 +24,10 @@ public:
     // cell is painted (1) or erased (2) once; two frames. Returns the top poll of the
     // frame that paints.
     int paint(int x, int y, int buttons = 1);
+    // The wheel turned by `notches` (up positive) with the pointer at (x, y),
+    // seen by the top of the second frame added here; returns that top poll.
+    // Every input added later keeps the wheel where it is (as raw ones do too).
+    int wheel(int x, int y, int notches);
     // Any input, for the frames of handlers that poll on their own.
     void raw(const Input& input);
     // Declares that the next poll is the top of an editor frame again, after the
@@ -40,7 +44,8 @@ private:
     void require_frame_top() const;
     std::vector<Input> inputs_;
     int polls_ = 0;
-    int top_parity_ = 0;  // parity of the polls at the top of editor frames
+    int top_parity_ = 0;
+    int wheel_ = 0;  // parity of the polls at the top of editor frames
 };
 
 // The shown frame taken right after poll `poll` (an editor frame with top poll P

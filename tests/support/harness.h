@@ -21,6 +21,7 @@ struct Input {
     std::vector<int> keys = {};  // ALLEGRO_KEY_* held
     int polls = 1;
     bool close = false;  // the window's close button clicked at each of these polls
+    int wheel = 0;       // the wheel's position (a notch up adds one)
 };
 
 struct Rgb {

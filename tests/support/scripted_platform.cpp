@@ -115,6 +115,7 @@ void read_mouse_device(ALLEGRO_MOUSE_STATE* mouse) {
     mouse->x = in.x;
     mouse->y = in.y;
     mouse->buttons = in.buttons;
+    mouse->z = in.wheel;
 }
 
 void read_keyboard_device(ALLEGRO_KEYBOARD_STATE* keyboard) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int scrolls[] = {0, 1, 7, 19, 60, 123, 1999};
@@ -77,4 +79,129 @@ TEST(ScreenGeometry, TheLeftAndTopReadoutsCountTheCellsScrolledWhollyOutOfSight)
             EXPECT_EQ(columns_hidden_left(view_right_edge(g), tw), left) << tw << " " << sx;
             EXPECT_EQ(rows_hidden_above(view_bottom_edge(g), tw), above) << tw << " " << sx;
         }
+}
+
+// ---- every zoom step ----
+
+// Cell c starts at floor(c x tile x step) of the drawn map; every screen pixel
+// of its rectangle maps back to it, and the pixel after it to the next cell.
+TEST(ScreenGeometry, AtEveryStepCellsStartWhereTheStepPutsThemAndMapBack) {
+    for (int step = 0; step < view_step_count; ++step)
+        for (int tw : {8, 13, 20, 60})
+            for (int sx : {0, 1, 7, 123}) {
+                const ViewScale s = view_step_scale(step);
+                const ScreenGeometry g{tw, tw + 4, sx, sx + 3, s.scale, s.shrink};
+                for (int column : {0, 1, 2, 3, 5, 7, 199, 999}) {
+                    const ScreenRect r = cell_rect(g, {column, column});
+                    const long long start = static_cast<long long>(column) * tw * s.scale / s.shrink;
+                    ASSERT_EQ(r.x, start - sx) << step << " " << tw << " " << column;
+                    for (int x = r.x; x < r.x + r.width; ++x)
+                        ASSERT_EQ(cell_at(g, x, r.y).column, column) << "step " << step << " tile " << tw;
+                    ASSERT_EQ(cell_at(g, r.x + r.width, r.y).column, column + (r.width > 0 ? 1 : 0));
+                    ASSERT_EQ(cell_at(g, r.x, r.y + r.height - 1).row, column);
+                }
+            }
+}
+
+// A step about a point keeps the map point under it: at the same map pixel
+// going up or between whole scales, within the new step's pixel going down.
+TEST(ScreenGeometry, AStepKeepsTheMapPointUnderThePointer) {
+    const int cols = 1000, rows = 1000, tw = 20, th = 20;
+    for (int from = 0; from < view_step_count; ++from)
+        for (int to : {from - 1, from + 1}) {
+            if (to < 0 || to >= view_step_count) continue;
+            for (int px : {0, 37, 400, 799})
+                for (int py : {0, 225, 449}) {
+                    const ViewScale s = view_step_scale(from);
+                    // well inside the map, so no limit moves the view
+                    ScreenGeometry g{tw, th, 0, 0, s.scale, s.shrink};
+                    g.scroll_x = drawn_map_width(g, cols) / 3;
+                    g.scroll_y = drawn_map_height(g, rows) / 3;
+                    const ScreenGeometry n = rescaled_about(g, view_step_scale(to), px, py, cols, rows);
+                    const ViewScale t = view_step_scale(to);
+                    ASSERT_EQ(n.scale, t.scale);
+                    ASSERT_EQ(n.shrink, t.shrink);
+                    // the map pixel under the pointer before, and the span of map pixels under it after
+                    const int before_x = map_x_at(g, px), after_x = map_x_at(n, px);
+                    const int before_y = map_y_at(g, py), after_y = map_y_at(n, py);
+                    const int span = t.shrink;  // map pixels one screen pixel covers after
+                    ASSERT_TRUE(before_x >= after_x && before_x < after_x + std::max(span, g.shrink))
+                        << from << "->" << to << " at " << px << ": " << before_x << " vs " << after_x;
+                    ASSERT_TRUE(before_y >= after_y && before_y < after_y + std::max(span, g.shrink))
+                        << from << "->" << to << " at " << py << ": " << before_y << " vs " << after_y;
+                }
+        }
+}
+
+// Scrolled as far right and down as the limits let it at each step, the map's
+// last column and row end within the view's last pixels, and one step more is
+// refused; a step about a point never leaves the view beyond those limits.
+TEST(ScreenGeometry, TheScrollLimitsPutTheMapsEdgeOnTheViewsEdgeAtEveryStep) {
+    const int cols = 1000, rows = 200;
+    for (int step = 0; step < view_step_count; ++step)
+        for (int tw : {8, 20, 64}) {
+            const ViewScale s = view_step_scale(step);
+            ScreenGeometry g{tw, tw, 0, 0, s.scale, s.shrink};
+            const int w = drawn_map_width(g, cols), h = drawn_map_height(g, rows);
+            const int th_drawn = std::max(1, drawn_edge(1, tw, s.scale, s.shrink));
+            while (may_scroll_view_right(view_right_edge(g), w)) g.scroll_x += 5;
+            while (may_scroll_view_down(view_bottom_edge(g), h)) g.scroll_y += 5;
+            if (w > 800) {
+                const ScreenRect last = cell_rect(g, {0, cols - 1});
+                EXPECT_GE(last.x + last.width, 800 - 5) << "step " << step << " tile " << tw;
+                EXPECT_LE(last.x + last.width, 800 + 9) << "step " << step << " tile " << tw;
+                EXPECT_TRUE(may_scroll_view_left(view_right_edge(g), w));
+            }
+            if (h > 450) {
+                const ScreenRect last = cell_rect(g, {rows - 1, 0});
+                EXPECT_GE(last.y + last.height, 450 - 5) << "step " << step << " tile " << tw;
+                EXPECT_LE(last.y + last.height, 450 + 9) << "step " << step << " tile " << tw;
+                EXPECT_TRUE(may_scroll_view_up(view_bottom_edge(g), h, th_drawn));
+            }
+            for (int to = 0; to < view_step_count; ++to) {
+                const ScreenGeometry n = rescaled_about(g, view_step_scale(to), 799, 449, cols, rows);
+                EXPECT_LE(n.scroll_x, last_scroll_x(n, cols));
+                EXPECT_LE(n.scroll_y, last_scroll_y(n, rows));
+                EXPECT_TRUE(n.scroll_x == 0 || may_scroll_view_left(view_right_edge(n), drawn_map_width(n, cols)));
+                EXPECT_TRUE(n.scroll_y == 0 || may_scroll_view_up(view_bottom_edge(n), drawn_map_height(n, rows),
+                                                                  std::max(1, drawn_edge(1, tw, n.scale, n.shrink))));
+            }
+        }
+}
+
+// The readouts keep their meaning at every step: whole columns and rows of the
+// map beyond the view's edges; at 1:1 they are the 1:1 functions.
+TEST(ScreenGeometry, TheReadoutsCountTheCellsBeyondTheViewsEdgesAtEveryStep) {
+    for (int sx : scrolls) {
+        const ScreenGeometry one{20, 30, sx, sx};
+        const HiddenCells h = hidden_cells(one, 1000, 200);
+        EXPECT_EQ(h.left, columns_hidden_left(view_right_edge(one), 20));
+        EXPECT_EQ(h.right, columns_hidden_right(view_right_edge(one), 20000, 20));
+        EXPECT_EQ(h.above, rows_hidden_above(view_bottom_edge(one), 30));
+        EXPECT_EQ(h.below, rows_hidden_below(view_bottom_edge(one), 6000, 30));
+    }
+    // at 1/8, scrolled 50 screen pixels: 400 map pixels, 20 columns of 20 pixels hidden left;
+    // the view covers 6400 x 3600 map pixels
+    const HiddenCells eighth = hidden_cells({20, 20, 50, 25, 1, 8}, 1000, 200);
+    EXPECT_EQ(eighth.left, 20);
+    EXPECT_EQ(eighth.right, (20000 - 400 - 6400) / 20);
+    EXPECT_EQ(eighth.above, 10);
+    EXPECT_EQ(eighth.below, (4000 - 200 - 3600) / 20);
+    // at 3x, scrolled 300 screen pixels: 100 map pixels, 5 columns
+    const HiddenCells triple = hidden_cells({20, 20, 300, 0, 3, 1}, 1000, 200);
+    EXPECT_EQ(triple.left, 5);
+    EXPECT_EQ(triple.right, (20000 - 100 - 266) / 20);
+}
+
+// The fitting step: the largest at which the whole map lies in 800 x 450, else 1/8.
+TEST(ScreenGeometry, TheFittingStepIsTheLargestThatShowsTheWholeMap) {
+    EXPECT_EQ(view_step_scale(step_fitting_map(20, 20, 40, 22)).scale, 1);  // 800 x 440 fits at 1:1
+    EXPECT_EQ(view_step_scale(step_fitting_map(20, 20, 40, 22)).shrink, 1);
+    EXPECT_EQ(view_step_scale(step_fitting_map(20, 20, 10, 5)).scale, 4);    // 800 x 400 at 4x
+    EXPECT_EQ(view_step_scale(step_fitting_map(20, 20, 13, 7)).scale, 3);    // 780 x 420 at 3x
+    EXPECT_EQ(view_step_scale(step_fitting_map(20, 20, 80, 40)).shrink, 2);  // 1600 x 800 at 1/2
+    EXPECT_EQ(step_fitting_map(20, 20, 1000, 200), 0);                       // fits at no step: 1/8
+    EXPECT_STREQ(view_step_label(0), "1/8");
+    EXPECT_STREQ(view_step_label(5), "3x");
+    EXPECT_STREQ(view_step_label(view_step_1to1), "");
 }
