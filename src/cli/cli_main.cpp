@@ -55,6 +55,11 @@ int run_command_line(int argc, char** argv) {
     auto add_dir = [&dir](CLI::App* command) {
         command->add_option("-C,--directory", dir, "the map set's directory (default: the working directory)");
     };
+    // Before the command word it means the same: the map set's directory (for init, the directory prepared).
+    std::string global_dir;
+    app.add_option("-C,--directory", global_dir,
+                   "before the command word: the map set's directory, as the command word's own -C DIR (for init: "
+                   "the directory prepared); diff and merge take their paths as given");
 
     CheckOptions check;
     CLI::App* check_app = app.add_subcommand("check", "report every problem of the map set, with file and line");
@@ -200,6 +205,16 @@ int run_command_line(int argc, char** argv) {
     if (maps_folder) return start_editor_in_maps_folder;
 
     try {
+        if (!global_dir.empty()) {
+            if (diff_app->parsed() || merge_app->parsed())
+                fail(std::string(diff_app->parsed() ? "diff" : "merge") +
+                         " takes its paths as given: -C DIR is for the command words that work on one map set",
+                     2);
+            if (init_app->parsed())
+                init_dir = init_dir.empty() ? global_dir : (fs::path(global_dir) / init_dir).string();
+            else if (dir.empty())
+                dir = global_dir;
+        }
         if (export_app->parsed() && export_app->count("--page")) exporting.page = export_page;
         if (diff_app->parsed() && (diffing.scale <= 0 || diffing.scale > 1))
             fail("--scale must lie above 0 and at most 1", 2);

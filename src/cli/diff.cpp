@@ -213,7 +213,9 @@ void write_picture(const DiffOptions& options, const Side& before, const Side& a
 
     Picture picture = compose_picture(layout, out_w, out_h);
 
-    // Each changed cell of the page, over all layers, outlined inside its box on the (shrunk) picture.
+    // Each changed cell of the page, over all layers, outlined inside its box on the (shrunk) picture;
+    // the cells of an area the new side added among them. Those of an area it removed lie
+    // outside the new page's picture: the summary names them.
     std::vector<CellChange> changes(static_cast<std::size_t>(diff.rows) * diff.columns, CellChange::same);
     for_each_changed_cell(*before.doc, doc, diff,
                           [&](int, int cell_page, int row, int column, std::int32_t was, std::int32_t is) {
@@ -222,8 +224,8 @@ void write_picture(const DiffOptions& options, const Side& before, const Side& a
                               seen = combined(seen, cell_change(was, is));
                           });
     const double sx = static_cast<double>(out_w) / width, sy = static_cast<double>(out_h) / height;
-    for (int row = 0; row < diff.rows; ++row)
-        for (int column = 0; column < diff.columns; ++column) {
+    for (int row = 0; row < std::min(diff.rows, s.map_rows); ++row)
+        for (int column = 0; column < std::min(diff.columns, s.map_cols); ++column) {
             const CellChange change = changes[static_cast<std::size_t>(row) * diff.columns + column];
             if (change == CellChange::same) continue;
             const int x0 = static_cast<int>(column * s.tile_width * sx);

@@ -71,12 +71,26 @@ std::string read_conflict_list_first(const fs::path& dir) {
     return text;
 }
 
-// The set's conflict list with this file's lines replaced; a list that cannot
-// be written is told, and does not change the merge's outcome.
+// The set's conflict list (`text` as read first) with this file's lines
+// replaced: its record (what the merge left in `written`), its whole-file line
+// and its cells; none when it merged clean. A list that cannot be written is
+// told, and does not change the merge's outcome.
 void update_conflict_list(const fs::path& dir, const std::string& text, const std::string& file,
-                          const std::vector<ConflictEntry>& entries) {
+                          const std::string& written, WrittenBy by, const std::vector<ConflictEntry>& entries,
+                          const std::string& whole_file) {
     const std::string list = (dir / conflict_list_name).string();
-    const std::string updated = replace_file_conflicts(text, file, entries);
+    std::vector<std::string> lines;
+    if (!entries.empty() || !whole_file.empty()) {
+        ListedFile record;
+        if (!record_file(written, file, by, record)) {
+            std::fprintf(stderr, "tarvilo: cannot read back %s for the conflict list\n", written.c_str());
+        } else {
+            lines.push_back(listed_file_line(record));
+            if (!whole_file.empty()) lines.push_back(whole_file_line({file, whole_file}));
+            for (const ConflictEntry& entry : entries) lines.push_back(conflict_line(entry));
+        }
+    }
+    const std::string updated = replace_file_lines(text, file, lines);
     if (updated == text && (file_exists(list) || updated.empty())) return;
     begin_file_operation();
     if (!write_conflict_list(list, updated))
@@ -115,9 +129,13 @@ int run_merge(const MergeOptions& options) {
     const MapMerge merge =
         merge_map_file(layer, {sides[0].doc.get(), sides[0].empty}, {sides[1].doc.get(), sides[1].empty},
                        {sides[2].doc.get(), sides[2].empty}, *result);
+    // As git's driver the result goes over a temporary (%A) that git copies into PATH afterwards.
+    std::error_code error;
+    const bool for_git = args.size() == 4 && !fs::equivalent(args[1], args[3], error);
+    const WrittenBy by = for_git ? WrittenBy::git_merge : WrittenBy::merge;
     if (!merge.whole_file.empty()) {
-        std::fprintf(stderr, "tarvilo merge: %s: %s; ours is kept as it is\n", path.c_str(), merge.whole_file.c_str());
-        update_conflict_list(dir, list_text, file, {});
+        std::fprintf(stderr, "tarvilo merge: %s\n", whole_file_advice({path, merge.whole_file}).c_str());
+        update_conflict_list(dir, list_text, file, args[1], by, {}, merge.whole_file);
         return 1;
     }
     for (Side& side : sides) side.doc.reset();  // their memory goes before the result is written
@@ -130,7 +148,7 @@ int run_merge(const MergeOptions& options) {
         entries.push_back({file, layer, c.page, c.row, c.column, c.base, c.ours, c.theirs});
         std::fprintf(stderr, "conflict: %s (kept ours)\n", conflict_line(entries.back()).c_str());
     }
-    update_conflict_list(dir, list_text, file, entries);
+    update_conflict_list(dir, list_text, file, args[1], by, entries, "");
     if (!entries.empty())
         std::fprintf(stderr, "tarvilo merge: %s: %zu %s changed differently on both sides; ours kept there\n",
                      path.c_str(), entries.size(), entries.size() == 1 ? "cell" : "cells");

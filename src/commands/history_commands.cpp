@@ -4,6 +4,7 @@
 #include "commands/history_commands.h"
 
 #include "commands/map_commands.h"
+#include "core/conflicts.h"
 #include "core/editor_state.h"
 #include "core/map_history.h"
 #include "core/tileset_image.h"
@@ -40,10 +41,16 @@ static void show_restored(const RestoredStep& restored) {
 
 void undo_map_step() {
     end_map_step();
-    if (std::optional<RestoredStep> restored = map_history().undo()) show_restored(*restored);
+    if (std::optional<RestoredStep> restored = map_history().undo()) {
+        conflict_step_undone(restored->serial);
+        show_restored(*restored);
+    }
 }
 
 void redo_map_step() {
     end_map_step();
-    if (std::optional<RestoredStep> restored = map_history().redo()) show_restored(*restored);
+    if (std::optional<RestoredStep> restored = map_history().redo()) {
+        conflict_step_redone(restored->serial);
+        show_restored(*restored);
+    }
 }

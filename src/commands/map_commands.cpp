@@ -157,8 +157,8 @@ void save_map() {
         drop_recovery_set();
         clear_unsaved_work_box();
         const bool outlined = !conflict_cells.empty();
-        drop_conflict_cells();            // the user has seen and settled them
-        if (outlined) render_map_view();  // without their outlines
+        write_conflicts_after_save();     // those still open, with the saved files' records
+        if (outlined) render_map_view();  // without the outlines of those settled
         draw_save_confirmation();
     } else if (!file_failure_cause().empty()) {
         draw_save_failed_box(box_text(text_save_failed, save_failed_fallback), file_failure_cause());

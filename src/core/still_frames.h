@@ -15,6 +15,7 @@ constexpr std::int64_t menu_frame = 1;
 constexpr std::int64_t chooser_frame = 2;
 constexpr std::int64_t editor_frame = 3;
 constexpr std::int64_t info_frame = 4;
+constexpr std::int64_t notice_frame = 5;
 
 // false: every frame is drawn and flipped, still or not (the tests compare).
 extern bool skip_still_frames;

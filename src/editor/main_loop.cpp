@@ -301,6 +301,10 @@ static void run_command_keys() {
     }
     if ((key_held(ALLEGRO_KEY_LCTRL) || key_held(ALLEGRO_KEY_RCTRL)) && key_pressed(ALLEGRO_KEY_S)) save_map();
     if (key_pressed(ALLEGRO_KEY_N) && !ctrl_held()) go_to_next_conflict();
+    // Ctrl+1, 2, 3: base, ours or theirs for the conflict N went to.
+    if (ctrl_held())
+        for (int side = 1; side <= 3; ++side)
+            if (key_pressed(ALLEGRO_KEY_1 + side - 1) && take_conflict_side(side)) render_map_view();
     if (key_pressed(ALLEGRO_KEY_T) && !ctrl_held() && tileset_chosen()) toggle_terrain_palette();
 }
 
@@ -379,6 +383,11 @@ static void keep_page_count_in_step() {
 }
 
 static void run_editor_frame() {
+    // What reading the conflict list has to tell (Load, or the start on the map set), once.
+    if (!conflict_notices.empty()) {
+        show_notice_box(conflict_notices);
+        conflict_notices.clear();
+    }
     poll_input();
     note_frame_keys();
     end_finished_steps();

@@ -257,7 +257,8 @@ bool UndoHistory::end_step(const StepSide& after, const MapShape* shape) {
     open_ = false;
     if (pending_shapes_ && shape) pending_shapes_[1] = *shape;
     bool shape_changed = pending_shapes_ && shape && !(pending_shapes_[0] == pending_shapes_[1]);
-    if (pending_passes_.empty() && after.page_count == pending_before_.page_count && !shape_changed) {
+    if (pending_passes_.empty() && after.page_count == pending_before_.page_count && !shape_changed &&
+        pending_kind_ != StepKind::take_side) {
         pending_shapes_.reset();
         return false;
     }
@@ -311,14 +312,14 @@ std::optional<RestoredStep> UndoHistory::undo() {
     if (open_ || applied_ == 0) return std::nullopt;
     const HistoryStep& step = steps_[--applied_];
     apply(step, false);
-    return RestoredStep{step.kind, step.before, step.shapes ? &step.shapes[0] : nullptr};
+    return RestoredStep{step.kind, step.before, step.shapes ? &step.shapes[0] : nullptr, step.serial};
 }
 
 std::optional<RestoredStep> UndoHistory::redo() {
     if (open_ || applied_ == steps_.size()) return std::nullopt;
     const HistoryStep& step = steps_[applied_++];
     apply(step, true);
-    return RestoredStep{step.kind, step.after, step.shapes ? &step.shapes[1] : nullptr};
+    return RestoredStep{step.kind, step.after, step.shapes ? &step.shapes[1] : nullptr, step.serial};
 }
 
 std::uint64_t UndoHistory::position() const { return applied_ == 0 ? base_serial_ : steps_[applied_ - 1].serial; }

@@ -19,7 +19,19 @@ class LayerGrid;
 struct RunCodec;
 
 // What the user did; a step is one of these from its start to its end.
-enum class StepKind : std::uint8_t { paint, erase, background, clear_page, clear_all, load, rectangle, flood_fill };
+// take_side: one side of a merge's conflict taken for a cell; kept even when
+// the cell already held it, since the conflict leaving the list is the change.
+enum class StepKind : std::uint8_t {
+    paint,
+    erase,
+    background,
+    clear_page,
+    clear_all,
+    load,
+    rectangle,
+    flood_fill,
+    take_side
+};
 
 // The page and layer the view shows.
 struct StepPlace {
@@ -51,6 +63,7 @@ struct RestoredStep {
     StepKind kind = StepKind::paint;
     StepSide side;
     const MapShape* shape = nullptr;  // null unless the step was a Load
+    std::uint64_t serial = 0;         // the step's serial
 };
 
 // The cells a step changed: runs of cells in a stream of pieces, each piece
@@ -82,7 +95,7 @@ struct HistoryStep {
 // The history over three grids of grid_cells cells each (layer 1, 2, 3). Every
 // change to the grids that should be undoable goes through a step:
 //   begin_step(...); set_cell / fill_cells / touch_cells + own writes; end_step(...)
-// A step that changes no cell, page count or shape is not kept.
+// A step that changes no cell, page count or shape is not kept (but for take_side).
 class UndoHistory {
 public:
     static constexpr std::size_t default_budget = std::size_t{256} << 20;

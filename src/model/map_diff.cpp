@@ -75,19 +75,30 @@ static const std::uint32_t* stored_row(const MapDocument& doc, int layer, int pa
     return doc.layer(layer).stored() + cell_index(page, row, 0);
 }
 
-// Pages past a document's pages count as empty, whatever its grids hold there.
-static std::uint32_t stored_or_empty(const MapDocument& doc, int layer, int page, int row, int column) {
-    return page <= doc.size.pages ? stored_row(doc, layer, page, row)[column] : 0u;
+// How many cells of a row the document holds from column 0: none on a page
+// past its pages or a row past its map, whatever its grids hold there.
+static int held_cells(const MapDocument& doc, int page, int row) {
+    if (page > doc.size.pages || row >= doc.size.map_rows) return 0;
+    return std::max(0, map_row_cells(row, doc.size.map_cols));
 }
 
-static bool row_differs(const MapDocument& before, const MapDocument& after, int layer, int page, int row,
-                        int columns) {
-    const bool in_before = page <= before.size.pages, in_after = page <= after.size.pages;
-    const std::size_t bytes = static_cast<std::size_t>(columns) * sizeof(std::uint32_t);
-    if (in_before && in_after)
-        return std::memcmp(stored_row(before, layer, page, row), stored_row(after, layer, page, row), bytes) != 0;
-    const std::uint32_t* cells = in_before ? stored_row(before, layer, page, row) : stored_row(after, layer, page, row);
-    return std::any_of(cells, cells + columns, [](std::uint32_t c) { return c != 0; });
+static std::uint32_t stored_or_empty(const MapDocument& doc, int layer, int page, int row, int column) {
+    return column < held_cells(doc, page, row) ? stored_row(doc, layer, page, row)[column] : 0u;
+}
+
+static bool any_tile(const std::uint32_t* cells, int from, int to) {
+    return std::any_of(cells + from, cells + to, [](std::uint32_t c) { return c != 0; });
+}
+
+static bool row_differs(const MapDocument& before, const MapDocument& after, int layer, int page, int row) {
+    const int held_before = held_cells(before, page, row), held_after = held_cells(after, page, row);
+    const int both = std::min(held_before, held_after);
+    if (both > 0 && std::memcmp(stored_row(before, layer, page, row), stored_row(after, layer, page, row),
+                                static_cast<std::size_t>(both) * sizeof(std::uint32_t)) != 0)
+        return true;
+    if (held_before > both) return any_tile(stored_row(before, layer, page, row), both, held_before);
+    if (held_after > both) return any_tile(stored_row(after, layer, page, row), both, held_after);
+    return false;
 }
 
 MapDiff diff_documents(const MapDocument& before, const MapDocument& after) {
@@ -97,8 +108,10 @@ MapDiff diff_documents(const MapDocument& before, const MapDocument& after) {
     diff.tileset_changed = before.tileset_name != after.tileset_name;
     diff.tile_size_changed = a.tile_width != b.tile_width || a.tile_height != b.tile_height;
     diff.map_size_changed = a.map_cols != b.map_cols || a.map_rows != b.map_rows;
-    diff.rows = std::max(0, std::min(a.map_rows, b.map_rows));
-    diff.columns = std::max(0, std::min(a.map_cols, b.map_cols));
+    diff.common_rows = std::clamp(std::min(a.map_rows, b.map_rows), 0, max_map_rows);
+    diff.common_columns = std::clamp(std::min(a.map_cols, b.map_cols), 0, grid_cols);
+    diff.rows = std::clamp(std::max(a.map_rows, b.map_rows), 0, max_map_rows);
+    diff.columns = std::clamp(std::max(a.map_cols, b.map_cols), 0, grid_cols);
     diff.pages = std::clamp(std::max(a.pages, b.pages), 0, max_page);
     for (int page = 1; page <= diff.pages; ++page) {
         if (page > a.pages) diff.pages_added.push_back(page);
@@ -108,18 +121,25 @@ MapDiff diff_documents(const MapDocument& before, const MapDocument& after) {
     for (int layer = 1; layer <= 3; ++layer)
         for (int page = 1; page <= diff.pages; ++page) {
             int first_row = 0;
-            while (first_row < diff.rows && !row_differs(before, after, layer, page, first_row, diff.columns))
-                ++first_row;
+            while (first_row < diff.rows && !row_differs(before, after, layer, page, first_row)) ++first_row;
             if (first_row == diff.rows) continue;
             mask.assign(static_cast<std::size_t>(diff.rows) * diff.columns, 0);
             LayerPageChanges changes{layer, page, 0, {}};
             for (int row = first_row; row < diff.rows; ++row) {
-                if (!row_differs(before, after, layer, page, row, diff.columns)) continue;
+                if (!row_differs(before, after, layer, page, row)) continue;
                 std::uint8_t* line = mask.data() + static_cast<std::size_t>(row) * diff.columns;
-                for (int column = 0; column < diff.columns; ++column) {
-                    line[column] = stored_or_empty(before, layer, page, row, column) !=
-                                   stored_or_empty(after, layer, page, row, column);
+                const int held = std::max(held_cells(before, page, row), held_cells(after, page, row));
+                for (int column = 0; column < held; ++column) {
+                    const std::uint32_t was = stored_or_empty(before, layer, page, row, column);
+                    const std::uint32_t is = stored_or_empty(after, layer, page, row, column);
+                    line[column] = was != is;
                     changes.cells += line[column];
+                    if (line[column] && (row >= diff.common_rows || column >= diff.common_columns)) {
+                        if (is == 0)
+                            ++diff.outside_emptied;
+                        else if (was == 0)
+                            ++diff.outside_painted;
+                    }
                 }
             }
             changes.rectangles = changed_rectangles(mask, diff.rows, diff.columns);
@@ -132,12 +152,14 @@ void for_each_changed_cell(
     const MapDocument& before, const MapDocument& after, const MapDiff& diff,
     const std::function<void(int layer, int page, int row, int column, std::int32_t was, std::int32_t is)>& cell) {
     for (const LayerPageChanges& c : diff.changes)
-        for (int row = 0; row < diff.rows; ++row)
-            for (int column = 0; column < diff.columns; ++column) {
+        for (int row = 0; row < diff.rows; ++row) {
+            const int held = std::max(held_cells(before, c.page, row), held_cells(after, c.page, row));
+            for (int column = 0; column < held; ++column) {
                 const std::uint32_t was = stored_or_empty(before, c.layer, c.page, row, column);
                 const std::uint32_t is = stored_or_empty(after, c.layer, c.page, row, column);
                 if (was != is) cell(c.layer, c.page, row, column, cell_value(was), cell_value(is));
             }
+        }
 }
 
 // ---- text ----
@@ -162,6 +184,8 @@ static std::string pages_text(const std::vector<int>& pages) {
     return text;
 }
 
+static std::string cells_text(long long n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
+
 static std::string name_text(const MapDocument& doc) {
     return doc.names_tileset() ? "\"" + doc.tileset_name + "\"" : "none (" + std::string(no_tileset_name) + ")";
 }
@@ -177,8 +201,9 @@ std::vector<std::string> diff_summary_lines(const MapDocument& before, const Map
     if (diff.map_size_changed)
         lines.push_back("map size: " + std::to_string(a.map_cols) + " x " + std::to_string(a.map_rows) + " -> " +
                         std::to_string(b.map_cols) + " x " + std::to_string(b.map_rows) +
-                        " cells (columns x rows); the common " + std::to_string(diff.columns) + " x " +
-                        std::to_string(diff.rows) + " compared");
+                        " cells (columns x rows); outside the common " + std::to_string(diff.common_columns) + " x " +
+                        std::to_string(diff.common_rows) + ": " + cells_text(diff.outside_painted) + " painted, " +
+                        cells_text(diff.outside_emptied) + " emptied");
     if (!diff.pages_added.empty()) lines.push_back(pages_text(diff.pages_added) + " added");
     if (!diff.pages_removed.empty()) lines.push_back(pages_text(diff.pages_removed) + " removed");
     for (const LayerPageChanges& c : diff.changes)

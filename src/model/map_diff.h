@@ -41,8 +41,13 @@ struct LayerPageChanges {
 
 struct MapDiff {
     bool tileset_changed = false, tile_size_changed = false, map_size_changed = false;
-    int rows = 0, columns = 0;  // the common area compared on every page
-    int pages = 0;              // pages 1..pages compared (those in use on either side)
+    // The area compared on every page: the widest and tallest of the two maps.
+    // A cell outside one side's map reads as empty there, so cells painted in an
+    // area the other side added count as painted, those of an area it removed as emptied.
+    int rows = 0, columns = 0;
+    int common_rows = 0, common_columns = 0;             // the area both maps have
+    long long outside_painted = 0, outside_emptied = 0;  // changed cells outside the common area
+    int pages = 0;                                       // pages 1..pages compared (those in use on either side)
     std::vector<int> pages_added, pages_removed;
     std::vector<LayerPageChanges> changes;  // by layer, then page
     bool differs() const {
@@ -53,15 +58,17 @@ struct MapDiff {
     int first_page_differing() const;
 };
 
-// Compares pages 1 to the larger page count of the two, over the rows and
-// columns both maps have; a page past a document's pages reads as empty.
+// Compares pages 1 to the larger page count of the two, over the widest and
+// tallest area of the two; a page past a document's pages, and a cell outside
+// its map, read as empty.
 MapDiff diff_documents(const MapDocument& before, const MapDocument& after);
 
 // The summary, a line each: tile-set name, tile size and map size where they
 // differ, pages added and removed, then the rectangles per layer and page.
 std::vector<std::string> diff_summary_lines(const MapDocument& before, const MapDocument& after, const MapDiff& diff);
 
-// Calls `cell` for every changed cell, by layer, page, row and column.
+// Calls `cell` for every changed cell, by layer, page, row and column (those
+// of areas and pages one side added or removed among them).
 void for_each_changed_cell(
     const MapDocument& before, const MapDocument& after, const MapDiff& diff,
     const std::function<void(int layer, int page, int row, int column, std::int32_t was, std::int32_t is)>& cell);

@@ -22,6 +22,21 @@ struct Heading {
     auto map_size() const { return std::pair(cols, rows); }
 };
 
+std::string name_text(const std::string& name) {
+    return name == no_tileset_name ? std::string("none (") + no_tileset_name + ")" : "\"" + name + "\"";
+}
+std::string pair_text(std::pair<int, int> size) {
+    return std::to_string(size.first) + " x " + std::to_string(size.second);
+}
+
+// Both sides' values, and the base's where there is one: "ours A, theirs B, base C" and the unit.
+template <typename T, typename F>
+std::string sides_text(bool no_base, const T& base, const T& ours, const T& theirs, F text, const char* unit) {
+    std::string out = "ours " + text(ours) + ", theirs " + text(theirs);
+    if (!no_base) out += ", base " + text(base);
+    return out + unit;
+}
+
 Heading heading_of(const MapDocument& doc) {
     return {doc.tileset_name,  doc.size.tile_width, doc.size.tile_height,
             doc.size.map_cols, doc.size.map_rows,   doc.size.pages};
@@ -167,12 +182,14 @@ MapMerge merge_map_file(int layer, const MergeSide& base, const MergeSide& ours,
     Heading m;
     if (layer == 1) {
         if (!merge_field(no_base, b.name, o.name, t.name, m.name)) {
-            merge.whole_file = "the tile-set name changed differently on both sides";
+            merge.whole_file = "the tile-set name changed differently on both sides: " +
+                               sides_text(no_base, b.name, o.name, t.name, name_text, "");
             return merge;
         }
         auto tile = o.tile_size();
         if (!merge_field(no_base, b.tile_size(), o.tile_size(), t.tile_size(), tile)) {
-            merge.whole_file = "the tile size changed differently on both sides";
+            merge.whole_file = "the tile size changed differently on both sides: " +
+                               sides_text(no_base, b.tile_size(), o.tile_size(), t.tile_size(), pair_text, " pixels");
             return merge;
         }
         std::tie(m.tile_width, m.tile_height) = tile;
@@ -181,11 +198,15 @@ MapMerge merge_map_file(int layer, const MergeSide& base, const MergeSide& ours,
     if (layer != 1) {
         for (const Heading* side : {&b, &o, &t})
             if ((side != &b || !no_base) && side->map_size() != map) {
-                merge.whole_file = "the layer files are of different sizes";
+                merge.whole_file =
+                    "the layer files are of different sizes: " +
+                    sides_text(no_base, b.map_size(), o.map_size(), t.map_size(), pair_text, " cells (columns x rows)");
                 return merge;
             }
     } else if (!merge_field(no_base, b.map_size(), o.map_size(), t.map_size(), map)) {
-        merge.whole_file = "the map size changed differently on both sides";
+        merge.whole_file =
+            "the map size changed differently on both sides: " +
+            sides_text(no_base, b.map_size(), o.map_size(), t.map_size(), pair_text, " cells (columns x rows)");
         return merge;
     }
     std::tie(m.cols, m.rows) = map;
@@ -230,8 +251,12 @@ MapMerge merge_map_file(int layer, const MergeSide& base, const MergeSide& ours,
         const bool theirs_restyled = t.name != b.name || t.tile_size() != b.tile_size();
         if ((ours_restyled && theirs_changed) || (theirs_restyled && ours_changed)) {
             merge.conflicts.clear();
+            const auto style = [](const Heading& h) {
+                return name_text(h.name) + " in " + pair_text(h.tile_size()) + " pixels";
+            };
             merge.whole_file = std::string("the ") + (ours_restyled ? "ours" : "theirs") +
-                               " side changed the tile-set or its tile size while the other changed cells";
+                               " side changed the tile-set or its tile size while the other changed cells: " +
+                               sides_text(no_base, b, o, t, style, "");
             return merge;
         }
     }

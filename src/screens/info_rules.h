@@ -50,7 +50,7 @@ inline constexpr const char* info_keys_lines[] = {
     "Quit, the close button, a logout or a kill). At the next start the menu offers it:",
     "R restores it, D discards it. Only Save writes map1.txt to map3.txt.",
     "Saving breaks a hard link to a map file: its other names keep the old map.",
-    "N goes to the next cell a merge left in conflict (.tarvilo-conflicts), outlined in red.",
+    "N: next merge conflict (.tarvilo-conflicts); Ctrl+1, Ctrl+2, Ctrl+3 take base, ours, theirs.",
     "Mouse wheel: zoom 1/8 to 4x at the pointer; Ctrl+= and Ctrl+- too, Ctrl+0 1:1, Ctrl+9 all.",
 };
 constexpr int info_keys_line_count = static_cast<int>(sizeof info_keys_lines / sizeof info_keys_lines[0]);

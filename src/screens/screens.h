@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "screens/menu_rules.h"
 
@@ -56,3 +57,9 @@ struct InfoInput {
 void open_info_screen();
 InfoInput read_info_input();
 bool run_info_frame(const InfoInput& input);
+
+// The notices in a box over the editor, each notice's words wrapped in lines,
+// until a click or a key closes it (one already down when it opens does not);
+// ESC returns at once, for the loop to end.
+void show_notice_box(const std::vector<std::string>& notices);
+inline constexpr const char* notice_close_hint = "A click or a key closes this box.";

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 int map_view_draw_calls = 0;
@@ -544,13 +545,14 @@ bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 // The cells of the current page that a merge left in conflict, outlined in
 // red over whatever the passes drew, and the cells painted with terrain the
 // set has no tile for; a pass of its own, run only while there are any.
+const ALLEGRO_COLOR conflict_red = {1.0f, 60 / 255.0f, 60 / 255.0f, 1};
+
 void outline_conflicts(const ScreenGeometry& g) {
-    const ALLEGRO_COLOR red = al_map_rgb(255, 60, 60);
     for (const ConflictCell& cell : conflict_cells) {
-        if (cell.page != current_page || !conflict_in_map(cell) || !layer_shown(cell.layer)) continue;
+        if (cell.page != current_page || !conflict_open(cell) || !layer_shown(cell.layer)) continue;
         const ScreenRect r = cell_rect(g, {cell.row, cell.column});
         if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
-        al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, red, 2);
+        al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, conflict_red, 2);
         count_call();
     }
     // Cells painted with terrain that the set has no tile for, in orange, while they hold the tile they were given.
@@ -565,6 +567,73 @@ void outline_conflicts(const ScreenGeometry& g) {
         al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, orange, 2);
         count_call();
     }
+}
+
+// One tile of the tile-set drawn into a w x h box, or the empty cell's colour for -1.
+void draw_small_tile(std::int32_t tile, float x, float y, float w, float h) {
+    if (tile < 0 || tileset_cols <= 0) {
+        al_draw_filled_rectangle(x, y, x + w, y + h, box_colour());
+    } else {
+        const int sx = (tile % tileset_cols) * tile_width, sy = (tile / tileset_cols) * tile_height;
+        al_draw_filled_rectangle(x, y, x + w, y + h, black);
+        al_draw_scaled_bitmap(tileset_bitmap, sx, sy, tile_width - 1, tile_height - 1, x, y, w, h, 0);
+    }
+    count_call();
+}
+
+// The conflict N went to: its base, ours and theirs tiles at half size (at
+// least 8 pixels) in a strip beside the cell, right of it where that fits,
+// left of it otherwise, each under the digit of its Ctrl key.
+void draw_conflict_sides(const ScreenGeometry& g, const ConflictCell& cell) {
+    if (cell.page != current_page || !layer_shown(cell.layer) || !tileset_bitmap) return;
+    const float w = std::max(8, tile_width / 2), h = std::max(8, tile_height / 2);
+    const float strip_w = 3 * w + 16, strip_h = h + 22;
+    const ScreenRect r = cell_rect(g, {cell.row, cell.column});
+    const int x0 = r.x, y0 = r.y;
+    float x = x0 + r.width + 4;
+    if (x + strip_w > 800) x = x0 - strip_w - 2;
+    const float y = std::clamp<float>(y0, 0, 450 - strip_h);
+    al_draw_filled_rectangle(x, y, x + strip_w, y + strip_h, al_map_rgb(30, 30, 30));
+    al_draw_rectangle(x + 0.5f, y + 0.5f, x + strip_w - 0.5f, y + strip_h - 0.5f, conflict_red, 1);
+    const std::int32_t sides[3] = {cell.base, cell.ours, cell.theirs};
+    for (int i = 0; i < 3; ++i) {
+        const float tx = x + 4 + i * (w + 4);
+        if (font_14) al_draw_textf(font_14, white, tx + w / 2, y + 2, ALLEGRO_ALIGN_CENTRE, "%d", i + 1);
+        draw_small_tile(sides[i], tx, y + 18, w, h);
+    }
+    count_call();
+}
+
+// "conflict K of N" at the view's lower left while conflicts are listed, and
+// above it the current one's tiles named; the count follows what is taken and painted.
+void draw_conflict_line(int y, const std::string& text) {
+    const int width = al_get_text_width(font_16, text.c_str());
+    al_draw_filled_rectangle(4, y - 1, 12 + width, y + 20, al_map_rgba(0, 0, 0, 180));
+    al_draw_text(font_16, conflict_red, 8, y, ALLEGRO_ALIGN_LEFT, text.c_str());
+    count_call();
+}
+
+void draw_conflict_count() {
+    if (!font_16) return;
+    const int open = open_conflict_count();
+    const ConflictCell* current = current_conflict();
+    if (current) {
+        const auto name = [](std::int32_t tile) { return tile < 0 ? std::string("empty") : std::to_string(tile); };
+        draw_conflict_line(404, "base " + name(current->base) + ", ours " + name(current->ours) + ", theirs " +
+                                    name(current->theirs) + ": Ctrl+1, 2, 3");
+        draw_conflict_line(428, "conflict " + std::to_string(current_conflict_place()) + " of " + std::to_string(open));
+    } else if (open > 0) {
+        draw_conflict_line(428,
+                           std::to_string(open) + (open == 1 ? " conflict" : " conflicts") + ": N goes to the next");
+    } else {
+        draw_conflict_line(428, "no conflict open: Save clears the list");
+    }
+}
+
+// Drawn after the outlines (and, above 1:1, after the picture is repeated), at the screen's own size.
+void draw_conflict_notes(const ScreenGeometry& g) {
+    if (const ConflictCell* current = current_conflict()) draw_conflict_sides(g, *current);
+    draw_conflict_count();
 }
 
 // ---- Zoom steps ---------------------------------------------------------------
@@ -730,6 +799,8 @@ void draw_view() {
     // above 1:1 the outlines are the 1:1 picture's, repeated with it
     if (cells && (!conflict_cells.empty() || !terrain_gaps.empty())) outline_conflicts(drawn_geometry);
     if (cells && view.scale > 1) repeat_pixels(view);
+    // the current conflict's tiles and the count at the screen's own size
+    if (cells && !conflict_cells.empty()) draw_conflict_notes(view);
     al_set_target_backbuffer(display);
 }
 

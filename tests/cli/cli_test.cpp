@@ -1240,6 +1240,38 @@ TEST(CliInit, CopiesWhatTheEditorNeedsAndKeepsWhatIsThere) {
     EXPECT_NE(again.out.find("kept txt88.txt"), std::string::npos) << again.out;
 }
 
+// -C DIR before the command word works as the command word's own -C DIR, as completion offers it.
+TEST(CliDirectory, BeforeTheCommandWordAsAfterIt) {
+    TempDir dir;
+    fs::create_directories(dir / "maps");
+    write_map_set(dir / "maps", "???", MapSize{20, 20, 3, 2, 1}, [](int, int, int, int) { return -1; });
+    struct Case {
+        const char* shows;
+        std::string args;
+        int status;
+        std::string err_has;
+    } cases[] = {
+        {"check in DIR", "-C maps check", 0, ""},
+        {"the long form", "--directory maps check", 0, ""},
+        {"after the word, as before", "check -C maps", 0, ""},
+        {"render in DIR, its output named from where it started", "-C maps render -o page.png", 0, ""},
+        {"no map set here without it", "check", 1, ""},
+        {"init prepares DIR", "-C fresh init", 0, ""},
+        {"init's own DIR inside -C DIR", "-C maps init inner", 0, ""},
+        {"a directory that is not there", "-C nowhere check", 2, "nowhere"},
+        {"diff takes its paths as given", "-C maps diff a b", 2, "diff takes its paths as given"},
+    };
+    for (const Case& c : cases) {
+        Result r = run_tarvilo(dir.path(), c.args);
+        EXPECT_EQ(r.status, c.status) << c.shows << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.shows << "\n" << r.err;
+    }
+    EXPECT_NE(run_tarvilo(dir.path(), "check").out.find("no map set here"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "page.png"));
+    EXPECT_TRUE(fs::exists(dir / "fresh" / "txt88.txt"));
+    EXPECT_TRUE(fs::exists(dir / "maps" / "inner" / "arialbd.ttf"));
+}
+
 TEST(CliHelp, HelpAndVersionNeedNoMapSet) {
     TempDir dir;
     for (std::string args :

@@ -43,7 +43,9 @@ TEST(CliDiff, SummaryAndStatus) {
     TempDir dir;
     two_sets(dir.path());
     fs::create_directories(dir / "wide");
+    // Two columns wider, one tile painted in them, and a fourth page that holds nothing.
     write_map_set(dir / "wide", "???", MapSize{8, 8, 14, 9, 4}, [](int layer, int page, int row, int col) {
+        if (col >= 12) return layer == 1 && page == 1 && row == 2 && col == 13 ? 6 : -1;
         return page == 4 ? -1 : painted_cell(layer, page, row, col);
     });
     const SummaryCase cases[] = {
@@ -60,11 +62,19 @@ TEST(CliDiff, SummaryAndStatus) {
          "layer 2, page 1, row 0, column 1: 1 cell\n"
          "layer 2, page 2, row 0, column 1: 1 cell\n"
          "layer 2, page 3, row 0, column 1: 1 cell\n"},
-        {"another map size: the common area compared, the size change and the new page named", "diff old wide", 1,
-         "map size: 12 x 9 -> 14 x 9 cells (columns x rows); the common 12 x 9 compared\n"
+        {"a wider map: the tile painted in the new columns listed and counted, the new page named", "diff old wide", 1,
+         "map size: 12 x 9 -> 14 x 9 cells (columns x rows); outside the common 12 x 9: 1 cell painted, 0 cells "
+         "emptied\n"
          "page 4 added\n"
+         "layer 1, page 1, row 2, column 13: 1 cell\n"
          "layer 1, page 2, rows 2-4, columns 3-8: 18 cells\n"
          "layer 3, page 3, row 5, column 5: 1 cell\n"},
+        {"a narrower map, cell by cell: the tile of the removed columns emptied",
+         "diff --cells wide/map1.txt new/map1.txt", 1,
+         "map size: 14 x 9 -> 12 x 9 cells (columns x rows); outside the common 12 x 9: 0 cells painted, 1 cell "
+         "emptied\n"
+         "page 4 removed\n"
+         "layer 1, page 1, row 2, column 13: 6 -> empty\n"},
     };
     for (const SummaryCase& c : cases) {
         Result r = run_tarvilo(dir.path(), c.args);
@@ -188,6 +198,36 @@ TEST(CliDiff, PictureOutlinesTheChangedCellsOfTheFirstPageThatDiffers) {
     }
 }
 
+TEST(CliDiff, PictureOutlinesTheCellsPaintedInColumnsAndRowsTheNewMapAdded) {
+    TempDir dir;
+    fs::create_directories(dir / "old");
+    fs::create_directories(dir / "new");
+    write_map_set(dir / "old", "???", MapSize{10, 10, 10, 6, 1}, [](int, int, int, int) { return -1; });
+    write_map_set(dir / "new", "???", MapSize{10, 10, 12, 8, 1}, [](int layer, int, int row, int col) {
+        return layer == 1 && ((row == 1 && col == 11) || (row == 7 && col == 3)) ? 0 : -1;
+    });
+    Result r = run_tarvilo(dir.path(), "diff --png out.png old new");
+    ASSERT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "map size: 10 x 6 -> 12 x 8 cells (columns x rows); outside the common 10 x 6: 2 cells painted, 0 cells "
+              "emptied\n"
+              "layer 1, page 1, row 1, column 11: 1 cell\n"
+              "layer 1, page 1, row 7, column 3: 1 cell\n");
+    const Picture p = read_png(dir / "out.png");
+    ASSERT_EQ(p.width, 120);
+    ASSERT_EQ(p.height, 80);
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 12; ++col) {
+            const bool painted = (row == 1 && col == 11) || (row == 7 && col == 3);
+            const std::uint32_t got = p.pixels[(row * 10) * p.width + col * 10];
+            if (painted) {
+                EXPECT_EQ(got, green) << "row " << row << ", column " << col;
+            } else {
+                EXPECT_NE(got, green) << "row " << row << ", column " << col;
+            }
+        }
+}
+
 // ---- git ----
 
 // A repository whose map files git diffs with tarvilo, as the README sets it up.
@@ -235,6 +275,26 @@ TEST(CliDiffGit, PaintedCellsShowAsRectanglesInDiffShowAndLog) {
     EXPECT_NE(log.out.find("tarvilo diff map2.txt\npages 1-3 added\n"), std::string::npos)
         << "the first commit adds map2.txt:\n"
         << log.out;
+}
+
+// A branch widens the map and paints the new column: git's diff names each new cell.
+TEST(CliDiffGit, AWidenedMapNamesTheCellsOfTheNewColumns) {
+    ASSERT_TRUE(have_program("git")) << "git is not installed (scripts/common.sh installs it)";
+    GitRepo repo;
+    const auto cells = [](int layer, int, int row, int col) { return layer == 1 ? (row + col) % 5 : -1; };
+    write_map_set(repo.dir.path(), "???", MapSize{8, 8, 40, 40, 1}, cells);
+    repo.commit("first");
+    write_map_set(repo.dir.path(), "???", MapSize{8, 8, 44, 40, 1}, [&](int layer, int page, int row, int col) {
+        if (col >= 40) return layer == 1 && col == 43 ? 7 : -1;
+        return cells(layer, page, row, col);
+    });
+    Result diff = repo.git("diff");
+    ASSERT_EQ(diff.status, 0) << diff.err;
+    EXPECT_EQ(diff.out,
+              "tarvilo diff map1.txt\n"
+              "map size: 40 x 40 -> 44 x 40 cells (columns x rows); outside the common 40 x 40: 40 cells painted, 0 "
+              "cells emptied\n"
+              "layer 1, page 1, rows 0-39, column 43: 40 cells\n");
 }
 
 // Layer files come and go with the layers that hold tiles; git hands /dev/null for the missing side.

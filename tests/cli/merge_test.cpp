@@ -4,6 +4,8 @@
 // both, and sides that are not whole map files.
 #include "cli_support.h"
 
+#include "model/conflict_list.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -95,11 +97,77 @@ TEST(CliMergeGit, ACellPaintedDifferentlyStopsTheMergeWithItListedAndOursKept) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("map1.txt: layer 1, page 2, row 4, column 3: base empty, ours 5, theirs 9"), std::string::npos)
         << r.err;
-    EXPECT_EQ(file_text(repo.dir / ".tarvilo-conflicts"),
+    // The list: what git's merge wrote (its size and digest), then the cell.
+    const std::string list = file_text(repo.dir / ".tarvilo-conflicts");
+    const ConflictList parsed = parse_conflict_list_text(list);
+    ASSERT_EQ(parsed.files.size(), 1u) << list;
+    EXPECT_EQ(parsed.files[0].file, "map1.txt");
+    EXPECT_EQ(parsed.files[0].by, WrittenBy::git_merge);
+    EXPECT_EQ(parsed.files[0].identity.size, static_cast<std::int64_t>(fs::file_size(repo.dir / "map1.txt")));
+    EXPECT_EQ(parsed.files[0].digest, content_digest(file_text(repo.dir / "map1.txt")));
+    EXPECT_EQ(list.substr(list.find('\n') + 1),
               "map1.txt: layer 1, page 2, row 4, column 3: base empty, ours 5, theirs 9\n");
     EXPECT_EQ(repo.cell(1, 2, 4, 3), 5);
     EXPECT_EQ(repo.cell(1, 1, 0, 11), 6);
     EXPECT_EQ(repo.git("diff --name-only --diff-filter=U").out, "map1.txt\n");
+    const std::string dir = repo.dir.path().string();
+    ASSERT_TRUE(git_operation_under_way(dir));
+    EXPECT_TRUE(listed_file_current(parsed.files[0], dir, true)) << "the file is the merge's result";
+}
+
+// The list belongs to one merge result: once the merge is aborted, or the file
+// changed by other means, the list no longer describes the file.
+TEST(CliMergeGit, AnAbortedMergeLeavesAListThatNoLongerDescribesTheFile) {
+    ASSERT_TRUE(have_program("git")) << "git is not installed (scripts/common.sh installs it)";
+    const struct {
+        const char* shows;
+        std::string after_merge;
+    } cases[] = {
+        {"merge --abort (the file as ours was, byte for byte)", "merge --abort"},
+        {"the file checked out as theirs", "checkout --theirs -- map1.txt"},
+        {"reset --hard", "reset -q --hard"},
+    };
+    for (const auto& c : cases) {
+        MergeRepo repo;
+        // Theirs changes only the cell in conflict: the merge's result is ours byte for byte.
+        Result r = repo.merge_ours_theirs(painted({{1, 1, 4, 3, 5}}), painted({{1, 1, 4, 3, 9}}));
+        ASSERT_NE(r.status, 0) << c.shows;
+        const std::string dir = repo.dir.path().string();
+        const ConflictList list = parse_conflict_list_text(file_text(repo.dir / ".tarvilo-conflicts"));
+        ASSERT_EQ(list.files.size(), 1u) << c.shows;
+        ASSERT_TRUE(listed_file_current(list.files[0], dir, git_operation_under_way(dir))) << c.shows;
+        ASSERT_EQ(repo.git(c.after_merge).status, 0) << c.shows;
+        EXPECT_FALSE(listed_file_current(list.files[0], dir, git_operation_under_way(dir))) << c.shows;
+    }
+}
+
+// A map size changed differently on both sides: the whole file conflicts, the
+// list says why with both sides' values, and stderr says what to do.
+TEST(CliMergeGit, AWholeFileConflictIsListedWithBothSidesAndWhatToDo) {
+    ASSERT_TRUE(have_program("git")) << "git is not installed (scripts/common.sh installs it)";
+    MergeRepo repo;
+    MapSize wider = small, taller = small;
+    wider.map_cols = 14;
+    taller.map_rows = 7;
+    Result r = repo.merge_ours_theirs(base_cell, base_cell, wider, taller);
+    EXPECT_NE(r.status, 0);
+    const std::string cause =
+        "the map size changed differently on both sides: ours 14 x 6, theirs 12 x 7, base 12 x 6 cells (columns "
+        "x rows)";
+    EXPECT_NE(r.err.find("map1.txt conflicts as a whole: " + cause +
+                         ". The merge kept ours as it is. To keep ours: Save. To take theirs: git checkout --theirs -- "
+                         "map1.txt, then Load."),
+              std::string::npos)
+        << r.err;
+    const ConflictList list = parse_conflict_list_text(file_text(repo.dir / ".tarvilo-conflicts"));
+    EXPECT_EQ(list.whole_files, (std::vector<WholeFileConflict>{{"map1.txt", cause}}));
+    EXPECT_TRUE(list.cells.empty());
+    ASSERT_EQ(list.files.size(), 1u);
+    EXPECT_EQ(list.files[0].digest, content_digest(file_text(repo.dir / "map1.txt"))) << "ours, as it is";
+    MapSize size;
+    std::string tileset;
+    read_cells(repo.dir.path(), size, tileset);
+    EXPECT_EQ(size.map_cols, 14) << "ours kept";
 }
 
 TEST(CliMergeGit, PagesAndLayerFilesAddedOnBothSides) {

@@ -134,14 +134,18 @@ INSTANTIATE_TEST_SUITE_P(Maps, ShrunkView,
 TEST_F(ZoomedView, AStepUpRepeatsEveryPixelOfTheOneToOneView) {
     make_map(20, 20, 60, 40, 3);
     conflict_cells = {{1, 1, 3, 4}, {3, 1, 6, 9}, {2, 1, 7, 12}};
+    for (ConflictCell& c : conflict_cells) c.ours = map_document.cell(c.layer, c.page, c.row, c.column);  // open
     for (int scale : {2, 3}) {
         for (auto [sx, sy] : {std::pair{0, 0}, std::pair{101, 37}, std::pair{200, 100}}) {
             const harness::Frame one = render_at(view_step_1to1, sx / scale, sy / scale);
             const harness::Frame up = render_at(step_of(scale, 1), sx, sy);
             for (int y = 0; y < view_screen_height; ++y)
-                for (int x = 0; x < view_screen_width; ++x)
+                for (int x = 0; x < view_screen_width; ++x) {
+                    // The conflicts' count at the lower left is drawn at the screen's own size, not repeated.
+                    if (y >= 403 && x < 400) continue;
                     ASSERT_EQ(up.at(x, y), one.at((x + sx % scale) / scale, (y + sy % scale) / scale))
                         << scale << "x scrolled " << sx << "," << sy << " at (" << x << ", " << y << ")";
+                }
         }
     }
     conflict_cells.clear();

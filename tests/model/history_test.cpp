@@ -76,6 +76,34 @@ TEST_F(History, StepThatChangesNothingIsNotKept) {
     EXPECT_EQ(undone->side, side(4, 3, 6));
 }
 
+// Taking a merge's side for a cell is a step even when the cell holds that
+// side already; undo and redo name the step they undid or redid by its serial.
+TEST_F(History, TakingASideIsKeptEvenWhenNoCellChanges) {
+    grids.at(1, 40) = 5;
+    history.begin_step(StepKind::take_side, side(2, 1, 3));
+    history.set_cell(1, 40, 5);
+    ASSERT_TRUE(history.end_step(side(2, 1, 3)));
+    const std::uint64_t ours = history.position();
+    history.begin_step(StepKind::take_side, side(2, 1, 3));
+    history.set_cell(1, 41, 6);
+    ASSERT_TRUE(history.end_step(side(2, 1, 3)));
+    const std::uint64_t theirs = history.position();
+    EXPECT_NE(ours, theirs);
+
+    std::optional<RestoredStep> undone = history.undo();
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->serial, theirs);
+    EXPECT_EQ(grids.at(1, 41), -1);
+    undone = history.undo();
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->kind, StepKind::take_side);
+    EXPECT_EQ(undone->serial, ours);
+    EXPECT_EQ(grids.at(1, 40), 5);
+    std::optional<RestoredStep> redone = history.redo();
+    ASSERT_TRUE(redone);
+    EXPECT_EQ(redone->serial, ours);
+}
+
 // Every way a value is packed (one value, 16 bits, 32 bits) comes back exactly,
 // for short runs and for runs much longer than a piece of the stream.
 TEST_F(History, ValuesOfEveryRangeComeBackExactly) {

@@ -231,15 +231,27 @@ std::int32_t one_tile(int layer, int page, int row, int column) {
 TEST(DiffDocuments, SizesAndPagesThatDiffer) {
     auto before = document(MapSize{32, 32, 8, 6, 1}, empty_cells, "a.png");
     auto after = document(MapSize{16, 32, 5, 9, 2}, one_tile, "b.png");
-    set_cell(after->layer(1), cell_index(1, 2, 7), 3);  // outside the common 5 x 6: not compared
+    set_cell(after->layer(1), cell_index(1, 2, 7), 3);   // outside the new map: not read
+    set_cell(after->layer(1), cell_index(1, 7, 2), 3);   // in the rows the new map added: painted
+    set_cell(before->layer(1), cell_index(1, 0, 6), 8);  // in the columns it removed: emptied
     const MapDiff diff = diff_documents(*before, *after);
     EXPECT_EQ(diff_summary_lines(*before, *after, diff),
-              (std::vector<std::string>{"tile-set: \"a.png\" -> \"b.png\"", "tile size: 32 x 32 -> 16 x 32 pixels",
-                                        "map size: 8 x 6 -> 5 x 9 cells (columns x rows); the common 5 x 6 compared",
-                                        "page 2 added", "layer 1, page 2, row 1, column 1: 1 cell"}));
+              (std::vector<std::string>{
+                  "tile-set: \"a.png\" -> \"b.png\"", "tile size: 32 x 32 -> 16 x 32 pixels",
+                  "map size: 8 x 6 -> 5 x 9 cells (columns x rows); outside the common 5 x 6: 1 cell painted, 1 cell "
+                  "emptied",
+                  "page 2 added", "layer 1, page 1, row 0, column 6: 1 cell",
+                  "layer 1, page 1, row 7, column 2: 1 cell", "layer 1, page 2, row 1, column 1: 1 cell"}));
+    std::vector<std::string> cells;
+    for_each_changed_cell(*before, *after, diff, [&](int layer, int page, int row, int column, int was, int is) {
+        cells.push_back(changed_cell_line(layer, page, row, column, was, is));
+    });
+    EXPECT_EQ(cells, (std::vector<std::string>{"layer 1, page 1, row 0, column 6: 8 -> empty",
+                                               "layer 1, page 1, row 7, column 2: empty -> 3",
+                                               "layer 1, page 2, row 1, column 1: empty -> 5"}));
     const MapDiff back = diff_documents(*after, *before);
     EXPECT_EQ(back.pages_removed, std::vector<int>{2});
-    EXPECT_EQ(back.first_page_differing(), 2);
+    EXPECT_EQ(back.first_page_differing(), 1);  // the cells of the added rows and removed columns
 }
 
 }  // namespace

@@ -266,4 +266,71 @@ TEST(MapMerge, MergedFileWrittenWholeOrNotAtAll) {
     EXPECT_FALSE(fs::exists(dir.path / conflict_list_name));
 }
 
+// Records and whole-file lines read back; a run for one file replaces all of its lines.
+TEST(ConflictList, RecordsAndWholeFileLinesReadBack) {
+    const ListedFile record{
+        "map2.txt", WrittenBy::git_merge, {2049, 77, 1234, 1767355200123456789}, 0x0123456789abcdef};
+    const WholeFileConflict whole{"map1.txt",
+                                  "the tile size changed differently on both sides: ours 8 x 8, theirs "
+                                  "16 x 16, base 20 x 20 pixels"};
+    EXPECT_EQ(listed_file_line(record),
+              "map2.txt: written by git's merge: size 1234, digest 0123456789abcdef, device "
+              "2049, inode 77, modified 1767355200123456789");
+    const ConflictEntry cell{"map2.txt", 2, 1, 0, 3, -1, 4, 5};
+    const ListedFile map1{"map1.txt", WrittenBy::editor, {1, 2, 3, 4}, 5};
+    const ConflictList list{{cell}, {whole}, {map1, record}};
+    const std::string text = conflict_list_text(list);
+    EXPECT_EQ(text, listed_file_line(map1) + "\n" + whole_file_line(whole) + "\n" + listed_file_line(record) + "\n" +
+                        conflict_line(cell) + "\n");
+    const ConflictList back = parse_conflict_list_text(text);
+    EXPECT_EQ(back.cells, list.cells);
+    EXPECT_EQ(back.whole_files, list.whole_files);
+    EXPECT_EQ(back.files, list.files);
+    EXPECT_EQ(replace_file_lines(text + "note\n", "map1.txt", {}),
+              listed_file_line(record) + "\n" + conflict_line(cell) + "\nnote\n");
+    ListedFile none;
+    for (const std::string& bad : {std::string("map1.txt: written by someone: size 1, digest 2, device 3, inode 4, "
+                                               "modified 5"),
+                                   listed_file_line(record) + " more", std::string("map1.txt: whole file: ")}) {
+        const ConflictList parsed = parse_conflict_list_text(bad);
+        EXPECT_TRUE(parsed.files.empty() && parsed.whole_files.empty()) << bad;
+    }
+}
+
+// The digest of a file read in blocks is that of its bytes whole; a record
+// holds while the file holds the same bytes, that of git's merge only while
+// git's operation is under way.
+TEST(ConflictList, ListedFileCurrentWhileItHoldsWhatWasWritten) {
+    TempDir dir;
+    const fs::path map1 = dir.path / "map1.txt";
+    std::string bytes((std::size_t{1} << 20) * 2 + 13, 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 4097) bytes[i] = static_cast<char>('a' + i % 26);
+    std::ofstream(map1, std::ios::binary) << bytes;
+    ListedFile record;
+    ASSERT_TRUE(record_file(map1.string(), "map1.txt", WrittenBy::merge, record));
+    EXPECT_EQ(record.digest, content_digest(bytes));
+    EXPECT_NE(content_digest(bytes.substr(1)), record.digest);
+    EXPECT_EQ(record.identity.size, static_cast<std::int64_t>(bytes.size()));
+    const std::string d = dir.path.string();
+    EXPECT_TRUE(listed_file_current(record, d, false));
+
+    ListedFile by_git = record;
+    by_git.by = WrittenBy::git_merge;
+    EXPECT_TRUE(listed_file_current(by_git, d, true));
+    EXPECT_FALSE(listed_file_current(by_git, d, false)) << "git's operation is over";
+    fs::create_directories(dir.path / ".git");
+    EXPECT_FALSE(git_operation_under_way(d));
+    std::ofstream(dir.path / ".git" / "MERGE_HEAD") << "0\n";
+    EXPECT_TRUE(git_operation_under_way(d));
+    EXPECT_TRUE(git_operation_under_way((dir.path / "sub").string())) << "from a folder inside the work tree";
+    fs::remove_all(dir.path / ".git");
+
+    // One byte changed, the size the same (and within the clock's step, maybe the same time): stale.
+    bytes[5] = '!';
+    std::ofstream(map1, std::ios::binary) << bytes;
+    EXPECT_FALSE(listed_file_current(record, d, false));
+    fs::remove(map1);
+    EXPECT_FALSE(listed_file_current(record, d, false)) << "no file";
+}
+
 }  // namespace

@@ -87,7 +87,12 @@ TEST(InfoPages, KeysPageFitsAndNamesItsKeys) {
                              ".tarvilo-recovery/",
                              "R restores",
                              "D discards",
-                             "hard link"})
+                             "hard link",
+                             ".tarvilo-conflicts",
+                             "Ctrl+1",
+                             "Ctrl+2",
+                             "Ctrl+3",
+                             "theirs"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     std::string tiles;
     for (const char* line : info_tiles_lines) {
