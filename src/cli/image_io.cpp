@@ -202,25 +202,7 @@ bool question_mark_glyph(const std::string& font_file, int tw, int th, GlyphMask
     read_bitmap(bitmap, drawn);
     al_destroy_bitmap(bitmap);
     al_destroy_font(font);
-    int x1 = w, y1 = h, x2 = -1, y2 = -1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x]) > 0) {
-                x1 = std::min(x1, x);
-                y1 = std::min(y1, y);
-                x2 = std::max(x2, x);
-                y2 = std::max(y2, y);
-            }
-    out = {};
-    if (x2 < 0) return true;  // nothing to draw
-    out.x = x1 - margin;
-    out.y = y1 - margin;
-    out.width = x2 - x1 + 1;
-    out.height = y2 - y1 + 1;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            out.coverage.push_back(
-                static_cast<std::uint8_t>(alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x])));
+    out = glyph_mask_of(drawn.pixels, w, h, margin);
     return true;
 }
 

@@ -526,3 +526,22 @@ void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int 
     compose_rows(0, std::min(out_height, per_part));
     for (std::thread& helper : helpers) helper.join();
 }
+
+GlyphMask glyph_mask_of(const std::vector<std::uint32_t>& pixels, int w, int h, int margin) {
+    int x1 = w, y1 = h, x2 = -1, y2 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (alpha_of(pixels[static_cast<std::size_t>(y) * w + x]) > 0) {
+                x1 = std::min(x1, x);
+                y1 = std::min(y1, y);
+                x2 = std::max(x2, x);
+                y2 = std::max(y2, y);
+            }
+    GlyphMask mask;
+    if (x2 < 0) return mask;
+    mask = {x1 - margin, y1 - margin, x2 - x1 + 1, y2 - y1 + 1, {}};
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            mask.coverage.push_back(static_cast<std::uint8_t>(alpha_of(pixels[static_cast<std::size_t>(y) * w + x])));
+    return mask;
+}

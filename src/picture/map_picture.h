@@ -17,6 +17,11 @@ struct GlyphMask {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<std::uint8_t> coverage;
 };
+// The glyph drawn white on a transparent w x h picture (straight or
+// premultiplied pixels, pack_rgba words) with `margin` pixels of room all
+// round the cell: the box of its non-transparent pixels as coverage levels,
+// placed relative to the cell's corner; empty when nothing was drawn.
+GlyphMask glyph_mask_of(const std::vector<std::uint32_t>& pixels, int w, int h, int margin);
 
 // Cells narrower or lower than 20 pixels cannot hold the 20-pixel font's "?":
 // they show a small pixel "?" instead, five by six pixels scaled by a whole

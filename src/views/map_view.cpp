@@ -707,23 +707,7 @@ const GlyphMask* view_glyph() {
         const bool read = read_pixels(bitmap, 0, 0, w, h, drawn);
         al_destroy_bitmap(bitmap);
         if (!read) return nullptr;
-        int x1 = w, y1 = h, x2 = -1, y2 = -1;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x]) > 0) {
-                    x1 = std::min(x1, x);
-                    y1 = std::min(y1, y);
-                    x2 = std::max(x2, x);
-                    y2 = std::max(y2, y);
-                }
-        GlyphMask& mask = shrunk_glyph.mask;
-        if (x2 >= 0) {
-            mask = {x1 - margin, y1 - margin, x2 - x1 + 1, y2 - y1 + 1, {}};
-            for (int y = y1; y <= y2; ++y)
-                for (int x = x1; x <= x2; ++x)
-                    mask.coverage.push_back(
-                        static_cast<std::uint8_t>(alpha_of(drawn.pixels[static_cast<std::size_t>(y) * w + x])));
-        }
+        shrunk_glyph.mask = glyph_mask_of(drawn.pixels, w, h, margin);
     }
     shrunk_glyph.tw = tile_width;
     shrunk_glyph.th = tile_height;

@@ -298,18 +298,28 @@ TEST_F(ZoomedEditor, EnteringFromTheMenuStartsAtOneToOne) {
 
 // Painting and a Shift rectangle at 1/2 and 3x (the wheel turned one notch
 // down, or two up) land on the cells the step puts under the pointer.
-class ZoomedTools : public ZoomedEditor, public testing::WithParamInterface<int> {};
+class ZoomedTools : public ZoomedEditor, public testing::WithParamInterface<int> {
+protected:
+    // The map set up and the wheel turned GetParam() notches (up when
+    // positive) over (300, 200); `g` is the geometry of the frame after them,
+    // and the poll of the last notch is returned.
+    int zoom_by_the_wheel(harness::EditorScript& script, ScreenGeometry& g) {
+        const int notches = GetParam();
+        set_up_map();
+        script.idle(300, 200, 2);
+        int top = 0;
+        for (int i = 0; i < std::abs(notches); ++i) top = script.wheel(300, 200, notches > 0 ? 1 : -1);
+        note_geometry(top + 1, g);
+        return top;
+    }
+};
 
 TEST_P(ZoomedTools, PaintingAndARectangleHitTheCellsUnderThePointer) {
     {
         const int notches = GetParam();
-        set_up_map();
         harness::EditorScript script;
-        script.idle(300, 200, 2);
-        int top = 0;
-        for (int i = 0; i < std::abs(notches); ++i) top = script.wheel(300, 200, notches > 0 ? 1 : -1);
         ScreenGeometry g{};
-        note_geometry(top + 1, g);
+        zoom_by_the_wheel(script, g);
         script.paint(95, 57);
         script.paint(333, 111);
         // a rectangle from (130, 200) to (221, 280)
@@ -344,14 +354,9 @@ TEST_P(ZoomedTools, PaintingAndARectangleHitTheCellsUnderThePointer) {
 // under the pointer.
 TEST_P(ZoomedTools, AStampLandsWithItsCornerOnTheCellUnderThePointer) {
     {
-        const int notches = GetParam();
-        set_up_map();
         harness::EditorScript script;
-        script.idle(300, 200, 2);
-        int top = 0;
-        for (int i = 0; i < std::abs(notches); ++i) top = script.wheel(300, 200, notches > 0 ? 1 : -1);
         ScreenGeometry g{};
-        note_geometry(top + 1, g);
+        const int top = zoom_by_the_wheel(script, g);
         harness::at_poll(top + 2, [] {
             Brush block{2, 2, {3, 4, 11, 12}};
             set_brush(block);
