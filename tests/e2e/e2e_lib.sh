@@ -42,8 +42,10 @@ wait_for_window() {
     local id
     for _ in $(seq 300); do
         id=$(xdotool search --onlyvisible --name "Tarvilo" 2>/dev/null | head -n1 || true)
-        if [ -n "$id" ]; then
-            xdotool windowfocus --sync "$id" >/dev/null 2>&1 || xdotool windowfocus "$id"
+        # A window that is gone by the time it is focused (a killed editor's,
+        # which the server drops a moment later) is passed over.
+        if [ -n "$id" ] && { xdotool windowfocus --sync "$id" >/dev/null 2>&1 ||
+            xdotool windowfocus "$id" >/dev/null 2>&1; }; then
             echo "$id"
             return 0
         fi

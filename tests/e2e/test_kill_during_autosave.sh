@@ -15,11 +15,16 @@ start_editor() {
     (cd "$work" && exec setsid "$binary" >>"$work/stdout" 2>>"$work/stderr") &
     pid=$!
 }
+# The X server drops a killed client's window a moment after the kill; until
+# then the next start's wait_for_window could take the dead editor's window
+# for its own, so the kill waits until no editor window is left.
 kill_editor() {
     kill -9 -- "-$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     pid=
+    wait_until 30 no_editor_window || fail "the killed editor's window stays"
 }
+no_editor_window() { [ -z "$(xdotool search --name "Tarvilo" 2>/dev/null || true)" ]; }
 
 # child_of PID: the editor's autosave process, if one is running.
 child_of() { pgrep -P "$1" 2>/dev/null | head -n1 || true; }
