@@ -5,6 +5,7 @@
 
 #include "model/file_calls.h"
 #include "model/image_probe.h"
+#include "model/out_file.h"
 #include "model/regular_file.h"
 
 #include <allegro5/allegro.h>
@@ -12,10 +13,12 @@
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_ttf.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -262,14 +265,33 @@ struct PngRows::Writer {
     } while (0)
 
 PngRows::PngRows(const std::string& path, long long width, long long height)
-    : path_(path), temporary_(path + ".partial-" + std::to_string(::getpid())) {
+    : path_(path), temporary_(process_temporary(path, partial_tag)) {
     if (width < 1 || height < 1 || width > max_png_side || height > max_png_side)
         fail("a PNG picture cannot be " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     writer_ = new Writer;
-    writer_->file = std::fopen(temporary_.c_str(), "wb");
+    // Made anew through the file calls, as every temporary is: a name left
+    // behind (a link among them) is removed, never written through.
+    file_calls.unlink(temporary_.c_str());
+    const int fd = file_calls.open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) fail("cannot write " + in_quotes(path_) + " (" + std::strerror(errno) + ")");
+    writer_->file = ::fdopen(fd, "wb");
+    if (!writer_->file) {
+        file_calls.close(fd);
+        file_calls.unlink(temporary_.c_str());
+    }
     if (writer_->file) writer_->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (writer_->png) writer_->info = png_create_info_struct(writer_->png);
-    if (!writer_->info) fail("cannot write " + in_quotes(path_));
+    if (!writer_->info) {
+        // The destructor does not run for a writer its constructor gave up on.
+        if (writer_->png) png_destroy_write_struct(&writer_->png, nullptr);
+        if (writer_->file) {
+            std::fclose(writer_->file);
+            file_calls.unlink(temporary_.c_str());
+        }
+        delete writer_;
+        writer_ = nullptr;
+        fail("cannot write " + in_quotes(path_));
+    }
     row_.resize(static_cast<std::size_t>(width));
     Writer* w = writer_;
     PNG_GUARDED(w, {
@@ -291,7 +313,7 @@ PngRows::~PngRows() {
     if (writer_->png) png_destroy_write_struct(&writer_->png, &writer_->info);
     if (writer_->file) {
         std::fclose(writer_->file);
-        ::unlink(temporary_.c_str());
+        file_calls.unlink(temporary_.c_str());
     }
     delete writer_;
 }
@@ -309,9 +331,14 @@ void PngRows::finish() {
     PNG_GUARDED(w, png_write_end(w->png, w->info));
     const bool closed = std::fclose(w->file) == 0;
     w->file = nullptr;
-    if (w->failed || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        ::unlink(temporary_.c_str());
+    if (w->failed || !closed) {
+        file_calls.unlink(temporary_.c_str());
         fail("cannot write " + in_quotes(path_));
+    }
+    if (file_calls.rename(temporary_.c_str(), path_.c_str()) != 0) {
+        const std::string cause = std::strerror(errno);
+        file_calls.unlink(temporary_.c_str());
+        fail("cannot write " + in_quotes(path_) + " (" + cause + ")");
     }
 }
 
