@@ -5,7 +5,7 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(g++ cmake make pkg-config
           liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev
-          fonts-liberation libgl1-mesa-dri libx11-dev
+          fonts-liberation libgl1-mesa-dri libx11-dev libxtst-dev  # libxtst: the zoom bench's key probe
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xdotool x11-utils imagemagick clang-format procps bc
           libcli11-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libpng-dev

@@ -118,7 +118,7 @@ static void scroll_view_by_keys() {
     }
 }
 
-// A step of the view's zoom about screen point (x, y).
+// A step of the view's zoom about screen point (x, y); nothing is drawn.
 static void set_view_step(int step, int x, int y) {
     step = std::clamp(step, 0, view_step_count - 1);
     if (step == view_step) return;
@@ -126,28 +126,33 @@ static void set_view_step(int step, int x, int y) {
     view_step = step;
     view_scroll_x = g.scroll_x;
     view_scroll_y = g.scroll_y;
-    render_map_view();
 }
 
 // The wheel over the map view steps in (away from the user) or out about the
 // pointer; Ctrl with = or keypad + in, with - or keypad - out, about the view's
 // centre; Ctrl+0 back to 1:1; Ctrl+9 the largest step at which the whole map fits.
+// The view is rendered once for whatever the frame's wheel and keys changed, so
+// a step is on screen after a single render (at 1/8 of a large map a render is
+// most of a frame's time).
 static void zoom_view() {
+    const int step_before = view_step, scroll_x_before = view_scroll_x, scroll_y_before = view_scroll_y;
     const int notches = wheel_steps();
     if (notches != 0 && over_map_view(mouse_y) && mouse_y >= 0 && mouse_x >= 0 && mouse_x < view_screen_width)
         set_view_step(view_step + notches, mouse_x, mouse_y);  // a step a notch
-    if (!ctrl_held()) return;
-    const int centre_x = view_screen_width / 2, centre_y = view_screen_height / 2;
-    if (key_pressed(ALLEGRO_KEY_EQUALS) || key_pressed(ALLEGRO_KEY_PAD_PLUS))
-        set_view_step(view_step + 1, centre_x, centre_y);
-    if (key_pressed(ALLEGRO_KEY_MINUS) || key_pressed(ALLEGRO_KEY_PAD_MINUS))
-        set_view_step(view_step - 1, centre_x, centre_y);
-    if (key_pressed(ALLEGRO_KEY_0)) set_view_step(view_step_1to1, centre_x, centre_y);
-    if (key_pressed(ALLEGRO_KEY_9)) {
-        set_view_step(step_fitting_map(tile_width, tile_height, map_cols, map_rows), 0, 0);
-        view_scroll_x = view_scroll_y = 0;
-        render_map_view();
+    if (ctrl_held()) {
+        const int centre_x = view_screen_width / 2, centre_y = view_screen_height / 2;
+        if (key_pressed(ALLEGRO_KEY_EQUALS) || key_pressed(ALLEGRO_KEY_PAD_PLUS))
+            set_view_step(view_step + 1, centre_x, centre_y);
+        if (key_pressed(ALLEGRO_KEY_MINUS) || key_pressed(ALLEGRO_KEY_PAD_MINUS))
+            set_view_step(view_step - 1, centre_x, centre_y);
+        if (key_pressed(ALLEGRO_KEY_0)) set_view_step(view_step_1to1, centre_x, centre_y);
+        if (key_pressed(ALLEGRO_KEY_9)) {
+            set_view_step(step_fitting_map(tile_width, tile_height, map_cols, map_rows), 0, 0);
+            view_scroll_x = view_scroll_y = 0;
+        }
     }
+    if (view_step != step_before || view_scroll_x != scroll_x_before || view_scroll_y != scroll_y_before)
+        render_map_view();
 }
 
 // Strokes end when their button is let go, an F12 step when the key is.

@@ -268,6 +268,79 @@ TEST_F(ZoomedEditor, TheCtrlKeysStepAboutTheCentreFitAndReturnToOneToOne) {
     EXPECT_FALSE(harness::text_shown(harness::frame_of(back_shown), 16, 8, 4, ALLEGRO_ALIGN_LEFT, "1/2", readout));
 }
 
+// Each way to step: the notches the wheel turns over (300, 200) first (up
+// positive), then the wheel or Ctrl with a key in one frame, and the step after it.
+struct ZoomKeyCase {
+    const char* name;
+    int notches_before;
+    int notches;           // the step by the wheel, or
+    std::vector<int> key;  // with Ctrl
+    int step_after;
+};
+
+void PrintTo(const ZoomKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class ZoomKeys : public ZoomedEditor, public testing::WithParamInterface<ZoomKeyCase> {};
+
+// The frame whose poll reads the step shows it, label and all, and renders the
+// view for it once: the step costs one render, never two, before its frame is
+// on screen; the next frame, with nothing pressed, renders nothing.
+TEST_P(ZoomKeys, TheFrameThatReadsAStepShowsItAfterOneRender) {
+    const ZoomKeyCase& c = GetParam();
+    set_up_map();
+    harness::EditorScript script;
+    script.idle(600, 440, 2);
+    std::string label_before = view_step_label(view_step_1to1);
+    if (c.notches_before != 0) {
+        script.wheel(300, 200, c.notches_before);
+        label_before = view_step_label(view_step_1to1 + c.notches_before);
+        script.idle(600, 440, 2);
+    }
+    int top = 0;
+    if (c.key.empty()) {
+        top = script.wheel(300, 200, c.notches);
+    } else {
+        std::vector<int> keys = ctrl;
+        keys.insert(keys.end(), c.key.begin(), c.key.end());
+        script.idle(600, 440, 1, ctrl);
+        top = script.idle(600, 440, 1, keys);
+    }
+    const int after = script.idle(600, 440, 2);
+    int renders_before = -1, renders_in_frame = -1, renders_next = -1, step = -1;
+    harness::at_poll(top, [&] { renders_before = map_view_renders; });
+    harness::at_poll(top + 2, [&] {
+        renders_in_frame = map_view_renders - renders_before;
+        step = view_step;
+    });
+    harness::at_poll(after + 2, [&] { renders_next = map_view_renders - renders_before - renders_in_frame; });
+    run(script);
+
+    EXPECT_EQ(step, c.step_after);
+    EXPECT_EQ(renders_in_frame, 1);
+    EXPECT_EQ(renders_next, 0);
+    const harness::Frame& shown = harness::frame_of(top);
+    const std::string label = view_step_label(c.step_after);
+    if (!label.empty())
+        EXPECT_TRUE(harness::text_shown(shown, 16, 8, 4, ALLEGRO_ALIGN_LEFT, label, readout)) << label;
+    else
+        EXPECT_FALSE(harness::text_shown(shown, 16, 8, 4, ALLEGRO_ALIGN_LEFT, label_before, readout)) << label_before;
+}
+
+// The 40 x 30 map of 20-pixel tiles (800 x 600 pixels) fits the view at 1/2.
+INSTANTIATE_TEST_SUITE_P(Keys, ZoomKeys,
+                         testing::Values(ZoomKeyCase{"WheelUp", 0, 1, {}, view_step_1to1 + 1},
+                                         ZoomKeyCase{"WheelDown", 0, -1, {}, view_step_1to1 - 1},
+                                         ZoomKeyCase{"CtrlEquals", 0, 0, {ALLEGRO_KEY_EQUALS}, view_step_1to1 + 1},
+                                         ZoomKeyCase{"CtrlPadPlus", 0, 0, {ALLEGRO_KEY_PAD_PLUS}, view_step_1to1 + 1},
+                                         ZoomKeyCase{"CtrlMinus", 0, 0, {ALLEGRO_KEY_MINUS}, view_step_1to1 - 1},
+                                         ZoomKeyCase{"CtrlPadMinus", 0, 0, {ALLEGRO_KEY_PAD_MINUS}, view_step_1to1 - 1},
+                                         ZoomKeyCase{"CtrlNine", 0, 0, {ALLEGRO_KEY_9}, view_step_1to1 - 1},
+                                         ZoomKeyCase{"CtrlNineFrom3x", 2, 0, {ALLEGRO_KEY_9}, view_step_1to1 - 1},
+                                         ZoomKeyCase{"CtrlZeroFrom3x", 2, 0, {ALLEGRO_KEY_0}, view_step_1to1}),
+                         [](const testing::TestParamInfo<ZoomKeyCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 // Entering the editor from the menu starts at 1:1 with no scroll, whatever
 // step the editor was left at.
 TEST_F(ZoomedEditor, EnteringFromTheMenuStartsAtOneToOne) {

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Idle processor time and step response of the editor at its zoom steps, the
+# Release build run whole under one X server, every step reached through the
+# real keys (Ctrl with -, = and 0, and Ctrl+9, held 100 ms by step_probe):
+#   - processor time over 10 s with no input at 1:1, 1/2, 1/8 and 3x, the
+#     pointer over the map, over the palette and over Save, on the map set of
+#     runtime_bench.sh (99 pages of 60 x 40 cells of 32 pixels on three layers,
+#     tiles32.bmp chosen, opened by `tarvilo edit`); each step is checked on
+#     screen: every press changes the step label at (8, 4) of the map view, and
+#     at 1/8 the 240 x 160 pixels of map end in black, at 1/2 the map (960 x
+#     640 pixels) fills the view;
+#   - the time from a zoom key going down to the first frame on screen that
+#     shows the new step (the label changes with it, in the same flip), on the
+#     largest map: three full layers of 200 x 1000 cells of 20-pixel tiles
+#     (tiles20.png, one page): 1:1 -> 1/8 by Ctrl+9, 1/4 -> 1/8 by Ctrl+-,
+#     1/8 -> 1:1 by Ctrl+0, the median and the largest of the runs, beside the
+#     render alone (render_map_view_bench's BM_render_zoomed_largest_map/0) and
+#     a frame of a 60 Hz display (16.7 ms).
+# Usage: bench/zoom_bench.sh [runs] [build dir]. Uses $DISPLAY when set,
+# otherwise starts an Xvfb of its own.
+set -euo pipefail
+source "$(dirname "$0")/../scripts/common.sh"
+
+runs=${1:-5}
+build=${2:-$repo_root/build-release}
+idle_seconds=10
+
+cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVILO_BENCH=ON >/dev/null
+nice -n 10 cmake --build "$build" -j2 --target tarvilo make_tilesets frame_probe step_probe render_map_view_bench \
+    >/dev/null
+
+work=$(mktemp -d /tmp/tarvilo-zoom-XXXXXX)
+pid=
+xvfb_pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+[ -n "${DISPLAY:-}" ] || start_xvfb "$work/display"
+
+cp "$repo_root/assets/txt88.txt" "$work/txt88.txt"
+cp /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf "$work/arialbd.ttf"
+(cd "$work" && "$build/make_tilesets" >/dev/null)
+cd "$work"
+
+title="Tarvilo"
+label_box=8,4,40,18  # where the step label is drawn, and nothing else while the view rests
+
+fail() { echo "zoom_bench: $*" >&2; exit 1; }
+
+# Ends the editor and waits until it is gone, window and all.
+stop() {
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    pid=
+}
+
+# Percent of one core used by the editor over idle_seconds (user + system time).
+idle_cpu() {
+    local ticks=$(getconf CLK_TCK) before after
+    before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    sleep "$idle_seconds"
+    after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    awk -v b="$before" -v a="$after" -v t="$ticks" -v s="$idle_seconds" 'BEGIN { printf "%.1f", 100 * (a - b) / t / s }'
+}
+
+pixel_at() {
+    import -silent -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+        sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# press KEY...: the chord pressed with the pointer away from the label; prints
+# the seconds from the press to the first frame whose label differs, and fails
+# when none does.
+press() {
+    "$build/bench/step_probe" "$title" "$label_box" 10 "$@" || fail "no step shown after $*"
+}
+
+# The map set of runtime_bench.sh: 99 pages of 60 x 40 cells of 32 pixels,
+# every layer holding tiles of tiles32.bmp.
+write_layer() {  # LAYER FILE
+    awk -v L="$1" -v P=99 -v R=40 -v C=60 -v T=32 '
+        function cell(p, r, c,   v) {
+            v = (p * 7 + r * 3 + c * 5 + L * 11) % (T + 1) - 1
+            if (L == 3 && (r + c) % 3 != 0) v = -1
+            if (L == 2 && (r * c) % 4 == 1) v = -1
+            return v
+        }
+        BEGIN {
+            if (L == 1) printf "tiles32.bmp\r\n32 32 %d %d %d\r\n", C, R, P
+            for (p = 1; p <= P; ++p) {
+                printf "%d\r\n", p
+                for (r = 0; r < R; ++r) {
+                    line = ""
+                    for (c = 0; c < C; ++c) line = line sprintf("%3d ", cell(p, r, c))
+                    printf "%s\r\n", line
+                }
+            }
+        }' >"$2"
+}
+mkdir "$work/maps"
+cp "$work/txt88.txt" "$work/arialbd.ttf" "$work/tiles32.bmp" "$work/maps/"
+for layer in 1 2 3; do write_layer "$layer" "$work/maps/map$layer.txt"; done
+
+# The largest map: one page of 200 rows x 1000 columns of 20-pixel tiles of
+# tiles20.png (128 tiles), every cell of every layer holding a tile.
+write_full_layer() {  # LAYER FILE
+    awk -v L="$1" -v R=200 -v C=1000 -v T=128 '
+        BEGIN {
+            if (L == 1) printf "tiles20.png\r\n20 20 %d %d 1\r\n", C, R
+            printf "1\r\n"
+            for (r = 0; r < R; ++r) {
+                line = ""
+                for (c = 0; c < C; ++c) line = line sprintf("%3d ", (r * 7 + c * 3 + L * 29) % T)
+                printf "%s\r\n", line
+            }
+        }' >"$2"
+}
+mkdir "$work/largest"
+cp "$work/txt88.txt" "$work/arialbd.ttf" "$work/tiles20.png" "$work/largest/"
+for layer in 1 2 3; do write_full_layer "$layer" "$work/largest/map$layer.txt"; done
+
+# open_editor DIR: `tarvilo edit` on the map set in DIR, once its panel shows.
+open_editor() {
+    xdotool mousemove 400 200
+    pid=$("$build/bench/frame_probe" "$title" 80,120,120 0,590,20,10 60 -- "$build/tarvilo" edit -C "$1")
+    pid=${pid% *}
+    sleep 2
+}
+
+# idle_at STEP: the idle figures with the pointer over the map, the palette and
+# Save, as cpu_STEP_map, cpu_STEP_palette and cpu_STEP_Save.
+idle_at() {
+    xdotool mousemove 400 200; sleep 1.5
+    printf -v "cpu_$1_map" '%s' "$(idle_cpu)"
+    xdotool mousemove 200 520; sleep 1.5
+    printf -v "cpu_$1_palette" '%s' "$(idle_cpu)"
+    xdotool mousemove 738 534; sleep 1.5
+    printf -v "cpu_$1_Save" '%s' "$(idle_cpu)"
+    xdotool mousemove 400 200
+}
+
+# ---- idle at every step ----
+open_editor "$work/maps"
+[ -z "$(pixel_at 20 10 | grep -x '222,222,22')" ] || fail "a step label shows at 1:1"
+idle_at 1to1
+press Control_L minus >/dev/null  # 1/2
+sleep 0.5
+[ "$(pixel_at 700 400)" != 0,0,0 ] || fail "at 1/2 the map does not fill the view"
+idle_at half
+press Control_L minus >/dev/null  # 1/4
+press Control_L minus >/dev/null  # 1/8
+sleep 0.5
+[ "$(pixel_at 300 100)" = 0,0,0 ] && [ "$(pixel_at 200 100)" != 0,0,0 ] ||
+    fail "at 1/8 the map does not end at 240 pixels: $(pixel_at 200 100) at 200, $(pixel_at 300 100) at 300"
+idle_at eighth
+press Control_L 0 >/dev/null      # 1:1
+press Control_L equal >/dev/null  # 2x
+press Control_L equal >/dev/null  # 3x
+idle_at triple
+stop
+
+# ---- step response on the largest map ----
+open_editor "$work/largest"
+xdotool mousemove 700 300
+: >"$work/fit"; : >"$work/minus"; : >"$work/back"
+for _ in $(seq "$runs"); do
+    sleep 0.5
+    press Control_L 9 >>"$work/fit"       # 1:1 -> 1/8
+    sleep 0.5
+    press Control_L equal >/dev/null      # 1/4
+    sleep 0.5
+    press Control_L minus >>"$work/minus" # 1/4 -> 1/8
+    sleep 0.5
+    press Control_L 0 >>"$work/back"      # 1/8 -> 1:1
+done
+stop
+render_ms=$("$build/bench/render_map_view_bench" --benchmark_filter='BM_render_zoomed_largest_map/0$' \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+    awk -F, '$1 ~ /_median"?$/ { print $3 }')
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+largest() { sort -g | tail -n1; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f", 1000 * s }'; }
+verdict() { if awk -v v="$1" -v l="$2" 'BEGIN { exit !(v <= l) }'; then echo ok; else echo OVER; fi; }
+
+echo "runs: $runs, display $DISPLAY, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+for step in 1to1 half eighth triple; do
+    case $step in
+        1to1) name="1:1" ;; half) name="1/2" ;; eighth) name="1/8" ;; triple) name="3x" ;;
+    esac
+    for where in map palette Save; do
+        v=cpu_${step}_$where
+        r=cpu_1to1_$where
+        printf 'idle processor time at %-3s pointer over the %-7s %5s %% of a core over %d s (limit 2) %s; vs 1:1 %s\n' \
+            "$name," "$where:" "${!v}" "$idle_seconds" "$(verdict "${!v}" 2)" \
+            "$(awk -v a="${!v}" -v b="${!r}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "(1:1 at 0)" }')"
+    done
+done
+printf 'render alone, 1/8 of the largest map (BM_render_zoomed_largest_map/0, median of 5): %s ms\n' "$render_ms"
+for what in fit minus back; do
+    case $what in
+        fit) name="1:1 -> 1/8 (Ctrl+9)" ;; minus) name="1/4 -> 1/8 (Ctrl+-)" ;; back) name="1/8 -> 1:1 (Ctrl+0)" ;;
+    esac
+    med=$(median <"$work/$what")
+    printf 'key down to the new step on screen, largest map, %-20s median %6s ms, largest %6s ms, vs a 60 Hz frame %.2f, vs the render alone %s\n' \
+        "$name:" "$(ms "$med")" "$(ms "$(largest <"$work/$what")")" "$(awk -v s="$med" 'BEGIN { print s / (1 / 60) }')" \
+        "$(awk -v s="$med" -v r="$render_ms" 'BEGIN { if (r > 0) printf "%.2f", 1000 * s / r; else print "-" }')"
+    echo "  runs (s): $(tr '\n' ' ' <"$work/$what")"
+done
