@@ -12,10 +12,13 @@
 #   - the time from a zoom key going down to the first frame on screen that
 #     shows the new step (the label changes with it, in the same flip), on the
 #     largest map: three full layers of 200 x 1000 cells of 20-pixel tiles
-#     (tiles20.png, one page): 1:1 -> 1/8 by Ctrl+9, 1/4 -> 1/8 by Ctrl+-,
-#     1/8 -> 1:1 by Ctrl+0, the median and the largest of the runs, beside the
-#     render alone (render_map_view_bench's BM_render_zoomed_largest_map/0) and
-#     a frame of a 60 Hz display (16.7 ms).
+#     (tiles20.png, one page): 1:1 -> 1/8 by Ctrl+9, 1/4 -> 1/8 by Ctrl+- and
+#     1/8 -> 1:1 by Ctrl+0; and on the 60 x 40 map, where the render costs
+#     little, 1:1 -> 1/2 by Ctrl+- and back by Ctrl+0. The median and the
+#     largest of the runs, beside a 60 Hz display's frame (16.7 ms) and the
+#     render alone (render_map_view_bench's BM_render_zoomed_largest_map/0).
+#     The time is the wait for the next poll (a resting editor reads the
+#     devices once a 60 Hz frame), the render, the frame's drawing and its flip.
 # Usage: bench/zoom_bench.sh [runs] [build dir]. Uses $DISPLAY when set,
 # otherwise starts an Xvfb of its own.
 set -euo pipefail
@@ -160,6 +163,16 @@ press Control_L 0 >/dev/null      # 1:1
 press Control_L equal >/dev/null  # 2x
 press Control_L equal >/dev/null  # 3x
 idle_at triple
+# the same keys where the render costs little: 1:1 -> 1/2 and back on this map
+press Control_L 0 >/dev/null
+xdotool mousemove 700 300
+: >"$work/small_minus"; : >"$work/small_back"
+for _ in $(seq "$runs"); do
+    sleep 0.5
+    press Control_L minus >>"$work/small_minus"
+    sleep 0.5
+    press Control_L 0 >>"$work/small_back"
+done
 stop
 
 # ---- step response on the largest map ----
@@ -200,13 +213,17 @@ for step in 1to1 half eighth triple; do
     done
 done
 printf 'render alone, 1/8 of the largest map (BM_render_zoomed_largest_map/0, median of 5): %s ms\n' "$render_ms"
-for what in fit minus back; do
+for what in small_minus small_back fit minus back; do
     case $what in
-        fit) name="1:1 -> 1/8 (Ctrl+9)" ;; minus) name="1/4 -> 1/8 (Ctrl+-)" ;; back) name="1/8 -> 1:1 (Ctrl+0)" ;;
+        small_minus) name="60 x 40 map, 1:1 -> 1/2 (Ctrl+-)" ;; small_back) name="60 x 40 map, 1/2 -> 1:1 (Ctrl+0)" ;;
+        fit) name="largest map, 1:1 -> 1/8 (Ctrl+9)" ;; minus) name="largest map, 1/4 -> 1/8 (Ctrl+-)" ;;
+        back) name="largest map, 1/8 -> 1:1 (Ctrl+0)" ;;
     esac
     med=$(median <"$work/$what")
-    printf 'key down to the new step on screen, largest map, %-20s median %6s ms, largest %6s ms, vs a 60 Hz frame %.2f, vs the render alone %s\n' \
-        "$name:" "$(ms "$med")" "$(ms "$(largest <"$work/$what")")" "$(awk -v s="$med" 'BEGIN { print s / (1 / 60) }')" \
-        "$(awk -v s="$med" -v r="$render_ms" 'BEGIN { if (r > 0) printf "%.2f", 1000 * s / r; else print "-" }')"
-    echo "  runs (s): $(tr '\n' ' ' <"$work/$what")"
+    printf 'key down to the new step on screen, %-34s median %6s ms, largest %6s ms, vs a 60 Hz frame %.2f' \
+        "$name:" "$(ms "$med")" "$(ms "$(largest <"$work/$what")")" "$(awk -v s="$med" 'BEGIN { print s / (1 / 60) }')"
+    case $what in
+        fit | minus) awk -v s="$med" -v r="$render_ms" 'BEGIN { printf ", vs the render alone %.2f", 1000 * s / r }' ;;
+    esac
+    printf '\n  runs (s): %s\n' "$(tr '\n' ' ' <"$work/$what")"
 done

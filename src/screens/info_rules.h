@@ -30,8 +30,7 @@ inline constexpr const char* info_previous_page_hint = "<  First page: Left arro
 inline constexpr const char* info_keys_heading = "TARVILO  -  MORE KEYS";
 inline constexpr const char* info_keys_lines[] = {
     "Ctrl+Z undoes the last change to the map; Ctrl+Y or Ctrl+Shift+Z redoes it.",
-    "Either Ctrl and either Shift will do. Held down, the keys repeat after half a second,",
-    "then ten times a second.",
+    "Either Ctrl and either Shift will do; held, the keys repeat after 0.5 s, then 10 times a second.",
     "One step is one paint stroke or one erase stroke, from pressing the button to letting go,",
     "one press of F12 or SPACE + F12, a Clear, a Clear with SPACE, a Load, a rectangle or a fill.",
     "Undo and redo show the page and layer where the step was made; the scroll position,",
@@ -51,7 +50,8 @@ inline constexpr const char* info_keys_lines[] = {
     "R restores it, D discards it. Only Save writes map1.txt to map3.txt.",
     "Saving breaks a hard link to a map file: its other names keep the old map.",
     "N: next merge conflict (.tarvilo-conflicts); Ctrl+1, Ctrl+2, Ctrl+3 take base, ours, theirs.",
-    "Mouse wheel: zoom 1/8 to 4x at the pointer; Ctrl+= and Ctrl+- too, Ctrl+0 1:1, Ctrl+9 all.",
+    "Wheel over the map: zoom at the pointer. Ctrl+= or keypad + zooms in, Ctrl+- or keypad - out;",
+    "Ctrl+0 is 1:1, Ctrl+9 the whole map. The step (1/8 ... 4x) shows at the map's top left.",
 };
 constexpr int info_keys_line_count = static_cast<int>(sizeof info_keys_lines / sizeof info_keys_lines[0]);
 static_assert(info_keys_line_count <= info_help_lines, "the second page holds as many lines as the first");
