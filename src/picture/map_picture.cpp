@@ -330,21 +330,36 @@ bool draw_view_cell_at_once(const MapPictureSpec& layout, const DimmedTiles& til
     const int top = std::max(y0 + 1, 0), bottom = std::min(y0 + th, band.target.height);
     if (left >= right) return true;
     const int lowest = active - 1;  // layer 1's place in source[]
+    const int n = right - left, v0 = top - (y0 + 1), u0 = left - (x0 + 1);
+    const std::uint32_t* from[3];
+    for (int i = 0; i < 3; ++i) from[i] = source[i] + static_cast<std::size_t>(v0) * pitch[i] + u0;
+    std::uint32_t bare = 0;
     for (int y = top; y < bottom; ++y) {
-        const int v = y - (y0 + 1), u = left - (x0 + 1);
-        const std::uint32_t* from[3];
-        for (int i = 0; i < 3; ++i)
-            from[i] = pitch[i] ? source[i] + static_cast<std::size_t>(v) * pitch[i] + u : tiles.zeros();
-        // the outline blackened layer 1's top row
-        if (v == 0 && lowest >= 0) from[lowest] = tiles.zeros();
-        std::uint32_t* to = band.target.row(y) + left;
-        std::uint32_t bare = 0;
-        choose_opaque(to, from[0], from[1], from[2], right - left, bare);
-        if (bare && active > 1)
-            for (int x = 0; x < right - left; ++x)
-                if (alpha_of(from[0][x]) != 255 && alpha_of(from[1][x]) != 255 && alpha_of(from[2][x]) != 255)
-                    to[x] = dimmed(to[x], dim, active - 1);
+        std::uint32_t* to = target.row(y) + left;
+        if (y == y0 + 1 && shown1) {  // the outline blackened layer 1's top row
+            const std::uint32_t* kept = from[lowest];
+            from[lowest] = tiles.zeros();
+            choose_opaque(to, from[0], from[1], from[2], n, bare);
+            from[lowest] = kept;
+        } else {
+            choose_opaque(to, from[0], from[1], from[2], n, bare);
+        }
+        for (int i = 0; i < 3; ++i) from[i] += pitch[i];
     }
+    // Where no layer has an opaque pixel, what lay there dimmed once a layer: it is
+    // black, which a dim keeps, but for what a marked neighbour spilt into the cell.
+    if (bare && active > 1)
+        for (int y = top; y < bottom; ++y) {
+            const int v = y - (y0 + 1);
+            std::uint32_t* to = target.row(y) + left;
+            for (int x = 0; x < n; ++x) {
+                bool opaque = false;
+                for (int i = 0; i < 3; ++i)
+                    opaque |= pitch[i] && !(i == lowest && v == 0 && shown1) &&
+                              alpha_of(source[i][static_cast<std::size_t>(v) * pitch[i] + u0 + x]) == 255;
+                if (!opaque) to[x] = dimmed(to[x], dim, active - 1);
+            }
+        }
     return true;
 }
 
@@ -688,72 +703,105 @@ std::size_t map_view_part_memory_bytes() {
     return bytes;
 }
 
+namespace {
+
+// What a call composes: the view part's layout and where its output goes.
+struct ViewPart {
+    const MapPictureSpec& layout;
+    const DimmedTiles& tiles;
+    const DimTable& dim;
+    int left, top, shrink, out_width;
+    std::uint32_t* out;
+    long out_pitch;
+};
+
+// Composing and shrinking is plain pixel work the compiler makes vector code
+// of; where the processor has wider vectors, a second copy of it uses them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define WIDER_VECTORS __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define WIDER_VECTORS
+#endif
+
+// Output rows from..to-1, band by band, and each band in pieces some 128
+// output pixels wide, so that the piece being composed stays in the
+// processor's cache while it is summed.
+WIDER_VECTORS void compose_view_rows(const ViewPart& part, int from, int to, PartScratch& scratch) {
+    const MapPictureSpec& layout = part.layout;
+    const DimmedTiles& tiles = part.tiles;
+    const DimTable& dim = part.dim;
+    const int left = part.left, top = part.top, shrink = part.shrink, out_width = part.out_width;
+    std::uint32_t* const out = part.out;
+    const long out_pitch = part.out_pitch;
+    const int tw = layout.tile_width, th = layout.tile_height;
+    const int map_w = picture_width(layout), map_h = picture_height(layout);
+    const int reach = rows_reaching_down(layout);
+    const int band_out_rows = std::max(1, 64 / shrink);
+    const int piece_out = std::min(out_width, 128);
+    std::vector<std::uint32_t>& pixels = scratch.pixels;
+    std::vector<std::uint16_t>& sums16 = scratch.sums16;
+    std::vector<std::uint32_t>& sums32 = scratch.sums32;
+    for (int out_top = from; out_top < to; out_top += band_out_rows) {
+        const int rows_out = std::min(band_out_rows, to - out_top), height = rows_out * shrink;
+        const int band_top = top + out_top * shrink;
+        const int first_row = std::max(0, floor_cell(band_top, th) - reach);
+        const int last_row = std::min(layout.map_rows - 1, floor_cell(band_top + height - 1, th));
+        for (int out_left = 0; out_left < out_width; out_left += piece_out) {
+            const int cols_out = std::min(piece_out, out_width - out_left), piece_w = cols_out * shrink;
+            const int piece_left = left + out_left * shrink;
+            // rows a little more than a power of two apart, so that a column's pixels
+            // do not all fall in the same few lines of the cache
+            const int pitch = piece_w + 16;
+            pixels.assign(static_cast<std::size_t>(pitch) * height, black_pixel);
+            Band band{
+                {reinterpret_cast<unsigned char*>(pixels.data()), pitch * 4, piece_w, height}, band_top, piece_left};
+            // a cell reaches into the next one's columns
+            const int from_col = std::max(0, floor_cell(piece_left, tw) - 1);
+            const int to_col = std::min(layout.map_cols - 1, floor_cell(piece_left + piece_w - 1, tw));
+            for (int r = first_row; r <= last_row; ++r)
+                for (int c = from_col; c <= to_col; ++c) draw_view_cell(layout, band, dim, r, c, &tiles);
+            // the picture ends at the map's edges: black beyond, whatever spilt there
+            fill_pixels(band.target, {map_w - piece_left, 0, piece_w, height}, black_pixel);
+            fill_pixels(band.target, {0, map_h - band_top, piece_w, height}, black_pixel);
+            fill_pixels(band.target, {0, 0, -piece_left, height}, black_pixel);
+            fill_pixels(band.target, {0, 0, piece_w, -band_top}, black_pixel);
+            for (int oy = 0; oy < rows_out; ++oy) {
+                std::uint32_t* to_row = out + (out_top + oy) * out_pitch + out_left;
+                if (shrink == 8)
+                    shrink_rows<std::uint16_t, 8>(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
+                else if (shrink == 4)
+                    shrink_rows<std::uint16_t, 4>(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
+                else if (shrink == 2)
+                    shrink_rows<std::uint16_t, 2>(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
+                else if (shrink * shrink * 255 <= 0xffff)
+                    shrink_rows(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
+                else
+                    shrink_rows(band.target, oy * shrink, shrink, cols_out, sums32, to_row);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int shrink, int out_width, int out_height,
                            std::uint32_t* out, long out_pitch) {
     if (out_pitch == 0) out_pitch = out_width;
-    const int tw = layout.tile_width, th = layout.tile_height;
-    const int width = out_width * shrink, map_w = picture_width(layout), map_h = picture_height(layout);
+    const int tw = layout.tile_width, th = layout.tile_height, width = out_width * shrink;
     const int reach = rows_reaching_down(layout);
     const DimTable dim = computed_dim_table(dim_alpha);
-    const int band_out_rows = std::max(1, 64 / shrink);
     const int first_col = std::max(0, floor_cell(left, tw) - 1);
     const int last_col = std::min(layout.map_cols - 1, floor_cell(left + width - 1, tw));
     const DimmedTiles tiles(layout, dim, floor_cell(top, th) - reach,
                             std::min(layout.map_rows - 1, floor_cell(top + out_height * shrink - 1, th)), first_col,
                             last_col);
-    // Output rows from..to-1, band by band, and each band in pieces some 128
-    // output pixels wide, so that the piece being composed stays in the
-    // processor's cache while it is summed.
-    const int piece_out = std::min(out_width, 128);
     const std::lock_guard<std::mutex> hold(part_scratch_lock);
-    const int parts = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    const int parts = processors_for(8);
     if (part_scratch.size() < static_cast<std::size_t>(parts)) part_scratch.resize(static_cast<std::size_t>(parts));
     auto compose_rows = [&](int from, int to, PartScratch& scratch) {
-        std::vector<std::uint32_t>& pixels = scratch.pixels;
-        std::vector<std::uint16_t>& sums16 = scratch.sums16;
-        std::vector<std::uint32_t>& sums32 = scratch.sums32;
-        for (int out_top = from; out_top < to; out_top += band_out_rows) {
-            const int rows_out = std::min(band_out_rows, to - out_top), height = rows_out * shrink;
-            const int band_top = top + out_top * shrink;
-            const int first_row = std::max(0, floor_cell(band_top, th) - reach);
-            const int last_row = std::min(layout.map_rows - 1, floor_cell(band_top + height - 1, th));
-            for (int out_left = 0; out_left < out_width; out_left += piece_out) {
-                const int cols_out = std::min(piece_out, out_width - out_left), piece_w = cols_out * shrink;
-                const int piece_left = left + out_left * shrink;
-                // rows a little more than a power of two apart, so that a column's pixels
-                // do not all fall in the same few lines of the cache
-                const int pitch = piece_w + 16;
-                pixels.assign(static_cast<std::size_t>(pitch) * height, black_pixel);
-                Band band{{reinterpret_cast<unsigned char*>(pixels.data()), pitch * 4, piece_w, height},
-                          band_top,
-                          piece_left};
-                // a cell reaches into the next one's columns
-                const int from_col = std::max(0, floor_cell(piece_left, tw) - 1);
-                const int to_col = std::min(layout.map_cols - 1, floor_cell(piece_left + piece_w - 1, tw));
-                for (int r = first_row; r <= last_row; ++r)
-                    for (int c = from_col; c <= to_col; ++c) draw_view_cell(layout, band, dim, r, c, &tiles);
-                // the picture ends at the map's edges: black beyond, whatever spilt there
-                fill_pixels(band.target, {map_w - piece_left, 0, piece_w, height}, black_pixel);
-                fill_pixels(band.target, {0, map_h - band_top, piece_w, height}, black_pixel);
-                fill_pixels(band.target, {0, 0, -piece_left, height}, black_pixel);
-                fill_pixels(band.target, {0, 0, piece_w, -band_top}, black_pixel);
-                for (int oy = 0; oy < rows_out; ++oy) {
-                    std::uint32_t* to_row = out + (out_top + oy) * out_pitch + out_left;
-                    if (shrink == 8)
-                        shrink_rows<std::uint16_t, 8>(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
-                    else if (shrink == 4)
-                        shrink_rows<std::uint16_t, 4>(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
-                    else if (shrink == 2)
-                        shrink_rows<std::uint16_t, 2>(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
-                    else if (shrink * shrink * 255 <= 0xffff)
-                        shrink_rows(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
-                    else
-                        shrink_rows(band.target, oy * shrink, shrink, cols_out, sums32, to_row);
-                }
-            }
-        }
+        compose_view_rows({layout, tiles, dim, left, top, shrink, out_width, out, out_pitch}, from, to, scratch);
     };
-    // Parts of the rows side by side on up to four processors: each output
+    // Parts of the rows side by side on up to eight processors (those this process may run on): each output
     // pixel depends on the map alone, so the parts agree with one pass.
     const int per_part = (out_height + parts - 1) / parts;
     std::vector<std::thread> helpers;

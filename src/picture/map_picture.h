@@ -64,7 +64,7 @@ void compose_map_picture(const MapPictureSpec& layout, const std::function<void(
 // which is what the box filter below makes of blocks that fall on whole pixels.
 // Beyond the picture's edges it is black. What the map view shows at a step down.
 // Output rows lie `out_pitch` pixels apart (negative for a picture stored
-// bottom row first; 0: out_width). Composed on up to four processors, in
+// bottom row first; 0: out_width). Composed on up to eight processors, in
 // memory kept for the next call until release_map_view_part_memory.
 void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int shrink, int out_width, int out_height,
                            std::uint32_t* out, long out_pitch = 0);
