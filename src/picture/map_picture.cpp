@@ -379,7 +379,10 @@ bool draw_view_cell_at_once(const MapPictureSpec& layout, const DimmedTiles& til
                     half_above |= p[i][x] != 0;
                 }
                 if (!half_above) {
-                    to[x] = top_opaque < active ? dimmed_row[top_opaque][x] : dimmed(to[x], dim, active - 1);
+                    if (top_opaque < active)
+                        to[x] = dimmed_row[top_opaque][x];
+                    else if (to[x] != black_pixel)  // which a dim keeps
+                        to[x] = dimmed(to[x], dim, active - 1);
                     continue;
                 }
                 std::uint32_t value = top_opaque < active ? p[top_opaque][x] : blended_pixel(p[lowest][x], to[x]);
