@@ -207,33 +207,38 @@ void draw_view_cell(const MapPictureSpec& layout, const Band& band, const DimTab
 class DimmedTiles {
 public:
     // The tile-set's tiles used by the cells of rows first_row..last_row and
-    // columns first_col..last_col, dimmed as the layers under `active` want
-    // them. Unusable (every cell drawn the general way) when the tiles are not
-    // all opaque or transparent, or when they would take too much memory.
+    // columns first_col..last_col: which are plain (every pixel of their tile
+    // area opaque or clear), and all dimmed as the layers under `active` want
+    // them. Unusable (every cell drawn the general way) when they would
+    // take too much memory.
     DimmedTiles(const MapPictureSpec& layout, const DimTable& dim, int first_row, int last_row, int first_col,
                 int last_col)
         : area_w_(layout.tile_width - 1), area_h_(layout.tile_height - 1) {
         active_ = active_layer_of(layout);
-        if (!layout.view || !layout.tiles_copy_or_nothing || !layout.tileset || area_w_ < 1 || area_h_ < 1) return;
+        if (!layout.view || !layout.layers_at_once || !layout.tileset || area_w_ < 1 || area_h_ < 1) return;
         count_ = tileset_cols(layout) * tileset_rows(layout);
         if (count_ <= 0 || count_ > (1 << 20)) return;
+        const int set_cols = tileset_cols(layout);
         zeros_.assign(static_cast<std::size_t>(area_w_), 0u);
+        plain_.assign(static_cast<std::size_t>(count_), layout.tiles_copy_or_nothing ? 1 : -1);
         const std::size_t tile_pixels = static_cast<std::size_t>(area_w_) * area_h_, most = std::size_t{8} << 20;
         for (int layer = 1; layer <= active_; ++layer) {
             const int times = layer == 1 ? active_ - 1 : active_ - layer;
-            if (times == 0 || layout.hidden[layer - 1]) continue;
-            std::vector<std::int32_t>& slots = slot_[times - 1];
-            std::vector<std::uint32_t>& pixels = pixels_[times - 1];
-            if (slots.empty()) slots.assign(static_cast<std::size_t>(count_), -1);
+            if (layout.hidden[layer - 1] || (times == 0 && layout.tiles_copy_or_nothing)) continue;
+            std::vector<std::int32_t>& slots = slot_[std::max(times, 1) - 1];
+            std::vector<std::uint32_t>& pixels = pixels_[std::max(times, 1) - 1];
+            if (times > 0 && slots.empty()) slots.assign(static_cast<std::size_t>(count_), -1);
             for (int r = std::max(0, first_row); r <= last_row; ++r)
                 for (int c = std::max(0, first_col); c <= last_col; ++c) {
                     const std::int32_t n = layout.cell(layer, r, c);
-                    if (n < 0 || n >= count_ || slots[static_cast<std::size_t>(n)] >= 0) continue;
-                    if ((pixels.size() + tile_pixels) > most) return;
-                    const int x = n % tileset_cols(layout) * layout.tile_width;
-                    const int y = n / tileset_cols(layout) * layout.tile_height;
+                    if (n < 0 || n >= count_) continue;
+                    const std::size_t i = static_cast<std::size_t>(n);
+                    const int x = n % set_cols * layout.tile_width, y = n / set_cols * layout.tile_height;
                     if (x + area_w_ > layout.tileset->width || y + area_h_ > layout.tileset->height) continue;
-                    slots[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(pixels.size() / tile_pixels);
+                    if (plain_[i] < 0) plain_[i] = plain_tile(*layout.tileset, x, y) ? 1 : 0;
+                    if (times == 0 || slots[i] >= 0) continue;
+                    if ((pixels.size() + tile_pixels) > most) return;
+                    slots[i] = static_cast<std::int32_t>(pixels.size() / tile_pixels);
                     for (int v = 0; v < area_h_; ++v) {
                         const std::uint32_t* from = layout.tileset->at(x, y + v);
                         for (int u = 0; u < area_w_; ++u) pixels.push_back(dimmed(from[u], dim, times));
@@ -245,6 +250,8 @@ public:
     bool usable() const { return usable_; }
     int active() const { return active_; }
     const std::uint32_t* zeros() const { return zeros_.data(); }
+    // Whether tile n (of the tile-set) is plain; false for tiles not looked at.
+    bool plain(int n) const { return n >= 0 && n < count_ && plain_[static_cast<std::size_t>(n)] == 1; }
     // Row 0 of tile n dimmed `times` times (rows follow area_w() apart), or
     // null when it was not made.
     const std::uint32_t* tile(int n, int times) const {
@@ -257,8 +264,17 @@ public:
     int area_w() const { return area_w_; }
 
 private:
+    bool plain_tile(const PixelSource& image, int x, int y) const {
+        for (int v = 0; v < area_h_; ++v) {
+            const std::uint32_t* row = image.at(x, y + v);
+            for (int u = 0; u < area_w_; ++u)
+                if (alpha_of(row[u]) != 255 && row[u] != 0) return false;
+        }
+        return true;
+    }
     int area_w_, area_h_, active_ = 1, count_ = 0;
     bool usable_ = false;
+    std::vector<std::int8_t> plain_;
     std::vector<std::int32_t> slot_[2];
     std::vector<std::uint32_t> pixels_[2];
     std::vector<std::uint32_t> zeros_;
@@ -296,9 +312,12 @@ bool draw_view_cell_at_once(const MapPictureSpec& layout, const DimmedTiles& til
     if (shown1 && first < 0) return false;  // marked
     // an unmarked cell's outline reaches a row and three columns past it, nothing further
     if (y0 + th + 2 <= 0 || x0 + tw + 3 <= 0) return true;
-    // the layers' rows, highest first, with the pixels' distance from one row to the next
+    // the layers' rows, highest first, with the pixels' distance from one row to
+    // the next: as dimmed for the layers above, and as the tile-set holds them
     const std::uint32_t* source[3] = {tiles.zeros(), tiles.zeros(), tiles.zeros()};
+    const std::uint32_t* raw[3] = {tiles.zeros(), tiles.zeros(), tiles.zeros()};
     int pitch[3] = {0, 0, 0};
+    bool plain = true;
     for (int layer = active; layer >= 1; --layer) {
         const int i = active - layer;
         if (layout.hidden[layer - 1]) continue;
@@ -306,9 +325,11 @@ bool draw_view_cell_at_once(const MapPictureSpec& layout, const DimmedTiles& til
         const TileSource s = tile_source(n, tileset_cols(layout), tw, th, image.width, image.height);
         if (s.empty()) continue;
         if (s.w != tw - 1 || s.h != th - 1) return false;
+        plain &= tiles.plain(n);
         const int times = layer == 1 ? active - 1 : active - layer;
+        raw[i] = image.at(s.x, s.y);
         if (times == 0) {
-            source[i] = image.at(s.x, s.y);
+            source[i] = raw[i];
             pitch[i] = image.width;
         } else {
             source[i] = tiles.tile(n, times);
@@ -331,6 +352,47 @@ bool draw_view_cell_at_once(const MapPictureSpec& layout, const DimmedTiles& til
     if (left >= right) return true;
     const int lowest = active - 1;  // layer 1's place in source[]
     const int n = right - left, v0 = top - (y0 + 1), u0 = left - (x0 + 1);
+    if (!plain) {
+        // Some pixels are half transparent: each pixel from its highest opaque
+        // one up, blended and dimmed layer by layer where a half-transparent
+        // pixel lies above it, as the layers are drawn one after another.
+        for (int y = top; y < bottom; ++y) {
+            const int v = y - (y0 + 1);
+            std::uint32_t* to = target.row(y) + left;
+            const std::uint32_t* p[3];
+            const std::uint32_t* dimmed_row[3];
+            for (int i = 0; i < 3; ++i) {
+                const bool none = !pitch[i] || (i == lowest && v == 0 && shown1);
+                const int raw_pitch = pitch[i] ? image.width : 0;
+                p[i] = none ? tiles.zeros() : raw[i] + static_cast<std::size_t>(v) * raw_pitch + u0;
+                dimmed_row[i] = none ? tiles.zeros() : source[i] + static_cast<std::size_t>(v) * pitch[i] + u0;
+            }
+            for (int x = 0; x < n; ++x) {
+                int top_opaque = active;  // the place in p[] of the highest opaque pixel; active: none
+                bool half_above = false;
+                for (int i = 0; i < active; ++i) {
+                    const int a = alpha_of(p[i][x]);
+                    if (a == 255) {
+                        top_opaque = i;
+                        break;
+                    }
+                    half_above |= p[i][x] != 0;
+                }
+                if (!half_above) {
+                    if (top_opaque < active)
+                        to[x] = dimmed_row[top_opaque][x];
+                    else if (to[x] != black_pixel)  // which a dim keeps
+                        to[x] = dimmed(to[x], dim, active - 1);
+                    continue;
+                }
+                std::uint32_t value = top_opaque < active ? p[top_opaque][x] : blended_pixel(p[lowest][x], to[x]);
+                for (int i = (top_opaque < active ? top_opaque : lowest) - 1; i >= 0; --i)
+                    value = blended_pixel(p[i][x], dimmed(value, dim, 1));
+                to[x] = value;
+            }
+        }
+        return true;
+    }
     const std::uint32_t* from[3];
     for (int i = 0; i < 3; ++i) from[i] = source[i] + static_cast<std::size_t>(v0) * pitch[i] + u0;
     std::uint32_t bare = 0;

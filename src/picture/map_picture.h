@@ -49,6 +49,9 @@ struct MapPictureSpec {
     // (copy_or_nothing_pixels): tiles are then copied where opaque, not blended,
     // which gives the same pixels sooner.
     bool tiles_copy_or_nothing = false;
+    // View only: whether a cell whose tiles have only opaque or clear pixels
+    // has its layers drawn in one pass (the same pixels, sooner).
+    bool layers_at_once = true;
 };
 
 int picture_width(const MapPictureSpec& layout);

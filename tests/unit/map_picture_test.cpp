@@ -125,9 +125,10 @@ TEST(SmallQuestionMark, FitsInsideEveryCellUnderTwentyPixels) {
     EXPECT_EQ(small_question_mark(16, 16).height, 12);  // doubled where it fits
 }
 
-// The view's picture made the fast way (the tiles' pixels all opaque or clear,
-// chosen per pixel from tiles dimmed beforehand) against the general way (each
-// layer blended, the dims applied one after another), on maps with marked
+// The view's picture made the fast way (cells whose tiles' pixels are all
+// opaque or clear chosen per pixel from tiles dimmed beforehand) against the
+// general way (each layer blended, the dims applied one after another), on
+// tile-sets with and without half-transparent tiles and on maps with marked
 // cells, tiles beyond the tile-set, tiles cut by the image's edge, hidden
 // layers and every active layer; and the shrunk parts against the whole
 // picture averaged here block by block.
@@ -137,6 +138,7 @@ struct ViewCase {
     int tile, active;
     bool hide1, hide2;
     int shrink, left, top;
+    bool half = false;  // some tiles with half-transparent pixels
 };
 
 class ViewPictureWays : public testing::TestWithParam<ViewCase> {};
@@ -152,8 +154,11 @@ TEST_P(ViewPictureWays, TheFastWayDrawsWhatTheGeneralWayDraws) {
     image.height = 3 * th + th / 2;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            image.pixels.push_back(
-                (x * 7 + y * 3) % 5 == 0 ? 0u : pack_rgba((x * 13) % 256, (y * 29) % 256, (x * y) % 256, 255));
+            image.pixels.push_back((x * 7 + y * 3) % 5 == 0 ? 0u
+                                   // the second and fifth tile of each row with half-transparent pixels, premultiplied
+                                   : c.half && (x / tw == 1 || x / tw == 4) && (x + y) % 3 == 0
+                                       ? pack_rgba(90, 20, 60, 128)
+                                       : pack_rgba((x * 13) % 256, (y * 29) % 256, (x * y) % 256, 255));
     std::vector<std::int32_t> cells(static_cast<std::size_t>(3) * rows * cols);
     unsigned seed = 12345;
     for (std::int32_t& n : cells) {
@@ -177,7 +182,8 @@ TEST_P(ViewPictureWays, TheFastWayDrawsWhatTheGeneralWayDraws) {
     layout.hidden[0] = c.hide1;
     layout.hidden[1] = c.hide2;
     auto whole = [&](bool fast) {
-        layout.tiles_copy_or_nothing = fast;
+        layout.tiles_copy_or_nothing = fast && copy_or_nothing_pixels(image.pixels);
+        layout.layers_at_once = fast;
         std::vector<std::uint32_t> out;
         compose_map_picture(layout, [&](const std::uint32_t* row) { out.insert(out.end(), row, row + cols * tw); });
         return out;
@@ -190,7 +196,8 @@ TEST_P(ViewPictureWays, TheFastWayDrawsWhatTheGeneralWayDraws) {
     // a part of the view shrunk, stored bottom row first, against the blocks of the whole picture
     const int out_w = 37, out_h = 21, d = c.shrink;
     std::vector<std::uint32_t> part(static_cast<std::size_t>(out_w) * out_h, 1);
-    layout.tiles_copy_or_nothing = true;
+    layout.tiles_copy_or_nothing = copy_or_nothing_pixels(image.pixels);
+    layout.layers_at_once = true;
     compose_map_view_part(layout, c.left, c.top, d, out_w, out_h, part.data() + (out_h - 1) * out_w, -out_w);
     for (int oy = 0; oy < out_h; ++oy)
         for (int ox = 0; ox < out_w; ++ox) {
@@ -209,12 +216,12 @@ TEST_P(ViewPictureWays, TheFastWayDrawsWhatTheGeneralWayDraws) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ViewPictureWays,
-                         testing::Values(ViewCase{20, 3, false, false, 8, 40, 16},
-                                         ViewCase{20, 2, false, false, 4, -13, 7},
-                                         ViewCase{20, 1, false, false, 2, 101, -5},
-                                         ViewCase{9, 3, false, true, 8, 3, 11}, ViewCase{13, 3, true, false, 4, 0, 0},
-                                         ViewCase{24, 3, false, false, 3, 57, 33},
-                                         ViewCase{32, 2, true, false, 16, 200, 100}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewPictureWays,
+    testing::Values(ViewCase{20, 3, false, false, 8, 40, 16}, ViewCase{20, 2, false, false, 4, -13, 7},
+                    ViewCase{20, 1, false, false, 2, 101, -5}, ViewCase{9, 3, false, true, 8, 3, 11},
+                    ViewCase{13, 3, true, false, 4, 0, 0}, ViewCase{24, 3, false, false, 3, 57, 33},
+                    ViewCase{32, 2, true, false, 16, 200, 100}, ViewCase{20, 3, false, false, 8, 40, 16, true},
+                    ViewCase{16, 2, false, true, 4, 5, 9, true}));
 
 }  // namespace
