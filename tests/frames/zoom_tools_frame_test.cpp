@@ -407,7 +407,7 @@ void expect_marked(const Frame& frame, const ScreenGeometry& g, Cell cell, Rgb c
 // terrain that had no tile, near the view's centre: at the step each one in
 // sight is marked; N goes to each conflict in turn and brings it into sight,
 // marked, with its three tiles in the strip beside it, its tiles named and
-// "conflict K of 3" at the lower left.
+// "conflict K of 3" at the lower left; Ctrl+3 then settles the last one.
 TEST_P(ZoomedOverlays, ConflictsAndTerrainGapsAreMarkedAndNBringsEachIntoSight) {
     set_up_map(200, 120, true);
     // Layer 1 of page 1; open while the cell holds "ours", its tile of the pattern.
@@ -427,6 +427,14 @@ TEST_P(ZoomedOverlays, ConflictsAndTerrainGapsAreMarkedAndNBringsEachIntoSight) 
         visits.push_back(s.idle(rest_x, rest_y, 1));
         want(visits.back());
     }
+    // Ctrl+3 takes theirs for the last one visited.
+    s.idle(rest_x, rest_y, 1, {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_3});
+    const int taken = s.idle(rest_x, rest_y, 1);
+    want(taken);
+    std::int32_t taken_cell = -100;
+    harness::at_poll(taken + 2, [&] {
+        taken_cell = get_cell(layer1_cells, cell_index(1, listed.back().row, listed.back().column));
+    });
     run(s);
     conflict_cells.clear();
     terrain_gaps.clear();
@@ -468,6 +476,16 @@ TEST_P(ZoomedOverlays, ConflictsAndTerrainGapsAreMarkedAndNBringsEachIntoSight) 
             EXPECT_EQ(frame.at(x + 4 + i * (side + 4) + side / 2, y + 18 + side / 2), harness::tile_colour(sides[i]))
                 << "side " << i + 1;
     }
+
+    // Taken: the cell holds theirs, its mark is gone, and two are left to visit.
+    const ConflictCell& last = listed.back();
+    EXPECT_EQ(taken_cell, last.theirs);
+    const ScreenGeometry at = geometry_of(taken);
+    const Frame& frame = frame_of(taken);
+    const Rect r = rect_of(at, {last.row, last.column});
+    EXPECT_EQ(pixels_of(frame, {r.x, r.y, std::max(2, r.w), std::max(2, r.h)}, conflict_red), 0);
+    EXPECT_TRUE(
+        harness::text_shown(frame, 16, 8, 428, ALLEGRO_ALIGN_LEFT, "2 conflicts: N goes to the next", conflict_red));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ZoomedOverlays, testing::Values(0, 2, 5), case_name);
