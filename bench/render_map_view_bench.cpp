@@ -13,6 +13,7 @@
 // column shows the whole drawing work of one render.
 #include "core/editor_state.h"
 #include "core/layer_ops.h"
+#include "core/tileset_image.h"
 #include "core/view_geometry.h"
 #include "editor/startup.h"
 #include "harness.h"
@@ -140,8 +141,48 @@ void BM_render_zoomed_largest_map(benchmark::State& state) {
     state.counters["draw_calls"] = map_view_draw_calls;
 }
 
+// The same at 1/8 with real art chosen: the peer editor's desert tile-set
+// (every pixel opaque) or its isometric grass and water (many pixels half
+// transparent), cut into 32-pixel tiles, filling all three layers of the
+// largest map. Skipped where the peer's examples are not installed.
+void BM_render_zoomed_real_art(benchmark::State& state) {
+    static const char* const images[] = {"/usr/share/doc/tiled/examples/tmw_desert_spacing.png",
+                                         "/usr/share/doc/tiled/examples/isometric_grass_and_water.png"};
+    set_up(20, false);
+    tile_width = tile_height = 32;
+    ALLEGRO_BITMAP* image = load_tileset_image(images[state.range(0)]);
+    if (!image) {
+        state.SkipWithError("the peer editor's examples are not installed");
+        return;
+    }
+    if (tileset_bitmap) al_destroy_bitmap(tileset_bitmap);
+    tileset_bitmap = image;
+    tileset_cols = al_get_bitmap_width(image) / tile_width;
+    tileset_rows = al_get_bitmap_height(image) / tile_height;
+    map_cols = 1000;
+    map_rows = 200;
+    for (int layer = 1; layer <= 3; ++layer) {
+        harness::fill_whole_page(layer, -1);
+        harness::fill_layer_randomly(layer, map_rows, map_cols, tileset_cols * tileset_rows - 1, 0, 7u + layer);
+    }
+    view_step = 0;
+    const ScreenGeometry g = map_view_geometry();
+    view_scroll_x = std::max(0, drawn_map_width(g, map_cols) / 2 - 400);
+    view_scroll_y = std::max(0, drawn_map_height(g, map_rows) / 2 - 225);
+    render_map_view();
+    glFinish();
+    for (auto _ : state) {
+        render_map_view();
+        glFinish();
+    }
+    view_step = view_step_1to1;
+    view_scroll_x = 7;
+    view_scroll_y = 3;
+}
+
 }  // namespace
 
+BENCHMARK(BM_render_zoomed_real_art)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_render_zoomed_largest_map)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_render_map_view)->ArgsProduct({{8, 20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_view_shown)->Arg(8)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -164,7 +166,13 @@ void draw_upper_layers_at_once(const MapPictureSpec& layout, const Band& band, c
     }
 }
 
-void draw_view_cell(const MapPictureSpec& layout, const Band& band, const DimTable& dim, int row, int col) {
+class DimmedTiles;
+bool draw_view_cell_at_once(const MapPictureSpec& layout, const DimmedTiles& tiles, const Band& band,
+                            const DimTable& dim, int row, int col);
+
+void draw_view_cell(const MapPictureSpec& layout, const Band& band, const DimTable& dim, int row, int col,
+                    const DimmedTiles* tiles) {
+    if (tiles && draw_view_cell_at_once(layout, *tiles, band, dim, row, col)) return;
     int tw = layout.tile_width, th = layout.tile_height;
     int x0 = col * tw - band.left, y0 = row * th - band.top;
     const bool shown1 = !layout.hidden[0];
@@ -183,6 +191,235 @@ void draw_view_cell(const MapPictureSpec& layout, const Band& band, const DimTab
         dim_pixels(band.target, {x0 + 1, y0 + 1, x0 + tw, y0 + th}, dim);
         if (!layout.hidden[layer - 1]) draw_view_tile(layout, band, layout.cell(layer, row, col), x0, y0);
     }
+}
+
+// ---- the map view's picture, a cell's layers in one pass ----
+//
+// For tile-sets whose pixels are opaque or fully transparent, every pixel of a
+// cell's tile area ends up the highest opaque tile pixel among the layers drawn
+// there, dimmed once for each layer above it, or, where none is opaque, what
+// lay there dimmed once a layer. The tiles a view draws under higher layers are
+// dimmed once beforehand, so that choice is the whole work: three words and
+// their alpha bits a pixel, which the compiler makes vector code of.
+
+// The tiles of the cells a picture shows, dimmed once or twice, made before
+// any band is composed (the bands then only read them).
+class DimmedTiles {
+public:
+    // The tile-set's tiles used by the cells of rows first_row..last_row and
+    // columns first_col..last_col: which are plain (every pixel of their tile
+    // area opaque or clear), and all dimmed as the layers under `active` want
+    // them. Unusable (every cell drawn the general way) when they would
+    // take too much memory.
+    DimmedTiles(const MapPictureSpec& layout, const DimTable& dim, int first_row, int last_row, int first_col,
+                int last_col)
+        : area_w_(layout.tile_width - 1), area_h_(layout.tile_height - 1) {
+        active_ = active_layer_of(layout);
+        if (!layout.view || !layout.layers_at_once || !layout.tileset || area_w_ < 1 || area_h_ < 1) return;
+        count_ = tileset_cols(layout) * tileset_rows(layout);
+        if (count_ <= 0 || count_ > (1 << 20)) return;
+        const int set_cols = tileset_cols(layout);
+        zeros_.assign(static_cast<std::size_t>(area_w_), 0u);
+        plain_.assign(static_cast<std::size_t>(count_), layout.tiles_copy_or_nothing ? 1 : -1);
+        const std::size_t tile_pixels = static_cast<std::size_t>(area_w_) * area_h_, most = std::size_t{8} << 20;
+        for (int layer = 1; layer <= active_; ++layer) {
+            const int times = layer == 1 ? active_ - 1 : active_ - layer;
+            if (layout.hidden[layer - 1] || (times == 0 && layout.tiles_copy_or_nothing)) continue;
+            std::vector<std::int32_t>& slots = slot_[std::max(times, 1) - 1];
+            std::vector<std::uint32_t>& pixels = pixels_[std::max(times, 1) - 1];
+            if (times > 0 && slots.empty()) slots.assign(static_cast<std::size_t>(count_), -1);
+            for (int r = std::max(0, first_row); r <= last_row; ++r)
+                for (int c = std::max(0, first_col); c <= last_col; ++c) {
+                    const std::int32_t n = layout.cell(layer, r, c);
+                    if (n < 0 || n >= count_) continue;
+                    const std::size_t i = static_cast<std::size_t>(n);
+                    const int x = n % set_cols * layout.tile_width, y = n / set_cols * layout.tile_height;
+                    if (x + area_w_ > layout.tileset->width || y + area_h_ > layout.tileset->height) continue;
+                    if (plain_[i] < 0) plain_[i] = plain_tile(*layout.tileset, x, y) ? 1 : 0;
+                    if (times == 0 || slots[i] >= 0) continue;
+                    if ((pixels.size() + tile_pixels) > most) return;
+                    slots[i] = static_cast<std::int32_t>(pixels.size() / tile_pixels);
+                    for (int v = 0; v < area_h_; ++v) {
+                        const std::uint32_t* from = layout.tileset->at(x, y + v);
+                        for (int u = 0; u < area_w_; ++u) pixels.push_back(dimmed(from[u], dim, times));
+                    }
+                }
+        }
+        usable_ = true;
+    }
+    bool usable() const { return usable_; }
+    int active() const { return active_; }
+    const std::uint32_t* zeros() const { return zeros_.data(); }
+    // Whether tile n (of the tile-set) is plain; false for tiles not looked at.
+    bool plain(int n) const { return n >= 0 && n < count_ && plain_[static_cast<std::size_t>(n)] == 1; }
+    // Row 0 of tile n dimmed `times` times (rows follow area_w() apart), or
+    // null when it was not made.
+    const std::uint32_t* tile(int n, int times) const {
+        const std::vector<std::int32_t>& slots = slot_[times - 1];
+        if (n < 0 || static_cast<std::size_t>(n) >= slots.size() || slots[static_cast<std::size_t>(n)] < 0)
+            return nullptr;
+        return pixels_[times - 1].data() +
+               static_cast<std::size_t>(slots[static_cast<std::size_t>(n)]) * area_w_ * area_h_;
+    }
+    int area_w() const { return area_w_; }
+
+private:
+    bool plain_tile(const PixelSource& image, int x, int y) const {
+        for (int v = 0; v < area_h_; ++v) {
+            const std::uint32_t* row = image.at(x, y + v);
+            for (int u = 0; u < area_w_; ++u)
+                if (alpha_of(row[u]) != 255 && row[u] != 0) return false;
+        }
+        return true;
+    }
+    int area_w_, area_h_, active_ = 1, count_ = 0;
+    bool usable_ = false;
+    std::vector<std::int8_t> plain_;
+    std::vector<std::int32_t> slot_[2];
+    std::vector<std::uint32_t> pixels_[2];
+    std::vector<std::uint32_t> zeros_;
+};
+
+// Each pixel of `to` the first opaque of a, b, c, or left as it is; `bare`
+// gathers a bit of every pixel left as it is that is not black.
+inline void choose_opaque(std::uint32_t* __restrict to, const std::uint32_t* __restrict a,
+                          const std::uint32_t* __restrict b, const std::uint32_t* __restrict c, int n,
+                          std::uint32_t& bare) {
+    std::uint32_t left = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t pa = a[i], pb = b[i], pc = c[i], d = to[i];
+        const std::uint32_t ma = 0u - (pa >> 31), mb = 0u - (pb >> 31), mc = 0u - (pc >> 31);
+        std::uint32_t out = (pc & mc) | (d & ~mc);
+        out = (pb & mb) | (out & ~mb);
+        out = (pa & ma) | (out & ~ma);
+        to[i] = out;
+        left |= ~(ma | mb | mc) & (d ^ black_pixel);
+    }
+    bare |= left;
+}
+
+// The cell as draw_view_cell draws it, for a cell that is not marked (a marked
+// cell's box and "?" lie under its layers) and whose tiles are whole; false,
+// with nothing drawn, for any other.
+bool draw_view_cell_at_once(const MapPictureSpec& layout, const DimmedTiles& tiles, const Band& band,
+                            const DimTable& dim, int row, int col) {
+    if (!tiles.usable()) return false;
+    const int tw = layout.tile_width, th = layout.tile_height, active = tiles.active();
+    const PixelSource& image = *layout.tileset;
+    const bool shown1 = !layout.hidden[0];
+    const int x0 = col * tw - band.left, y0 = row * th - band.top;
+    const std::int32_t first = shown1 ? layout.cell(1, row, col) : -1;
+    if (shown1 && first < 0) return false;  // marked
+    // an unmarked cell's outline reaches a row and three columns past it, nothing further
+    if (y0 + th + 2 <= 0 || x0 + tw + 3 <= 0) return true;
+    // the layers' rows, highest first, with the pixels' distance from one row to
+    // the next: as dimmed for the layers above, and as the tile-set holds them
+    const std::uint32_t* source[3] = {tiles.zeros(), tiles.zeros(), tiles.zeros()};
+    const std::uint32_t* raw[3] = {tiles.zeros(), tiles.zeros(), tiles.zeros()};
+    int pitch[3] = {0, 0, 0};
+    bool plain = true;
+    for (int layer = active; layer >= 1; --layer) {
+        const int i = active - layer;
+        if (layout.hidden[layer - 1]) continue;
+        const std::int32_t n = layer == 1 ? first : layout.cell(layer, row, col);
+        const TileSource s = tile_source(n, tileset_cols(layout), tw, th, image.width, image.height);
+        if (s.empty()) continue;
+        if (s.w != tw - 1 || s.h != th - 1) return false;
+        plain &= tiles.plain(n);
+        const int times = layer == 1 ? active - 1 : active - layer;
+        raw[i] = image.at(s.x, s.y);
+        if (times == 0) {
+            source[i] = raw[i];
+            pitch[i] = image.width;
+        } else {
+            source[i] = tiles.tile(n, times);
+            pitch[i] = tiles.area_w();
+            if (!source[i]) return false;
+        }
+    }
+    const PixelTarget& target = band.target;
+    if (shown1) {  // the outline, as draw_outline draws it
+        const int x1 = std::max(x0, 0), x2 = std::min(x0 + tw + 3, target.width);
+        for (const int y : {y0 + 1, y0 + th + 1})
+            if (y >= 0 && y < target.height && x1 < x2) std::fill(target.row(y) + x1, target.row(y) + x2, black_pixel);
+        const int y1 = std::max(y0 + 1, 0), y2 = std::min(y0 + th + 2, target.height);
+        for (const int x : {x0, x0 + tw + 2})
+            if (x >= 0 && x < target.width)
+                for (int y = y1; y < y2; ++y) target.row(y)[x] = black_pixel;
+    }
+    const int left = std::max(x0 + 1, 0), right = std::min(x0 + tw, band.target.width);
+    const int top = std::max(y0 + 1, 0), bottom = std::min(y0 + th, band.target.height);
+    if (left >= right) return true;
+    const int lowest = active - 1;  // layer 1's place in source[]
+    const int n = right - left, v0 = top - (y0 + 1), u0 = left - (x0 + 1);
+    if (!plain) {
+        // Some pixels are half transparent: each pixel from its highest opaque
+        // one up, blended and dimmed layer by layer where a half-transparent
+        // pixel lies above it, as the layers are drawn one after another.
+        for (int y = top; y < bottom; ++y) {
+            const int v = y - (y0 + 1);
+            std::uint32_t* to = target.row(y) + left;
+            const std::uint32_t* p[3];
+            const std::uint32_t* dimmed_row[3];
+            for (int i = 0; i < 3; ++i) {
+                const bool none = !pitch[i] || (i == lowest && v == 0 && shown1);
+                const int raw_pitch = pitch[i] ? image.width : 0;
+                p[i] = none ? tiles.zeros() : raw[i] + static_cast<std::size_t>(v) * raw_pitch + u0;
+                dimmed_row[i] = none ? tiles.zeros() : source[i] + static_cast<std::size_t>(v) * pitch[i] + u0;
+            }
+            for (int x = 0; x < n; ++x) {
+                int top_opaque = active;  // the place in p[] of the highest opaque pixel; active: none
+                bool half_above = false;
+                for (int i = 0; i < active; ++i) {
+                    const int a = alpha_of(p[i][x]);
+                    if (a == 255) {
+                        top_opaque = i;
+                        break;
+                    }
+                    half_above |= p[i][x] != 0;
+                }
+                if (!half_above) {
+                    to[x] = top_opaque < active ? dimmed_row[top_opaque][x] : dimmed(to[x], dim, active - 1);
+                    continue;
+                }
+                std::uint32_t value = top_opaque < active ? p[top_opaque][x] : blended_pixel(p[lowest][x], to[x]);
+                for (int i = (top_opaque < active ? top_opaque : lowest) - 1; i >= 0; --i)
+                    value = blended_pixel(p[i][x], dimmed(value, dim, 1));
+                to[x] = value;
+            }
+        }
+        return true;
+    }
+    const std::uint32_t* from[3];
+    for (int i = 0; i < 3; ++i) from[i] = source[i] + static_cast<std::size_t>(v0) * pitch[i] + u0;
+    std::uint32_t bare = 0;
+    for (int y = top; y < bottom; ++y) {
+        std::uint32_t* to = target.row(y) + left;
+        if (y == y0 + 1 && shown1) {  // the outline blackened layer 1's top row
+            const std::uint32_t* kept = from[lowest];
+            from[lowest] = tiles.zeros();
+            choose_opaque(to, from[0], from[1], from[2], n, bare);
+            from[lowest] = kept;
+        } else {
+            choose_opaque(to, from[0], from[1], from[2], n, bare);
+        }
+        for (int i = 0; i < 3; ++i) from[i] += pitch[i];
+    }
+    // Where no layer has an opaque pixel, what lay there dimmed once a layer: it is
+    // black, which a dim keeps, but for what a marked neighbour spilt into the cell.
+    if (bare && active > 1)
+        for (int y = top; y < bottom; ++y) {
+            const int v = y - (y0 + 1);
+            std::uint32_t* to = target.row(y) + left;
+            for (int x = 0; x < n; ++x) {
+                bool opaque = false;
+                for (int i = 0; i < 3; ++i)
+                    opaque |= pitch[i] && !(i == lowest && v == 0 && shown1) &&
+                              alpha_of(source[i][static_cast<std::size_t>(v) * pitch[i] + u0 + x]) == 255;
+                if (!opaque) to[x] = dimmed(to[x], dim, active - 1);
+            }
+        }
+    return true;
 }
 
 // How many cell rows above a band can still draw into it: the outline's bottom
@@ -224,15 +461,18 @@ struct BandPlan {
     int width, th, band_rows, reach;
     DimTable dim;
     std::vector<char> opaque;
+    DimmedTiles tiles;
 };
 
 BandPlan plan_bands(const MapPictureSpec& layout, int band_rows) {
+    const DimTable dim = computed_dim_table(dim_alpha);
     return {picture_width(layout),
             layout.tile_height,
             band_rows,
             layout.view ? rows_reaching_down(layout) : 0,
-            computed_dim_table(dim_alpha),
-            layout.view ? std::vector<char>() : opaque_tiles(layout)};
+            dim,
+            layout.view ? std::vector<char>() : opaque_tiles(layout),
+            DimmedTiles(layout, dim, 0, layout.map_rows - 1, 0, layout.map_cols - 1)};
 }
 
 // Composes cell rows first..last - 1 (with the rows above that reach into
@@ -248,7 +488,7 @@ void compose_band(const MapPictureSpec& layout, const BandPlan& plan, int first,
     for (int r = drawn_from; r < last; ++r)
         for (int c = 0; c < layout.map_cols; ++c) {
             if (layout.view)
-                draw_view_cell(layout, band, plan.dim, r, c);
+                draw_view_cell(layout, band, plan.dim, r, c, &plan.tiles);
             else
                 draw_plain_cell(layout, plan.opaque, band, r, c);
         }
@@ -462,68 +702,179 @@ void unpremultiply(std::vector<std::uint32_t>& pixels) {
     }
 }
 
-void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int shrink, int out_width, int out_height,
-                           std::uint32_t* out) {
-    const int tw = layout.tile_width, th = layout.tile_height;
-    const int width = out_width * shrink, map_w = picture_width(layout), map_h = picture_height(layout);
-    const int reach = rows_reaching_down(layout);
-    const DimTable dim = computed_dim_table(dim_alpha);
-    const int band_out_rows = std::max(1, 64 / shrink);
-    const int first_col = std::max(0, floor_cell(left, tw) - 1);
-    const int last_col = std::min(layout.map_cols - 1, floor_cell(left + width - 1, tw));
+namespace {
+
+// Output row `out_row` of a picture shrunk by `shrink` both ways from the
+// shrink rows of `band` starting at `top`: each pixel the mean of its block,
+// rounded. The rows are first summed down, byte by byte (vector code), then
+// each block across; Sum holds shrink x shrink levels of 255.
+template <class Sum, int fixed_shrink = 0>
+void shrink_rows(const PixelTarget& band, int top, int any_shrink, int out_width, std::vector<Sum>& down,
+                 std::uint32_t* out) {
+    // a shrink known here divides by shifting
+    const int shrink = fixed_shrink ? fixed_shrink : any_shrink;
+    const std::size_t bytes = static_cast<std::size_t>(out_width) * shrink * 4;
+    down.assign(bytes, 0);
+    Sum* __restrict sums = down.data();
+    for (int y = top; y < top + shrink; ++y) {
+        const auto* __restrict row = reinterpret_cast<const std::uint8_t*>(band.row(y));
+        for (std::size_t i = 0; i < bytes; ++i) sums[i] = static_cast<Sum>(sums[i] + row[i]);
+    }
     const unsigned area = static_cast<unsigned>(shrink * shrink);
-    // output rows from..to-1, band by band
-    auto compose_rows = [&](int from, int to) {
-        std::vector<std::uint32_t> pixels;
-        std::vector<unsigned> sums(static_cast<std::size_t>(out_width) * 4);
-        for (int out_top = from; out_top < to; out_top += band_out_rows) {
-            const int rows_out = std::min(band_out_rows, to - out_top), height = rows_out * shrink;
-            const int band_top = top + out_top * shrink;
-            pixels.assign(static_cast<std::size_t>(width) * height, black_pixel);
-            Band band{{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width, height}, band_top, left};
-            const int first_row = std::max(0, floor_cell(band_top, th) - reach);
-            const int last_row = std::min(layout.map_rows - 1, floor_cell(band_top + height - 1, th));
+    for (int ox = 0; ox < out_width; ++ox) {
+        const Sum* block = sums + static_cast<std::size_t>(ox) * shrink * 4;
+        unsigned sum[4] = {0, 0, 0, 0};
+        for (int i = 0; i < shrink; ++i)
+            for (int ch = 0; ch < 4; ++ch) sum[ch] += block[4 * i + ch];
+        std::uint32_t v = 0;
+        for (int ch = 0; ch < 4; ++ch) v |= ((sum[ch] + area / 2) / area) << (8 * ch);
+        out[ox] = v;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What each processor composing a view part works in, kept from one call to
+// the next: fresh memory costs a page fault per 4 kB, milliseconds a call.
+struct PartScratch {
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint16_t> sums16;
+    std::vector<std::uint32_t> sums32;
+};
+std::mutex part_scratch_lock;  // one call at a time uses them
+std::vector<PartScratch> part_scratch;
+
+}  // namespace
+
+void release_map_view_part_memory() {
+    const std::lock_guard<std::mutex> hold(part_scratch_lock);
+    part_scratch = std::vector<PartScratch>();
+}
+
+std::size_t map_view_part_memory_bytes() {
+    const std::lock_guard<std::mutex> hold(part_scratch_lock);
+    std::size_t bytes = 0;
+    for (const PartScratch& scratch : part_scratch)
+        bytes += scratch.pixels.capacity() * sizeof(std::uint32_t) + scratch.sums16.capacity() * 2 +
+                 scratch.sums32.capacity() * sizeof(std::uint32_t);
+    return bytes;
+}
+
+namespace {
+
+// What a call composes: the view part's layout and where its output goes.
+struct ViewPart {
+    const MapPictureSpec& layout;
+    const DimmedTiles& tiles;
+    const DimTable& dim;
+    int left, top, shrink, out_width;
+    std::uint32_t* out;
+    long out_pitch;
+};
+
+// Composing and shrinking is plain pixel work the compiler makes vector code
+// of; where the processor has wider vectors, a second copy of it uses them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define WIDER_VECTORS __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define WIDER_VECTORS
+#endif
+
+// Output rows from..to-1, band by band, and each band in pieces some 128
+// output pixels wide, so that the piece being composed stays in the
+// processor's cache while it is summed.
+WIDER_VECTORS void compose_view_rows(const ViewPart& part, int from, int to, PartScratch& scratch) {
+    const MapPictureSpec& layout = part.layout;
+    const DimmedTiles& tiles = part.tiles;
+    const DimTable& dim = part.dim;
+    const int left = part.left, top = part.top, shrink = part.shrink, out_width = part.out_width;
+    std::uint32_t* const out = part.out;
+    const long out_pitch = part.out_pitch;
+    const int tw = layout.tile_width, th = layout.tile_height;
+    const int map_w = picture_width(layout), map_h = picture_height(layout);
+    const int reach = rows_reaching_down(layout);
+    const int band_out_rows = std::max(1, 64 / shrink);
+    const int piece_out = std::min(out_width, 128);
+    std::vector<std::uint32_t>& pixels = scratch.pixels;
+    std::vector<std::uint16_t>& sums16 = scratch.sums16;
+    std::vector<std::uint32_t>& sums32 = scratch.sums32;
+    for (int out_top = from; out_top < to; out_top += band_out_rows) {
+        const int rows_out = std::min(band_out_rows, to - out_top), height = rows_out * shrink;
+        const int band_top = top + out_top * shrink;
+        const int first_row = std::max(0, floor_cell(band_top, th) - reach);
+        const int last_row = std::min(layout.map_rows - 1, floor_cell(band_top + height - 1, th));
+        for (int out_left = 0; out_left < out_width; out_left += piece_out) {
+            const int cols_out = std::min(piece_out, out_width - out_left), piece_w = cols_out * shrink;
+            const int piece_left = left + out_left * shrink;
+            // rows a little more than a power of two apart, so that a column's pixels
+            // do not all fall in the same few lines of the cache
+            const int pitch = piece_w + 16;
+            pixels.assign(static_cast<std::size_t>(pitch) * height, black_pixel);
+            Band band{
+                {reinterpret_cast<unsigned char*>(pixels.data()), pitch * 4, piece_w, height}, band_top, piece_left};
+            // a cell reaches into the next one's columns
+            const int from_col = std::max(0, floor_cell(piece_left, tw) - 1);
+            const int to_col = std::min(layout.map_cols - 1, floor_cell(piece_left + piece_w - 1, tw));
             for (int r = first_row; r <= last_row; ++r)
-                for (int c = first_col; c <= last_col; ++c) draw_view_cell(layout, band, dim, r, c);
+                for (int c = from_col; c <= to_col; ++c) draw_view_cell(layout, band, dim, r, c, &tiles);
             // the picture ends at the map's edges: black beyond, whatever spilt there
-            fill_pixels(band.target, {map_w - left, 0, width, height}, black_pixel);
-            fill_pixels(band.target, {0, map_h - band_top, width, height}, black_pixel);
-            fill_pixels(band.target, {0, 0, -left, height}, black_pixel);
-            fill_pixels(band.target, {0, 0, width, -band_top}, black_pixel);
-            // each output pixel the mean of its shrink x shrink block, rounded
+            fill_pixels(band.target, {map_w - piece_left, 0, piece_w, height}, black_pixel);
+            fill_pixels(band.target, {0, map_h - band_top, piece_w, height}, black_pixel);
+            fill_pixels(band.target, {0, 0, -piece_left, height}, black_pixel);
+            fill_pixels(band.target, {0, 0, piece_w, -band_top}, black_pixel);
             for (int oy = 0; oy < rows_out; ++oy) {
-                std::fill(sums.begin(), sums.end(), 0u);
-                for (int y = oy * shrink; y < (oy + 1) * shrink; ++y) {
-                    const std::uint32_t* p = band.target.row(y);
-                    for (int ox = 0; ox < out_width; ++ox) {
-                        unsigned* sum = &sums[4 * static_cast<std::size_t>(ox)];
-                        for (int i = 0; i < shrink; ++i) {
-                            const std::uint32_t v = *p++;
-                            sum[0] += v & 0xff;
-                            sum[1] += (v >> 8) & 0xff;
-                            sum[2] += (v >> 16) & 0xff;
-                            sum[3] += v >> 24;
-                        }
-                    }
-                }
-                std::uint32_t* to_row = out + static_cast<std::size_t>(out_top + oy) * out_width;
-                for (int ox = 0; ox < out_width; ++ox) {
-                    const unsigned* sum = &sums[4 * static_cast<std::size_t>(ox)];
-                    std::uint32_t v = 0;
-                    for (int ch = 0; ch < 4; ++ch) v |= ((sum[ch] + area / 2) / area) << (8 * ch);
-                    to_row[ox] = v;
-                }
+                std::uint32_t* to_row = out + (out_top + oy) * out_pitch + out_left;
+                if (shrink == 8)
+                    shrink_rows<std::uint16_t, 8>(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
+                else if (shrink == 4)
+                    shrink_rows<std::uint16_t, 4>(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
+                else if (shrink == 2)
+                    shrink_rows<std::uint16_t, 2>(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
+                else if (shrink * shrink * 255 <= 0xffff)
+                    shrink_rows(band.target, oy * shrink, shrink, cols_out, sums16, to_row);
+                else
+                    shrink_rows(band.target, oy * shrink, shrink, cols_out, sums32, to_row);
             }
         }
+    }
+}
+
+}  // namespace
+
+void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int shrink, int out_width, int out_height,
+                           std::uint32_t* out, long out_pitch) {
+    if (out_pitch == 0) out_pitch = out_width;
+    const int tw = layout.tile_width, th = layout.tile_height, width = out_width * shrink;
+    const int reach = rows_reaching_down(layout);
+    const DimTable dim = computed_dim_table(dim_alpha);
+    const int first_col = std::max(0, floor_cell(left, tw) - 1);
+    const int last_col = std::min(layout.map_cols - 1, floor_cell(left + width - 1, tw));
+    const DimmedTiles tiles(layout, dim, floor_cell(top, th) - reach,
+                            std::min(layout.map_rows - 1, floor_cell(top + out_height * shrink - 1, th)), first_col,
+                            last_col);
+    const std::lock_guard<std::mutex> hold(part_scratch_lock);
+    const int parts = processors_for(8);
+    if (part_scratch.size() < static_cast<std::size_t>(parts)) part_scratch.resize(static_cast<std::size_t>(parts));
+    auto compose_rows = [&](int from, int to, PartScratch& scratch) {
+        compose_view_rows({layout, tiles, dim, left, top, shrink, out_width, out, out_pitch}, from, to, scratch);
     };
-    // Parts of the rows side by side on up to four processors: each output
+    // Parts of the rows side by side on up to eight processors (those this process may run on): each output
     // pixel depends on the map alone, so the parts agree with one pass.
-    const int parts = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
     const int per_part = (out_height + parts - 1) / parts;
     std::vector<std::thread> helpers;
-    for (int part = 1; part < parts && part * per_part < out_height; ++part)
-        helpers.emplace_back(compose_rows, part * per_part, std::min(out_height, (part + 1) * per_part));
-    compose_rows(0, std::min(out_height, per_part));
+    int part = 1;
+    for (; part < parts && part * per_part < out_height; ++part) {
+        try {
+            helpers.emplace_back(compose_rows, part * per_part, std::min(out_height, (part + 1) * per_part),
+                                 std::ref(part_scratch[static_cast<std::size_t>(part)]));
+        } catch (const std::system_error&) {
+            break;  // the rest composed here
+        }
+    }
+    compose_rows(0, std::min(out_height, per_part), part_scratch[0]);
+    if (part * per_part < out_height) compose_rows(part * per_part, out_height, part_scratch[0]);
     for (std::thread& helper : helpers) helper.join();
 }
 

@@ -7,6 +7,7 @@
 
 #include "picture/map_view_pixels.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -48,6 +49,9 @@ struct MapPictureSpec {
     // (copy_or_nothing_pixels): tiles are then copied where opaque, not blended,
     // which gives the same pixels sooner.
     bool tiles_copy_or_nothing = false;
+    // View only: whether a cell whose tiles have only opaque or clear pixels
+    // has its layers drawn in one pass (the same pixels, sooner).
+    bool layers_at_once = true;
 };
 
 int picture_width(const MapPictureSpec& layout);
@@ -62,8 +66,13 @@ void compose_map_picture(const MapPictureSpec& layout, const std::function<void(
 // premultiplied pixels into `out`, each the mean of its shrink x shrink block,
 // which is what the box filter below makes of blocks that fall on whole pixels.
 // Beyond the picture's edges it is black. What the map view shows at a step down.
+// Output rows lie `out_pitch` pixels apart (negative for a picture stored
+// bottom row first; 0: out_width). Composed on up to eight processors, in
+// memory kept for the next call until release_map_view_part_memory.
 void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int shrink, int out_width, int out_height,
-                           std::uint32_t* out);
+                           std::uint32_t* out, long out_pitch = 0);
+void release_map_view_part_memory();
+std::size_t map_view_part_memory_bytes();
 
 // The picture shrunk to out_width x out_height as BoxShrinker shrinks it,
 // handed on row by row from the top. Shrunk by whole factors, its bands are

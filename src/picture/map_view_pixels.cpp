@@ -75,6 +75,8 @@ inline std::uint32_t blend_word(std::uint32_t src, std::uint32_t dst) {
 
 }  // namespace
 
+std::uint32_t blended_pixel(std::uint32_t source, std::uint32_t target) { return blend_word(source, target); }
+
 void blend_pixels(const PixelTarget& target, PixelRect r, const PixelSource& source, int u, int v) {
     PixelRect s{source.x - u + r.x1, source.y - v + r.y1, source.x + source.width - u + r.x1,
                 source.y + source.height - v + r.y1};

@@ -53,6 +53,8 @@ void copy_pixels(const PixelTarget& target, PixelRect r, const PixelSource& sour
 // as the display blends premultiplied pixels: source + target x (1 - source alpha).
 // Both hold premultiplied pixels; used where the source may be half transparent.
 void blend_pixels(const PixelTarget& target, PixelRect r, const PixelSource& source, int u, int v);
+// One pixel of it: `source` over `target`.
+std::uint32_t blended_pixel(std::uint32_t source, std::uint32_t target);
 
 // One colour drawn through a coverage mask (0..255 per pixel, `width` wide)
 // with its top-left corner at (x, y), blended like blend_pixels: how a glyph

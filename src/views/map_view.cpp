@@ -758,13 +758,24 @@ bool draw_shrunk_view(const ScreenGeometry& g) {
     layout.glyph = view_glyph();
     layout.active_layer = layers_drawn();
     for (int layer = 1; layer <= 3; ++layer) layout.hidden[layer - 1] = !layer_shown(layer);
-    const int d = g.shrink;
+    const int d = g.shrink, width = al_get_bitmap_width(view_bitmap), height = al_get_bitmap_height(view_bitmap);
+    if (texture_upload_ready(view_bitmap) && al_get_bitmap_format(view_bitmap) == memory_format &&
+        width == view_screen_width && height >= view_screen_height) {
+        // straight into the texture's layout, bottom row first, the rows below the view black
+        view_pixels.resize(static_cast<std::size_t>(width) * height);
+        std::fill(view_pixels.begin(), view_pixels.begin() + static_cast<long>(height - view_screen_height) * width,
+                  packed(black));
+        compose_map_view_part(layout, g.scroll_x * d, g.scroll_y * d, d, view_screen_width, view_screen_height,
+                              view_pixels.data() + static_cast<std::size_t>(height - 1) * width, -width);
+        upload_texture(view_bitmap, view_pixels.data());
+        count_call();  // the upload
+        return true;
+    }
     shrunk_pixels.resize(static_cast<std::size_t>(view_screen_width) * view_screen_height);
     compose_map_view_part(layout, g.scroll_x * d, g.scroll_y * d, d, view_screen_width, view_screen_height,
                           shrunk_pixels.data());
     ALLEGRO_LOCKED_REGION* lock = al_lock_bitmap(view_bitmap, memory_format, ALLEGRO_LOCK_WRITEONLY);
     if (!lock) return false;
-    const int height = al_get_bitmap_height(view_bitmap);
     for (int y = 0; y < height; ++y) {
         auto* to = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(lock->data) +
                                                     static_cast<long>(y) * lock->pitch);
@@ -819,12 +830,14 @@ void release_map_view_memory() {
     tile_pixels = {};
     shrunk_pixels = std::vector<std::uint32_t>();
     whole_tileset = {};
+    release_map_view_part_memory();
 }
 
 std::size_t map_view_memory_bytes() {
     return (view_pixels.capacity() + tile_pixels.pixels.capacity() + shrunk_pixels.capacity() +
             whole_tileset.pixels.capacity()) *
-           sizeof(std::uint32_t);
+               sizeof(std::uint32_t) +
+           map_view_part_memory_bytes();
 }
 
 // Before start-up there is no view bitmap, and nothing is drawn.

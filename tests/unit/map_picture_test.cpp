@@ -124,3 +124,104 @@ TEST(SmallQuestionMark, FitsInsideEveryCellUnderTwentyPixels) {
     EXPECT_EQ(small_question_mark(8, 8).height, 6);     // one pixel per pattern pixel at 8
     EXPECT_EQ(small_question_mark(16, 16).height, 12);  // doubled where it fits
 }
+
+// The view's picture made the fast way (cells whose tiles' pixels are all
+// opaque or clear chosen per pixel from tiles dimmed beforehand) against the
+// general way (each layer blended, the dims applied one after another), on
+// tile-sets with and without half-transparent tiles and on maps with marked
+// cells, tiles beyond the tile-set, tiles cut by the image's edge, hidden
+// layers and every active layer; and the shrunk parts against the whole
+// picture averaged here block by block.
+namespace {
+
+struct ViewCase {
+    int tile, active;
+    bool hide1, hide2;
+    int shrink, left, top;
+    bool half = false;  // some tiles with half-transparent pixels
+};
+
+class ViewPictureWays : public testing::TestWithParam<ViewCase> {};
+
+std::uint32_t level(std::uint32_t p, int ch) { return (p >> (8 * ch)) & 0xff; }
+
+TEST_P(ViewPictureWays, TheFastWayDrawsWhatTheGeneralWayDraws) {
+    const ViewCase c = GetParam();
+    const int tw = c.tile, th = c.tile, cols = 23, rows = 17;
+    // 5 x 3 tiles and a cut-off column and row: the image is not a whole number of tiles
+    PixelSource image;
+    image.width = 5 * tw + tw / 2;
+    image.height = 3 * th + th / 2;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.pixels.push_back((x * 7 + y * 3) % 5 == 0 ? 0u
+                                   // the second and fifth tile of each row with half-transparent pixels, premultiplied
+                                   : c.half && (x / tw == 1 || x / tw == 4) && (x + y) % 3 == 0
+                                       ? pack_rgba(90, 20, 60, 128)
+                                       : pack_rgba((x * 13) % 256, (y * 29) % 256, (x * y) % 256, 255));
+    std::vector<std::int32_t> cells(static_cast<std::size_t>(3) * rows * cols);
+    unsigned seed = 12345;
+    for (std::int32_t& n : cells) {
+        seed = seed * 1103515245u + 12345u;
+        const int pick = static_cast<int>((seed >> 16) % 40);
+        n = pick < 4 ? -1 : pick < 6 ? 100 + pick : (pick % 24) - 1;  // empty, beyond the set, or a tile (cut ones too)
+    }
+    GlyphMask glyph = small_question_mark(tw, th);
+    MapPictureSpec layout;
+    layout.tile_width = tw;
+    layout.tile_height = th;
+    layout.map_cols = cols;
+    layout.map_rows = rows;
+    layout.cell = [&](int layer, int row, int col) {
+        return cells[(static_cast<std::size_t>(layer - 1) * rows + row) * cols + col];
+    };
+    layout.tileset = &image;
+    layout.view = true;
+    layout.active_layer = c.active;
+    layout.glyph = &glyph;
+    layout.hidden[0] = c.hide1;
+    layout.hidden[1] = c.hide2;
+    auto whole = [&](bool fast) {
+        layout.tiles_copy_or_nothing = fast && copy_or_nothing_pixels(image.pixels);
+        layout.layers_at_once = fast;
+        std::vector<std::uint32_t> out;
+        compose_map_picture(layout, [&](const std::uint32_t* row) { out.insert(out.end(), row, row + cols * tw); });
+        return out;
+    };
+    const std::vector<std::uint32_t> general = whole(false), fast = whole(true);
+    ASSERT_EQ(general.size(), fast.size());
+    for (std::size_t i = 0; i < general.size(); ++i)
+        ASSERT_EQ(fast[i], general[i]) << "pixel (" << i % (cols * tw) << ", " << i / (cols * tw) << ")";
+
+    // a part of the view shrunk, stored bottom row first, against the blocks of the whole picture
+    const int out_w = 37, out_h = 21, d = c.shrink;
+    std::vector<std::uint32_t> part(static_cast<std::size_t>(out_w) * out_h, 1);
+    layout.tiles_copy_or_nothing = copy_or_nothing_pixels(image.pixels);
+    layout.layers_at_once = true;
+    compose_map_view_part(layout, c.left, c.top, d, out_w, out_h, part.data() + (out_h - 1) * out_w, -out_w);
+    for (int oy = 0; oy < out_h; ++oy)
+        for (int ox = 0; ox < out_w; ++ox) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int y = c.top + oy * d; y < c.top + (oy + 1) * d; ++y)
+                for (int x = c.left + ox * d; x < c.left + (ox + 1) * d; ++x) {
+                    const bool inside = x >= 0 && y >= 0 && x < cols * tw && y < rows * th;
+                    const std::uint32_t p =
+                        inside ? general[static_cast<std::size_t>(y) * cols * tw + x] : pack_rgba(0, 0, 0, 255);
+                    for (int ch = 0; ch < 4; ++ch) sum[ch] += level(p, ch);
+                }
+            const std::uint32_t got = part[static_cast<std::size_t>(out_h - 1 - oy) * out_w + ox];
+            for (int ch = 0; ch < 4; ++ch)
+                ASSERT_EQ(level(got, ch), (sum[ch] + d * d / 2) / (d * d))
+                    << "output (" << ox << ", " << oy << ") channel " << ch;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewPictureWays,
+    testing::Values(ViewCase{20, 3, false, false, 8, 40, 16}, ViewCase{20, 2, false, false, 4, -13, 7},
+                    ViewCase{20, 1, false, false, 2, 101, -5}, ViewCase{9, 3, false, true, 8, 3, 11},
+                    ViewCase{13, 3, true, false, 4, 0, 0}, ViewCase{24, 3, false, false, 3, 57, 33},
+                    ViewCase{32, 2, true, false, 16, 200, 100}, ViewCase{20, 3, false, false, 8, 40, 16, true},
+                    ViewCase{16, 2, false, true, 4, 5, 9, true}));
+
+}  // namespace
