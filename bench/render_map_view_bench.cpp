@@ -115,17 +115,16 @@ void BM_plain_cell_by_cell(benchmark::State& state) {
     }
 }
 
-// The largest map, three full layers of 200 x 1000 cells of 20-pixel tiles,
-// rendered at zoom step state.range(0) (0: 1/8, 3: 1:1, 6: 4x), scrolled to its middle.
-void BM_render_zoomed_largest_map(benchmark::State& state) {
-    set_up(20, false);
+// The largest map, all three layers of 200 x 1000 cells filled with tiles 0 to
+// last_tile of the tile-set chosen, rendered at zoom step `step`, scrolled to its middle.
+void time_largest_map(benchmark::State& state, int last_tile, int step) {
     map_cols = 1000;
     map_rows = 200;
     for (int layer = 1; layer <= 3; ++layer) {
         harness::fill_whole_page(layer, -1);
-        harness::fill_layer_randomly(layer, map_rows, map_cols, 59, 0, 7u + layer);
+        harness::fill_layer_randomly(layer, map_rows, map_cols, last_tile, 0, 7u + layer);
     }
-    view_step = static_cast<int>(state.range(0));
+    view_step = step;
     const ScreenGeometry g = map_view_geometry();
     view_scroll_x = std::max(0, drawn_map_width(g, map_cols) / 2 - 400);
     view_scroll_y = std::max(0, drawn_map_height(g, map_rows) / 2 - 225);
@@ -141,10 +140,16 @@ void BM_render_zoomed_largest_map(benchmark::State& state) {
     state.counters["draw_calls"] = map_view_draw_calls;
 }
 
+// 20-pixel tiles, at zoom step state.range(0) (0: 1/8, 3: 1:1, 6: 4x).
+void BM_render_zoomed_largest_map(benchmark::State& state) {
+    set_up(20, false);
+    time_largest_map(state, 59, static_cast<int>(state.range(0)));
+}
+
 // The same at 1/8 with real art chosen: the peer editor's desert tile-set
 // (every pixel opaque) or its isometric grass and water (many pixels half
-// transparent), cut into 32-pixel tiles, filling all three layers of the
-// largest map. Skipped where the peer's examples are not installed.
+// transparent), cut into 32-pixel tiles. Skipped where the peer's examples
+// are not installed.
 void BM_render_zoomed_real_art(benchmark::State& state) {
     static const char* const images[] = {"/usr/share/doc/tiled/examples/tmw_desert_spacing.png",
                                          "/usr/share/doc/tiled/examples/isometric_grass_and_water.png"};
@@ -159,25 +164,7 @@ void BM_render_zoomed_real_art(benchmark::State& state) {
     tileset_bitmap = image;
     tileset_cols = al_get_bitmap_width(image) / tile_width;
     tileset_rows = al_get_bitmap_height(image) / tile_height;
-    map_cols = 1000;
-    map_rows = 200;
-    for (int layer = 1; layer <= 3; ++layer) {
-        harness::fill_whole_page(layer, -1);
-        harness::fill_layer_randomly(layer, map_rows, map_cols, tileset_cols * tileset_rows - 1, 0, 7u + layer);
-    }
-    view_step = 0;
-    const ScreenGeometry g = map_view_geometry();
-    view_scroll_x = std::max(0, drawn_map_width(g, map_cols) / 2 - 400);
-    view_scroll_y = std::max(0, drawn_map_height(g, map_rows) / 2 - 225);
-    render_map_view();
-    glFinish();
-    for (auto _ : state) {
-        render_map_view();
-        glFinish();
-    }
-    view_step = view_step_1to1;
-    view_scroll_x = 7;
-    view_scroll_y = 3;
+    time_largest_map(state, tileset_cols * tileset_rows - 1, 0);
 }
 
 }  // namespace

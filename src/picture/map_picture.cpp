@@ -211,10 +211,23 @@ public:
     // area opaque or clear), and all dimmed as the layers under `active` want
     // them. Unusable (every cell drawn the general way) when they would
     // take too much memory.
+    DimmedTiles() = default;
     DimmedTiles(const MapPictureSpec& layout, const DimTable& dim, int first_row, int last_row, int first_col,
-                int last_col)
-        : area_w_(layout.tile_width - 1), area_h_(layout.tile_height - 1) {
+                int last_col) {
+        make(layout, dim, first_row, last_row, first_col, last_col);
+    }
+    // Made again for another picture, in the memory the last one used.
+    void make(const MapPictureSpec& layout, const DimTable& dim, int first_row, int last_row, int first_col,
+              int last_col) {
+        area_w_ = layout.tile_width - 1;
+        area_h_ = layout.tile_height - 1;
         active_ = active_layer_of(layout);
+        usable_ = false;
+        count_ = 0;
+        for (int k = 0; k < 2; ++k) {
+            slot_[k].clear();
+            pixels_[k].clear();
+        }
         if (!layout.view || !layout.layers_at_once || !layout.tileset || area_w_ < 1 || area_h_ < 1) return;
         count_ = tileset_cols(layout) * tileset_rows(layout);
         if (count_ <= 0 || count_ > (1 << 20)) return;
@@ -236,8 +249,8 @@ public:
                     const int x = n % set_cols * layout.tile_width, y = n / set_cols * layout.tile_height;
                     if (x + area_w_ > layout.tileset->width || y + area_h_ > layout.tileset->height) continue;
                     if (plain_[i] < 0) plain_[i] = plain_tile(*layout.tileset, x, y) ? 1 : 0;
-                    if (times == 0 || slots[i] >= 0) continue;
-                    if ((pixels.size() + tile_pixels) > most) return;
+                    // beyond the memory allowed, cells of tiles not dimmed are drawn the general way
+                    if (times == 0 || slots[i] >= 0 || pixels.size() + tile_pixels > most) continue;
                     slots[i] = static_cast<std::int32_t>(pixels.size() / tile_pixels);
                     for (int v = 0; v < area_h_; ++v) {
                         const std::uint32_t* from = layout.tileset->at(x, y + v);
@@ -262,6 +275,10 @@ public:
                static_cast<std::size_t>(slots[static_cast<std::size_t>(n)]) * area_w_ * area_h_;
     }
     int area_w() const { return area_w_; }
+    std::size_t bytes() const {
+        return plain_.capacity() + zeros_.capacity() * 4 + (slot_[0].capacity() + slot_[1].capacity()) * 4 +
+               (pixels_[0].capacity() + pixels_[1].capacity()) * 4;
+    }
 
 private:
     bool plain_tile(const PixelSource& image, int x, int y) const {
@@ -272,7 +289,7 @@ private:
         }
         return true;
     }
-    int area_w_, area_h_, active_ = 1, count_ = 0;
+    int area_w_ = 0, area_h_ = 0, active_ = 1, count_ = 0;
     bool usable_ = false;
     std::vector<std::int8_t> plain_;
     std::vector<std::int32_t> slot_[2];
@@ -379,7 +396,10 @@ bool draw_view_cell_at_once(const MapPictureSpec& layout, const DimmedTiles& til
                     half_above |= p[i][x] != 0;
                 }
                 if (!half_above) {
-                    to[x] = top_opaque < active ? dimmed_row[top_opaque][x] : dimmed(to[x], dim, active - 1);
+                    if (top_opaque < active)
+                        to[x] = dimmed_row[top_opaque][x];
+                    else if (to[x] != black_pixel)  // which a dim keeps
+                        to[x] = dimmed(to[x], dim, active - 1);
                     continue;
                 }
                 std::uint32_t value = top_opaque < active ? p[top_opaque][x] : blended_pixel(p[lowest][x], to[x]);
@@ -745,17 +765,19 @@ struct PartScratch {
 };
 std::mutex part_scratch_lock;  // one call at a time uses them
 std::vector<PartScratch> part_scratch;
+DimmedTiles part_tiles;
 
 }  // namespace
 
 void release_map_view_part_memory() {
     const std::lock_guard<std::mutex> hold(part_scratch_lock);
     part_scratch = std::vector<PartScratch>();
+    part_tiles = DimmedTiles();
 }
 
 std::size_t map_view_part_memory_bytes() {
     const std::lock_guard<std::mutex> hold(part_scratch_lock);
-    std::size_t bytes = 0;
+    std::size_t bytes = part_tiles.bytes();
     for (const PartScratch& scratch : part_scratch)
         bytes += scratch.pixels.capacity() * sizeof(std::uint32_t) + scratch.sums16.capacity() * 2 +
                  scratch.sums32.capacity() * sizeof(std::uint32_t);
@@ -851,10 +873,10 @@ void compose_map_view_part(const MapPictureSpec& layout, int left, int top, int 
     const DimTable dim = computed_dim_table(dim_alpha);
     const int first_col = std::max(0, floor_cell(left, tw) - 1);
     const int last_col = std::min(layout.map_cols - 1, floor_cell(left + width - 1, tw));
-    const DimmedTiles tiles(layout, dim, floor_cell(top, th) - reach,
-                            std::min(layout.map_rows - 1, floor_cell(top + out_height * shrink - 1, th)), first_col,
-                            last_col);
     const std::lock_guard<std::mutex> hold(part_scratch_lock);
+    part_tiles.make(layout, dim, floor_cell(top, th) - reach,
+                    std::min(layout.map_rows - 1, floor_cell(top + out_height * shrink - 1, th)), first_col, last_col);
+    const DimmedTiles& tiles = part_tiles;
     const int parts = processors_for(8);
     if (part_scratch.size() < static_cast<std::size_t>(parts)) part_scratch.resize(static_cast<std::size_t>(parts));
     auto compose_rows = [&](int from, int to, PartScratch& scratch) {

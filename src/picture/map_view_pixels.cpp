@@ -52,31 +52,6 @@ void copy_pixels(const PixelTarget& target, PixelRect r, const PixelSource& sour
     }
 }
 
-namespace {
-
-// x over y for one 8-bit channel, with `keep` = 255 - source alpha; y x keep / 255
-// is rounded the common way of 8-bit painters, (t + t / 256 + 128) / 256.
-inline std::uint32_t over(std::uint32_t x, std::uint32_t y, std::uint32_t keep) {
-    std::uint32_t t = y * keep;
-    std::uint32_t v = x + ((t + (t >> 8) + 0x80) >> 8);
-    return v > 255 ? 255 : v;
-}
-
-inline std::uint32_t blend_word(std::uint32_t src, std::uint32_t dst) {
-    std::uint32_t a = src >> 24;
-    if (a == 255) return src;
-    if (src == 0) return dst;
-    std::uint32_t keep = 255 - a;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= over((src >> shift) & 0xff, (dst >> shift) & 0xff, keep) << shift;
-    return out;
-}
-
-}  // namespace
-
-std::uint32_t blended_pixel(std::uint32_t source, std::uint32_t target) { return blend_word(source, target); }
-
 void blend_pixels(const PixelTarget& target, PixelRect r, const PixelSource& source, int u, int v) {
     PixelRect s{source.x - u + r.x1, source.y - v + r.y1, source.x + source.width - u + r.x1,
                 source.y + source.height - v + r.y1};
@@ -85,7 +60,7 @@ void blend_pixels(const PixelTarget& target, PixelRect r, const PixelSource& sou
     for (int y = c.y1; y < c.y2; ++y) {
         const std::uint32_t* from = source.at(u + c.x1 - r.x1, v + y - r.y1);
         std::uint32_t* to = target.row(y) + c.x1;
-        for (int i = 0, n = c.x2 - c.x1; i < n; ++i) to[i] = blend_word(from[i], to[i]);
+        for (int i = 0, n = c.x2 - c.x1; i < n; ++i) to[i] = blended_pixel(from[i], to[i]);
     }
 }
 

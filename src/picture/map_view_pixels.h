@@ -53,8 +53,22 @@ void copy_pixels(const PixelTarget& target, PixelRect r, const PixelSource& sour
 // as the display blends premultiplied pixels: source + target x (1 - source alpha).
 // Both hold premultiplied pixels; used where the source may be half transparent.
 void blend_pixels(const PixelTarget& target, PixelRect r, const PixelSource& source, int u, int v);
-// One pixel of it: `source` over `target`.
-std::uint32_t blended_pixel(std::uint32_t source, std::uint32_t target);
+// One pixel of it: `source` over `target`, each 8-bit channel target x (255 -
+// source alpha) / 255 rounded the common way of 8-bit painters, (t + t / 256 +
+// 128) / 256, plus the source's, at most 255.
+inline std::uint32_t blended_pixel(std::uint32_t source, std::uint32_t target) {
+    const std::uint32_t a = source >> 24;
+    if (a == 255) return source;
+    if (source == 0) return target;
+    const std::uint32_t keep = 255 - a;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t t = ((target >> shift) & 0xff) * keep;
+        const std::uint32_t v = ((source >> shift) & 0xff) + ((t + (t >> 8) + 0x80) >> 8);
+        out |= (v > 255 ? 255 : v) << shift;
+    }
+    return out;
+}
 
 // One colour drawn through a coverage mask (0..255 per pixel, `width` wide)
 // with its top-left corner at (x, y), blended like blend_pixels: how a glyph
