@@ -149,16 +149,31 @@ constexpr int rows_hidden_below(int bottom_edge, int map_height, int tile_h) {
 }
 
 // The same four at any scale, in the same meaning: whole columns and rows of
-// map pixels beyond the view's edges (at 1:1 the functions above).
+// map pixels beyond the view's edges (at 1:1 the functions above, exactly).
+// Above 1:1 an edge may cut a map pixel; it counts as shown on every side, so
+// a cell of which the view shows a screen pixel is never counted hidden. Where
+// the view's edge lies beyond the map's (the few pixels past it that the scroll
+// limits allow, or a map smaller than the view) the blank between them counts,
+// negative, in screen pixels per tile as at 1:1: below 1:1 those few pixels
+// would be cells' worth of map pixels, and the readouts at the scroll limits
+// would not show 0 as they do at 1:1.
 struct HiddenCells {
     int left, right, above, below;
 };
+// Whole cells in `map_pixels` hidden beyond an edge of the view, or, where
+// there are `blank_pixels` (screen pixels, more than 0) between the view's
+// edge and the map's beyond it, minus the whole cells they hold at 1:1.
+constexpr int whole_cells_beyond(long long map_pixels, long long blank_pixels, long long size) {
+    return static_cast<int>(blank_pixels > 0 ? -(blank_pixels / size) : map_pixels / size);
+}
 constexpr HiddenCells hidden_cells(const ScreenGeometry& g, int cols, int rows) {
     const long long s = g.scale, d = g.shrink, tw = g.tile_width, th = g.tile_height;
     const long long left = g.scroll_x * d / s, top = g.scroll_y * d / s;
-    const long long right = (g.scroll_x + 800LL) * d / s, bottom = (g.scroll_y + 450LL) * d / s;
-    return {static_cast<int>(left / tw), static_cast<int>((cols * tw - right) / tw), static_cast<int>(top / th),
-            static_cast<int>((rows * th - bottom) / th)};
+    const long long right = ((g.scroll_x + 800LL) * d + s - 1) / s, bottom = ((g.scroll_y + 450LL) * d + s - 1) / s;
+    const long long blank_right = g.scroll_x + 800LL - drawn_map_width(g, cols);
+    const long long blank_below = g.scroll_y + 450LL - drawn_map_height(g, rows);
+    return {whole_cells_beyond(left, -g.scroll_x, tw), whole_cells_beyond(cols * tw - right, blank_right, tw),
+            whole_cells_beyond(top, -g.scroll_y, th), whole_cells_beyond(rows * th - bottom, blank_below, th)};
 }
 
 // The view's zoom steps, screen pixels per map pixel: 1/8, 1/4, 1/2, 1, 2, 3, 4.

@@ -36,21 +36,26 @@ void draw_brush_preview() {
     const bool held = al_is_bitmap_drawing_held();
     al_hold_bitmap_drawing(true);
     // A terrain brush: the tiles a stroke here would write, wherever they go.
-    const auto draw_tile = [&](std::int32_t tile, int x0, int y0) {
+    const auto draw_tile = [&](std::int32_t tile, int row, int column) {
         // As the map view draws a tile: its first (tw - 1) x (th - 1) pixels, cut to the image.
         const int sx = tile % tileset_cols * tile_width, sy = tile / tileset_cols * tile_height;
         const int w = std::min(tile_width - 1, image_w - sx), h = std::min(tile_height - 1, image_h - sy);
         if (w <= 0 || h <= 0) return;
         if (view.scale == 1 && view.shrink == 1)
-            return al_draw_tinted_bitmap_region(tileset_bitmap, half, sx, sy, w, h, x0 + 1, y0 + 1, 0);
-        // at the view's zoom step: from the drawn map's pixel of map pixel x0 + 1 on
-        const float scale = static_cast<float>(view.scale) / static_cast<float>(view.shrink);
-        al_draw_tinted_scaled_bitmap(tileset_bitmap, half, sx, sy, w, h, x0 + scale, y0 + scale, w * scale, h * scale,
-                                     0);
+            return al_draw_tinted_bitmap_region(tileset_bitmap, half, sx, sy, w, h, cell_screen_x(view, column) + 1,
+                                                cell_screen_y(view, row) + 1, 0);
+        // At the view's zoom step: where the drawn map has the cell's map pixel
+        // one in from its corner, to the fraction of a screen pixel below 1:1
+        // (the cell's corner on the screen is rounded down from it).
+        const double scale = static_cast<double>(view.scale) / view.shrink;
+        const double x = (static_cast<double>(column) * tile_width + 1) * scale - view.scroll_x;
+        const double y = (static_cast<double>(row) * tile_height + 1) * scale - view.scroll_y;
+        al_draw_tinted_scaled_bitmap(tileset_bitmap, half, sx, sy, w, h, static_cast<float>(x), static_cast<float>(y),
+                                     static_cast<float>(w * scale), static_cast<float>(h * scale), 0);
     };
     if (terrain_painting()) {
         for (const PreviewCell& p : terrain_preview(row0, column0))
-            if (p.tile >= 0) draw_tile(p.tile, cell_screen_x(view, p.column), cell_screen_y(view, p.row));
+            if (p.tile >= 0) draw_tile(p.tile, p.row, p.column);
         al_hold_bitmap_drawing(held);
         al_set_clipping_rectangle(clip_x, clip_y, clip_w, clip_h);
         return;
@@ -63,7 +68,7 @@ void draw_brush_preview() {
             if (x0 >= view_screen_width) break;
             const std::int32_t tile = brush_tile(i, j);
             if (tile < 0 || !area_has_cell(area, row0 + i, column0 + j)) continue;
-            draw_tile(tile, x0, y0);
+            draw_tile(tile, row0 + i, column0 + j);
         }
     }
     al_hold_bitmap_drawing(held);

@@ -547,13 +547,37 @@ bool compose_in_memory(const ViewWindow& w, ALLEGRO_BITMAP* picture) {
 // set has no tile for; a pass of its own, run only while there are any.
 const ALLEGRO_COLOR conflict_red = {1.0f, 60 / 255.0f, 60 / 255.0f, 1};
 
+// Below 1:1 a cell drawn this many pixels a side or more keeps its 2-pixel
+// outline, inside the cell; a smaller one is filled instead.
+constexpr int shrunk_outline_side = 6;
+
+// A cell's mark: at 1:1 (and on the 1:1 picture a step up repeats) the 2-pixel
+// outline from (x + 2, y + 2); below 1:1, over the shrunk picture, where a cell
+// at 1/8 may be only 2 pixels across, the outline on the 2 pixels just inside
+// the cell's rectangle while it leaves some of the cell to see, else the cell's
+// rectangle filled, at least 2 x 2 pixels, so every marked cell stays in sight.
+void mark_cell(const ScreenRect& r, bool shrunk, ALLEGRO_COLOR colour) {
+    count_call();
+    if (!shrunk) return al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, colour, 2);
+    const float x1 = r.x, y1 = r.y, x2 = r.x + std::max(2, r.width), y2 = r.y + std::max(2, r.height);
+    if (r.width < shrunk_outline_side || r.height < shrunk_outline_side)
+        return al_draw_filled_rectangle(x1, y1, x2, y2, colour);
+    al_draw_filled_rectangle(x1, y1, x2, y1 + 2, colour);
+    al_draw_filled_rectangle(x1, y2 - 2, x2, y2, colour);
+    al_draw_filled_rectangle(x1, y1 + 2, x1 + 2, y2 - 2, colour);
+    al_draw_filled_rectangle(x2 - 2, y1 + 2, x2, y2 - 2, colour);
+}
+
+bool rect_in_sight(const ScreenRect& r) {
+    return r.x + r.width >= 0 && r.x <= view_screen_width && r.y + r.height >= 0 && r.y <= view_screen_height;
+}
+
 void outline_conflicts(const ScreenGeometry& g) {
+    const bool shrunk = g.shrink > 1;
     for (const ConflictCell& cell : conflict_cells) {
         if (cell.page != current_page || !conflict_open(cell) || !layer_shown(cell.layer)) continue;
         const ScreenRect r = cell_rect(g, {cell.row, cell.column});
-        if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
-        al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, conflict_red, 2);
-        count_call();
+        if (rect_in_sight(r)) mark_cell(r, shrunk, conflict_red);
     }
     // Cells painted with terrain that the set has no tile for, in orange, while they hold the tile they were given.
     const ALLEGRO_COLOR orange = al_map_rgb(255, 160, 0);
@@ -563,9 +587,7 @@ void outline_conflicts(const ScreenGeometry& g) {
         const LayerGrid* grid = layer_cells(gap.layer);
         if (!grid || get_cell(*grid, cell_index(gap.page, gap.row, gap.column)) != gap.tile) continue;
         const ScreenRect r = cell_rect(g, {gap.row, gap.column});
-        if (r.x + r.width < 0 || r.x > view_screen_width || r.y + r.height < 0 || r.y > view_screen_height) continue;
-        al_draw_rectangle(r.x + 2, r.y + 2, r.x + r.width, r.y + r.height, orange, 2);
-        count_call();
+        if (rect_in_sight(r)) mark_cell(r, shrunk, orange);
     }
 }
 
@@ -774,7 +796,9 @@ void draw_view() {
     bool cells = tile_width > 0 && tile_height > 0;
     const ScreenGeometry view = map_view_geometry();
     if (cells && view.shrink > 1 && draw_shrunk_view(view)) {
+        // below 1:1 the marks go over the shrunk picture, each one in sight however small its cell
         if (!conflict_cells.empty() || !terrain_gaps.empty()) outline_conflicts(view);
+        if (!conflict_cells.empty()) draw_conflict_notes(view);
         al_set_target_backbuffer(display);
         return;
     }
@@ -794,7 +818,7 @@ void draw_view() {
     // above 1:1 the outlines are the 1:1 picture's, repeated with it
     if (cells && (!conflict_cells.empty() || !terrain_gaps.empty())) outline_conflicts(drawn_geometry);
     if (cells && view.scale > 1) repeat_pixels(view);
-    // the current conflict's tiles and the count at the screen's own size
+    // the current conflict's tiles and the count at the screen's own size, at every step
     if (cells && !conflict_cells.empty()) draw_conflict_notes(view);
     al_set_target_backbuffer(display);
 }

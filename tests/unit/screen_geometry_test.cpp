@@ -193,6 +193,40 @@ TEST(ScreenGeometry, TheReadoutsCountTheCellsBeyondTheViewsEdgesAtEveryStep) {
     EXPECT_EQ(triple.right, (20000 - 100 - 266) / 20);
 }
 
+// A cell of which the view shows a screen pixel is not hidden; the blank where
+// the view lies past the map's edge counts as at 1:1, in screen pixels, so the
+// readouts show 0 at the scroll limits at every step.
+TEST(ScreenGeometry, TheReadoutsCountWhollyHiddenCellsAndTheBlankPastTheMapAsAtOneToOne) {
+    // At 1:1 the design's four, also pushed past the map's corner and on maps narrower than the view.
+    for (int tw : {8, 20})
+        for (int sx : {-9, -5, -1, 0, 37})
+            for (int cols : {30, 1000}) {
+                const ScreenGeometry one{tw, tw, sx, sx};
+                const HiddenCells h = hidden_cells(one, cols, 15);
+                EXPECT_EQ(h.left, columns_hidden_left(view_right_edge(one), tw)) << tw << " " << sx << " " << cols;
+                EXPECT_EQ(h.right, columns_hidden_right(view_right_edge(one), cols * tw, tw)) << tw << " " << sx;
+                EXPECT_EQ(h.above, rows_hidden_above(view_bottom_edge(one), tw)) << tw << " " << sx;
+                EXPECT_EQ(h.below, rows_hidden_below(view_bottom_edge(one), 15 * tw, tw)) << tw << " " << sx;
+            }
+    // At 3x scrolled 401: the right edge at map pixel 400 1/3, one screen pixel
+    // into column 20, which is shown; columns 21 to 999 are hidden.
+    EXPECT_EQ(hidden_cells({20, 20, 401, 0, 3, 1}, 1000, 200).right, 979);
+    // and 2 screen pixels into row 10 (from map pixel 200) at the bottom, scrolled 152
+    EXPECT_EQ(hidden_cells({20, 20, 0, 152, 3, 1}, 1000, 200).below, 189);
+    // At 1/8 a map of 1000 x 475 screen pixels scrolled to its limits, 5 pixels
+    // past each edge: 40 map pixels, two cells of them, but 0 shown as at 1:1.
+    const HiddenCells right_end = hidden_cells({20, 20, 205, 30, 1, 8}, 400, 190);
+    EXPECT_EQ(right_end.right, 0);
+    EXPECT_EQ(right_end.below, 0);
+    const HiddenCells left_end = hidden_cells({20, 20, -5, -5, 1, 8}, 400, 190);
+    EXPECT_EQ(left_end.left, 0);
+    EXPECT_EQ(left_end.above, 0);
+    // A map of 250 x 125 screen pixels at 1/8: 550 and 325 blank pixels, 27 and 16 tiles of them.
+    const HiddenCells small = hidden_cells({20, 20, 0, 0, 1, 8}, 100, 50);
+    EXPECT_EQ(small.right, -27);
+    EXPECT_EQ(small.below, -16);
+}
+
 // The fitting step: the largest at which the whole map lies in 800 x 450, else 1/8.
 TEST(ScreenGeometry, TheFittingStepIsTheLargestThatShowsTheWholeMap) {
     EXPECT_EQ(view_step_scale(step_fitting_map(20, 20, 40, 22)).scale, 1);  // 800 x 440 fits at 1:1
