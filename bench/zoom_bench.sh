@@ -81,31 +81,9 @@ press() {
     "$build/bench/step_probe" "$title" "$label_box" 10 "$@" || fail "no step shown after $*"
 }
 
-# The map set of runtime_bench.sh: 99 pages of 60 x 40 cells of 32 pixels,
-# every layer holding tiles of tiles32.bmp.
-write_layer() {  # LAYER FILE
-    awk -v L="$1" -v P=99 -v R=40 -v C=60 -v T=32 '
-        function cell(p, r, c,   v) {
-            v = (p * 7 + r * 3 + c * 5 + L * 11) % (T + 1) - 1
-            if (L == 3 && (r + c) % 3 != 0) v = -1
-            if (L == 2 && (r * c) % 4 == 1) v = -1
-            return v
-        }
-        BEGIN {
-            if (L == 1) printf "tiles32.bmp\r\n32 32 %d %d %d\r\n", C, R, P
-            for (p = 1; p <= P; ++p) {
-                printf "%d\r\n", p
-                for (r = 0; r < R; ++r) {
-                    line = ""
-                    for (c = 0; c < C; ++c) line = line sprintf("%3d ", cell(p, r, c))
-                    printf "%s\r\n", line
-                }
-            }
-        }' >"$2"
-}
-mkdir "$work/maps"
-cp "$work/txt88.txt" "$work/arialbd.ttf" "$work/tiles32.bmp" "$work/maps/"
-for layer in 1 2 3; do write_layer "$layer" "$work/maps/map$layer.txt"; done
+# The map set the idle figures are taken on.
+source "$repo_root/bench/idle_map_set_lib.sh"
+write_idle_map_set "$work/maps" "$work"
 
 # The largest map: one page of 200 rows x 1000 columns of 20-pixel tiles of
 # tiles20.png (128 tiles), every cell of every layer holding a tile.
