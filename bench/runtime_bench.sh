@@ -24,21 +24,8 @@ idle_seconds=10
 cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 nice -n 10 cmake --build "$build" -j2 --target tarvilo make_tilesets minimal_allegro frame_probe >/dev/null
 
-work=$(mktemp -d /tmp/tarvilo-runtime-XXXXXX)
-pid=
-xvfb_pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-[ -n "${DISPLAY:-}" ] || start_xvfb "$work/display"
-
-cp "$repo_root/assets/txt88.txt" "$work/txt88.txt"
-cp /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf "$work/arialbd.ttf"
-(cd "$work" && "$build/make_tilesets" >/dev/null)
-cd "$work"
+source "$repo_root/bench/resting_editor_lib.sh"
+start_bench_folder runtime
 
 # launch TITLE COMMAND...: starts it, waits for " M E N U " in (20, 166, 166);
 # sets pid and seconds.
@@ -62,15 +49,6 @@ stop() {
 kib() { awk -v f="$1" '$1 == f":" { print $2 }' "/proc/$pid/status"; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# Percent of one core used by pid over idle_seconds (user + system time).
-idle_cpu() {
-    local ticks=$(getconf CLK_TCK) before after
-    before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
-    sleep "$idle_seconds"
-    after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
-    awk -v b="$before" -v a="$after" -v t="$ticks" -v s="$idle_seconds" 'BEGIN { printf "%.1f", 100 * (a - b) / t / s }'
-}
 
 # A left click held long enough for the program's polls; then the pointer rests at (x2, y2).
 click_then_rest() {
@@ -107,7 +85,6 @@ ed_rss=$(median <"$work/ed_rss")
 ed_hwm=$(median <"$work/ed_hwm")
 
 # The map set the idle figures are taken on.
-source "$repo_root/bench/idle_map_set_lib.sh"
 write_idle_map_set "$work/maps" "$work"
 
 # idle_in NAME KEY: the idle figure of the state the editor rests in, as cpu_KEY.

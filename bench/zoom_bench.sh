@@ -32,21 +32,8 @@ cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVILO_BENCH=ON 
 nice -n 10 cmake --build "$build" -j2 --target tarvilo make_tilesets frame_probe step_probe render_map_view_bench \
     >/dev/null
 
-work=$(mktemp -d /tmp/tarvilo-zoom-XXXXXX)
-pid=
-xvfb_pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-[ -n "${DISPLAY:-}" ] || start_xvfb "$work/display"
-
-cp "$repo_root/assets/txt88.txt" "$work/txt88.txt"
-cp /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf "$work/arialbd.ttf"
-(cd "$work" && "$build/make_tilesets" >/dev/null)
-cd "$work"
+source "$repo_root/bench/resting_editor_lib.sh"
+start_bench_folder zoom
 
 title="Tarvilo"
 label_box=8,4,40,18  # where the step label is drawn, and nothing else while the view rests
@@ -58,15 +45,6 @@ stop() {
     kill "$pid" 2>/dev/null || true
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     pid=
-}
-
-# Percent of one core used by the editor over idle_seconds (user + system time).
-idle_cpu() {
-    local ticks=$(getconf CLK_TCK) before after
-    before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
-    sleep "$idle_seconds"
-    after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
-    awk -v b="$before" -v a="$after" -v t="$ticks" -v s="$idle_seconds" 'BEGIN { printf "%.1f", 100 * (a - b) / t / s }'
 }
 
 pixel_at() {
@@ -82,7 +60,6 @@ press() {
 }
 
 # The map set the idle figures are taken on.
-source "$repo_root/bench/idle_map_set_lib.sh"
 write_idle_map_set "$work/maps" "$work"
 
 # The largest map: one page of 200 rows x 1000 columns of 20-pixel tiles of

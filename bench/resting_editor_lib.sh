@@ -1,6 +1,28 @@
 # Shared by the whole-process benchmarks of the resting editor (runtime_bench.sh,
-# zoom_bench.sh): the map set their idle figures are taken on.
+# zoom_bench.sh): their scratch folder and X server, and the map set their idle
+# figures are taken on. Needs scripts/common.sh sourced, and $build.
 # shellcheck shell=bash
+
+# start_bench_folder NAME: a scratch folder (work) made the working folder,
+# holding the text table, the font and the sample tile-sets, removed at the
+# end with the editor (pid) and the X server started when there is no
+# $DISPLAY (xvfb_pid).
+start_bench_folder() {
+    work=$(mktemp -d "/tmp/tarvilo-$1-XXXXXX")
+    pid=
+    xvfb_pid=
+    trap bench_cleanup EXIT
+    [ -n "${DISPLAY:-}" ] || start_xvfb "$work/display"
+    cp "$repo_root/assets/txt88.txt" "$work/txt88.txt"
+    cp /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf "$work/arialbd.ttf"
+    (cd "$work" && "$build/make_tilesets" >/dev/null)
+    cd "$work"
+}
+bench_cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
 
 # write_idle_map_set FOLDER SOURCE: 99 pages of 60 x 40 cells of 32 pixels in
 # FOLDER, every layer holding tiles of the sample tiles32.bmp (magenta pixels
@@ -30,4 +52,13 @@ write_idle_map_set() {
                 }
             }' >"$folder/map$layer.txt"
     done
+}
+
+# Percent of one core used by the editor (pid) over idle_seconds (user + system time).
+idle_cpu() {
+    local ticks=$(getconf CLK_TCK) before after
+    before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    sleep "$idle_seconds"
+    after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    awk -v b="$before" -v a="$after" -v t="$ticks" -v s="$idle_seconds" 'BEGIN { printf "%.1f", 100 * (a - b) / t / s }'
 }
