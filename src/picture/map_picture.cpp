@@ -110,11 +110,15 @@ void draw_view_tile(const MapPictureSpec& layout, const Band& band, int n, int x
         blend_pixels(band.target, r, image, s.x, s.y);
 }
 
+// Its two rows, then its two one-pixel columns a pixel at a time (a fill a row
+// would cost a call for each pixel).
 void draw_outline(const PixelTarget& target, int x0, int y0, int tw, int th) {
     fill_pixels(target, {x0, y0 + 1, x0 + tw + 3, y0 + 2}, black_pixel);
     fill_pixels(target, {x0, y0 + th + 1, x0 + tw + 3, y0 + th + 2}, black_pixel);
-    fill_pixels(target, {x0, y0 + 1, x0 + 1, y0 + th + 2}, black_pixel);
-    fill_pixels(target, {x0 + tw + 2, y0 + 1, x0 + tw + 3, y0 + th + 2}, black_pixel);
+    const int y1 = std::max(y0 + 1, 0), y2 = std::min(y0 + th + 2, target.height);
+    for (const int x : {x0, x0 + tw + 2})
+        if (x >= 0 && x < target.width)
+            for (int y = y1; y < y2; ++y) target.row(y)[x] = black_pixel;
 }
 
 inline std::uint32_t dimmed(std::uint32_t v, const DimTable& dim, int times) {
@@ -355,15 +359,7 @@ bool draw_view_cell_at_once(const MapPictureSpec& layout, const DimmedTiles& til
         }
     }
     const PixelTarget& target = band.target;
-    if (shown1) {  // the outline, as draw_outline draws it
-        const int x1 = std::max(x0, 0), x2 = std::min(x0 + tw + 3, target.width);
-        for (const int y : {y0 + 1, y0 + th + 1})
-            if (y >= 0 && y < target.height && x1 < x2) std::fill(target.row(y) + x1, target.row(y) + x2, black_pixel);
-        const int y1 = std::max(y0 + 1, 0), y2 = std::min(y0 + th + 2, target.height);
-        for (const int x : {x0, x0 + tw + 2})
-            if (x >= 0 && x < target.width)
-                for (int y = y1; y < y2; ++y) target.row(y)[x] = black_pixel;
-    }
+    if (shown1) draw_outline(target, x0, y0, tw, th);
     const int left = std::max(x0 + 1, 0), right = std::min(x0 + tw, band.target.width);
     const int top = std::max(y0 + 1, 0), bottom = std::min(y0 + th, band.target.height);
     if (left >= right) return true;
@@ -751,10 +747,6 @@ void shrink_rows(const PixelTarget& band, int top, int any_shrink, int out_width
         out[ox] = v;
     }
 }
-
-}  // namespace
-
-namespace {
 
 // What each processor composing a view part works in, kept from one call to
 // the next: fresh memory costs a page fault per 4 kB, milliseconds a call.
